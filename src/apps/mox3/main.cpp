@@ -1,0 +1,25 @@
+// mox3: the desktop exchange tool.
+#include "database/DataModules.h"
+#include "database/SettingsStore.h"
+#include "gui/GuiInteraction.h"
+#include "gui/MainWindow.h"
+
+#include <QApplication>
+#include <QScreen>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    InitRegistryStore();
+    InitDataModule();
+
+    TfrmCreateXML window;
+    GuiInteraction interaction(&window);
+    InteractionScope scope(interaction);
+
+    window.move(window.screen()->availableGeometry().center() - window.rect().center());
+    window.show();
+    const int code = app.exec();
+    ReleaseDataModules();
+    return code;
+}

@@ -1,0 +1,14 @@
+#pragma once
+// The command-line tool's interaction: nobody is there to answer. Messages go to the terminal (errors and
+// warnings to stderr), the login takes the unattended credentials (ISC_USER / ISC_PASSWORD or the
+// settings' defaults) and any other question is refused.
+
+#include "common/UserInteraction.h"
+
+class CliInteraction final : public UserInteraction {
+public:
+    void showMessage(MessageKind kind, const QString& text, const QString& caption) override;
+    bool askLogin(LoginRequest& request) override;
+    bool isShiftPressed() override { return false; }
+    void showStatus(const QString&) override {}
+};

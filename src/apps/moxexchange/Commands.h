@@ -1,0 +1,16 @@
+#pragma once
+// The commands of the command-line tool. Each takes the arguments after its name and returns the exit
+// code: 0 success, 1 an error (one clear message on stderr), 2 wrong arguments (a usage line).
+
+#include <QStringList>
+
+#include <stdexcept>
+
+// Wrong arguments: main prints the message and the command's usage line, exit code 2.
+class UsageError : public std::runtime_error {
+public:
+    explicit UsageError(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+int RunCreateDb(const QStringList& arguments);
+int RunDbInfo(const QStringList& arguments);

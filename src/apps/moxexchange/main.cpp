@@ -1,0 +1,84 @@
+// moxexchange: the unattended side of the exchange tool.
+#include "CliInteraction.h"
+#include "Commands.h"
+
+#include "database/DataModules.h"
+#include "database/DbError.h"
+#include "database/SettingsStore.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+struct Command {
+    const char* name;
+    const char* usage;
+    const char* summary;
+    std::function<int(const QStringList&)> run;
+};
+
+const Command kCommands[] = {
+    {"create-db", "moxexchange create-db DB [--demo] [--feeders N] [--seed S] [--force]",
+     "create a database with the schema (and the demo network with --demo)", RunCreateDb},
+    {"db-info", "moxexchange db-info DB",
+     "log in to a database and print the server version and what the database holds", RunDbInfo},
+};
+
+void PrintHelp()
+{
+    std::printf("moxexchange: moves feeders between loss-calculation databases through exchange files.\n\n");
+    std::printf("Usage:\n");
+    for (const Command& c : kCommands)
+        std::printf("  %s\n      %s\n", c.usage, c.summary);
+    std::printf("\nDatabases: a file path (embedded engine) or host:path, host/port:path (a Firebird server).\n"
+                "Credentials of unattended connections: ISC_USER and ISC_PASSWORD when set.\n"
+                "Exit codes: 0 success, 1 error, 2 wrong arguments.\n");
+}
+
+void PrintError(const QString& text) { std::fprintf(stderr, "moxexchange: %s\n", text.toUtf8().constData()); }
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList arguments = app.arguments().mid(1);
+    if (arguments.isEmpty()) {
+        std::fprintf(stderr, "usage: moxexchange COMMAND ... (moxexchange --help)\n");
+        return 2;
+    }
+    if (arguments.front() == QLatin1String("--help") || arguments.front() == QLatin1String("-h")) {
+        PrintHelp();
+        return 0;
+    }
+    const QString name = arguments.takeFirst();
+    for (const Command& command : kCommands) {
+        if (name != QLatin1String(command.name))
+            continue;
+        CliInteraction interaction;
+        InteractionScope scope(interaction);
+        int code = 1;
+        try {
+            InitRegistryStore();
+            code = command.run(arguments);
+        } catch (const UsageError& error) {
+            PrintError(QString::fromUtf8(error.what()));
+            std::fprintf(stderr, "usage: %s\n", command.usage);
+            code = 2;
+        } catch (const DbError& error) {
+            PrintError(error.message());
+            code = 1;
+        } catch (const std::exception& error) {
+            PrintError(QString::fromUtf8(error.what()));
+            code = 1;
+        }
+        ReleaseDataModules();
+        return code;
+    }
+    PrintError(QStringLiteral("unknown command \"%1\"").arg(name));
+    std::fprintf(stderr, "usage: moxexchange COMMAND ... (moxexchange --help)\n");
+    return 2;
+}

@@ -1,0 +1,29 @@
+#include "common/UserInteraction.h"
+
+namespace {
+
+class QuietInteraction final : public UserInteraction {
+public:
+    void showMessage(MessageKind, const QString&, const QString&) override {}
+    bool askLogin(LoginRequest&) override { return false; }
+    bool isShiftPressed() override { return false; }
+    void showStatus(const QString&) override {}
+};
+
+UserInteraction*& Current()
+{
+    static QuietInteraction quiet;
+    static UserInteraction* current = &quiet;
+    return current;
+}
+
+} // namespace
+
+UserInteraction& Interaction() { return *Current(); }
+
+InteractionScope::InteractionScope(UserInteraction& interaction) : previous_(Current())
+{
+    Current() = &interaction;
+}
+
+InteractionScope::~InteractionScope() { Current() = previous_; }

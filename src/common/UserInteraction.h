@@ -1,0 +1,55 @@
+#pragma once
+// Everything the core needs from a person goes through this interface: messages, questions, the login
+// dialog, the state of the keyboard and the status line. The desktop program implements it with real
+// windows, the command-line tool answers from its options (and refuses what would need a person), and
+// the tests answer from a script and record what was shown.
+
+#include <QString>
+
+enum class MessageKind {
+    Information, // an information box with an OK button
+    Warning,     // a warning box with an OK button
+    Error,       // an error box with an OK button
+};
+
+// What the login dialog shows and what the user typed into it.
+struct LoginRequest {
+    QString databaseName;      // shown read-only in the dialog
+    QString userName;          // in: pre-filled, out: as typed
+    QString password;          // in: pre-filled, out: as typed
+    bool userNameReadOnly = false;
+    bool savePassword = false; // out: "Сохранить пароль" ticked
+};
+
+class UserInteraction {
+public:
+    virtual ~UserInteraction() = default;
+
+    // A message box with an OK button; caption empty means the application's own.
+    virtual void showMessage(MessageKind kind, const QString& text, const QString& caption = {}) = 0;
+
+    // The login dialog. True on OK (request filled with what was typed), false on Cancel.
+    virtual bool askLogin(LoginRequest& request) = 0;
+
+    // Whether the Shift key is held down right now (it forces the login dialog).
+    virtual bool isShiftPressed() = 0;
+
+    // A step of a long action for the status line of the main window; may be ignored.
+    virtual void showStatus(const QString& text) = 0;
+};
+
+// The interaction the process uses. Until an application installs one, a quiet interaction answers:
+// it ignores messages and status, and refuses every question.
+UserInteraction& Interaction();
+
+// Installs an interaction for the lifetime of the scope (the previous one comes back afterwards).
+class InteractionScope {
+public:
+    explicit InteractionScope(UserInteraction& interaction);
+    ~InteractionScope();
+    InteractionScope(const InteractionScope&) = delete;
+    InteractionScope& operator=(const InteractionScope&) = delete;
+
+private:
+    UserInteraction* previous_;
+};

@@ -1,0 +1,67 @@
+#include "common/Value.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Days since 30.12.1899, the epoch of the date values this system's files and databases carry.
+double DayNumber(const QDateTime& value)
+{
+    static const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0));
+    return static_cast<double>(epoch.msecsTo(value)) / 86400000.0;
+}
+
+} // namespace
+
+bool HasValue(const QString& text)
+{
+    return !(text.isEmpty() || text == QLatin1String("0") || text == QLatin1String(" "));
+}
+
+bool HasValue(const QVariant& value)
+{
+    if (!value.isValid())
+        return false; // no value at all
+    if (value.isNull())
+        return true; // a database NULL is not equal to 0
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return HasValue(value.toString());
+    case QMetaType::QByteArray:
+        return HasValue(QString::fromUtf8(value.toByteArray()));
+    case QMetaType::QChar:
+        return HasValue(QString(value.toChar()));
+    case QMetaType::Bool:
+        return value.toBool();
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return value.toDouble() != 0.0;
+    case QMetaType::QDateTime:
+        return DayNumber(value.toDateTime()) != 0.0;
+    case QMetaType::QDate:
+        return DayNumber(value.toDate().startOfDay()) != 0.0;
+    default:
+        break;
+    }
+    bool ok = false;
+    const qlonglong integer = value.toLongLong(&ok);
+    if (ok)
+        return integer != 0;
+    const double real = value.toDouble(&ok);
+    return !ok || real != 0.0;
+}
+
+bool SameValue(double a, double b)
+{
+    const bool aUnset = IsNotSet(a);
+    const bool bUnset = IsNotSet(b);
+    if (aUnset || bUnset)
+        return aUnset && bUnset;
+    const double tolerance = std::max(std::min(std::fabs(a), std::fabs(b)) * 1e-12, 1e-12);
+    return std::fabs(a - b) <= tolerance;
+}

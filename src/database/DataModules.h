@@ -1,0 +1,112 @@
+#pragma once
+// The two connections of the program and what hangs on them.
+//
+// TRef_DataModule holds the reference connection: feeders, samples, results and reference books are read
+// and written through it. Callers switch it between databases with setDatabase(); it opens by itself on
+// the next statement.
+//
+// TDataCommon / TData hold the main connection, opened by the login (SetDataBaseName). Each login
+// writes a connection record, the settings and the import window's tree run on it, and it keeps a stack
+// of nested transactions.
+
+#include "database/DbConnection.h"
+
+#include <QString>
+
+#include <functional>
+
+class TRef_DataModule {
+public:
+    TRef_DataModule();
+
+    DbConnection SQLConnection;
+
+    // Closes the connection and points it at another database (file path or server string).
+    void setDatabase(const QString& database);
+
+    // 'select * from "Cables" where "Ident"=:p1': the neutral-conductor data of one cable.
+    SqlStatement& SQLQueryCables();
+};
+
+// The reference data module of the process, created on first use.
+TRef_DataModule& RefData();
+
+class TDataCommon {
+public:
+    TDataCommon();
+    virtual ~TDataCommon();
+    TDataCommon(const TDataCommon&) = delete;
+    TDataCommon& operator=(const TDataCommon&) = delete;
+
+    DbConnection Connection;
+
+    // Structure version of the database read at login from "Version" (0 and 0 when unreadable).
+    quint8 FRelease = 0;
+    quint8 FBuild = 0;
+
+    // The login. True when the main connection is open on that database afterwards.
+    virtual bool SetDataBaseName(const QString& name);
+
+    // Nested transactions of the main connection. A fourth level and deeper is reported to the user;
+    // committing or rolling back with none open throws std::out_of_range and changes nothing.
+    void StartTransaction();
+    void CommitTransaction();
+    void RollbackTransaction();
+    int TransactionsIndex() const { return Connection.transactionIndex(); }
+
+    // "3.0.<Release>.<Build>", empty while the main connection is closed.
+    QString DataBaseVersion() const;
+
+    // Identifier of this login's connection record in "UsersInfo" (0 before the first login).
+    int ConnectionRecordIdent() const { return connectionRecord_; }
+
+    // Client library named by the settings value "VendorLib" (kept for reference only: the client
+    // library is the one the program was built with).
+    QString VendorLib;
+
+    // Work run after each login. The settings reset runs right after the connection record is written;
+    // the reference-list reset runs when the login has succeeded.
+    static void SetSettingsReset(std::function<void()> reset);
+    static void SetReferenceListsReset(std::function<void()> reset);
+
+protected:
+    void ConnectionAfterConnect();
+    void ConnectionBeforeDisconnect();
+
+private:
+    int connectionRecord_ = 0;
+};
+
+class TData : public TDataCommon {
+public:
+    TData();
+
+    // The server version packed as major * 65536 + minor * 256 + release.
+    int FFirebirdVerision = 0;
+
+    // An empty name means the settings value "MOXCurrentBase" (or the system's demo database).
+    bool SetDataBaseName(const QString& name) override;
+
+    // "Firebird версия ..." after a login; empty before.
+    const QString& ServerVersionText() const { return versionText_; }
+
+private:
+    QString versionText_;
+};
+
+// Packs "major.minor.release" as major * 65536 + minor * 256 + release (release: at most five
+// characters after the second point). Throws std::invalid_argument for text without two points.
+int PackFirebirdVersion(const QString& version);
+
+// The main data module of the process: created by the first InitDataModule (harmless afterwards).
+void InitDataModule();
+TData& Data();
+bool IsConnected();
+// Closes both connections and frees the main data module; the programs call it before they end.
+void ReleaseDataModules();
+void StartTransaction();
+void CommitTransaction();
+void RollbackTransaction();
+
+// Reports a step of a long action to the main window's status line.
+void ShowStatus(const QString& text);

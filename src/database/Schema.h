@@ -1,0 +1,12 @@
+#pragma once
+// The loss-calculation database's schema as this program uses it, built into the program: new
+// databases for the demo, the tests and the benchmarks are made from it.
+
+#include "database/DbConnection.h"
+
+// Creates the database file and every table, generator, trigger and procedure in it (plus the fixed
+// rows: voltages, the default structure, balance groups, the version row). Throws DbError.
+void CreateMoxDatabase(const ConnectionParams& params, bool forcedWrites = true);
+
+// Applies the schema scripts, in order, to an open, empty database.
+void ApplySchema(DbConnection& connection);

@@ -1,0 +1,29 @@
+#include "gui/GuiInteraction.h"
+
+#include "gui/LoginDialog.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+void GuiInteraction::showMessage(MessageKind kind, const QString& text, const QString& caption)
+{
+    const QString title = caption.isEmpty() ? QStringLiteral("MOX 3") : caption;
+    switch (kind) {
+    case MessageKind::Information:
+        QMessageBox::information(parent_, title, text);
+        break;
+    case MessageKind::Warning:
+        QMessageBox::warning(parent_, title, text);
+        break;
+    case MessageKind::Error:
+        QMessageBox::critical(parent_, title, text);
+        break;
+    }
+}
+
+bool GuiInteraction::askLogin(LoginRequest& request) { return RunLoginDialog(request, parent_); }
+
+bool GuiInteraction::isShiftPressed()
+{
+    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+}

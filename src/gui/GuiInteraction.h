@@ -1,0 +1,23 @@
+#pragma once
+// The desktop program's interaction: message boxes, the login dialog and the keyboard state.
+
+#include "common/UserInteraction.h"
+
+class QWidget;
+
+class GuiInteraction final : public UserInteraction {
+public:
+    // Dialogs are centred on the parent (the main window) when there is one.
+    explicit GuiInteraction(QWidget* parent = nullptr) : parent_(parent) {}
+
+    void setParent(QWidget* parent) { parent_ = parent; }
+
+    void showMessage(MessageKind kind, const QString& text, const QString& caption) override;
+    bool askLogin(LoginRequest& request) override;
+    bool isShiftPressed() override;
+    // The main window has no status line: the steps are not shown.
+    void showStatus(const QString&) override {}
+
+private:
+    QWidget* parent_ = nullptr;
+};

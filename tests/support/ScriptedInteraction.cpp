@@ -1,0 +1,68 @@
+#include "support/ScriptedInteraction.h"
+
+#include <gtest/gtest.h>
+
+ScriptedInteraction::ScriptedInteraction() : scope_(*this) {}
+
+ScriptedInteraction::~ScriptedInteraction()
+{
+    EXPECT_TRUE(loginAnswers.empty()) << loginAnswers.size() << " login answer(s) were never asked for";
+}
+
+bool ScriptedInteraction::sawMessage(const QString& text) const
+{
+    for (const Message& m : messages)
+        if (m.text == text)
+            return true;
+    return false;
+}
+
+int ScriptedInteraction::countMessages(MessageKind kind) const
+{
+    int count = 0;
+    for (const Message& m : messages)
+        count += m.kind == kind ? 1 : 0;
+    return count;
+}
+
+void ScriptedInteraction::showMessage(MessageKind kind, const QString& text, const QString& caption)
+{
+    messages.push_back({kind, text, caption});
+}
+
+bool ScriptedInteraction::askLogin(LoginRequest& request)
+{
+    loginDialogs.push_back(request);
+    if (loginAnswers.empty()) {
+        ADD_FAILURE() << "unexpected login dialog for " << request.databaseName.toStdString();
+        return false;
+    }
+    const std::optional<LoginAnswer> answer = loginAnswers.front();
+    loginAnswers.pop_front();
+    if (!answer)
+        return false;
+    request.userName = answer->userName;
+    request.password = answer->password;
+    request.savePassword = answer->savePassword;
+    return true;
+}
+
+std::optional<QString> MemoryVault::read(const QString& key)
+{
+    if (!available)
+        return std::nullopt;
+    const auto found = entries.find(key);
+    if (found == entries.end())
+        return std::nullopt;
+    return found->second;
+}
+
+bool MemoryVault::write(const QString& key, const QString& password, QString& error)
+{
+    if (!available) {
+        error = QStringLiteral("no credential store");
+        return false;
+    }
+    entries[key] = password;
+    return true;
+}

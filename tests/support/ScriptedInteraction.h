@@ -1,0 +1,65 @@
+#pragma once
+// The interaction of the tests: answers queued in advance, and a record of every message, dialog and
+// status the code showed, so a test can assert what the user saw. Installs itself for its lifetime.
+// A question with no queued answer fails the test and is answered with Cancel.
+
+#include "common/UserInteraction.h"
+#include "database/PasswordVault.h"
+
+#include <QString>
+
+#include <deque>
+#include <map>
+#include <optional>
+#include <vector>
+
+class ScriptedInteraction : public UserInteraction {
+public:
+    ScriptedInteraction();
+    ~ScriptedInteraction() override;
+
+    struct Message {
+        MessageKind kind;
+        QString text;
+        QString caption;
+    };
+    struct LoginAnswer {
+        QString userName;
+        QString password;
+        bool savePassword = false;
+    };
+
+    // Answers for the coming login dialogs, in order; std::nullopt means Cancel.
+    std::deque<std::optional<LoginAnswer>> loginAnswers;
+    bool shiftPressed = false;
+
+    // What was shown.
+    std::vector<Message> messages;
+    std::vector<LoginRequest> loginDialogs; // as the dialogs were opened (before the user typed)
+    std::vector<QString> statuses;
+
+    bool sawMessage(const QString& text) const;
+    int countMessages(MessageKind kind) const;
+
+    void showMessage(MessageKind kind, const QString& text, const QString& caption) override;
+    bool askLogin(LoginRequest& request) override;
+    bool isShiftPressed() override { return shiftPressed; }
+    void showStatus(const QString& text) override { statuses.push_back(text); }
+
+private:
+    InteractionScope scope_;
+};
+
+// A credential store in memory; "available" false makes it refuse like a machine without one.
+class MemoryVault : public PasswordVault {
+public:
+    MemoryVault() : scope_(*this) {}
+    bool available = true;
+    std::map<QString, QString> entries;
+
+    std::optional<QString> read(const QString& key) override;
+    bool write(const QString& key, const QString& password, QString& error) override;
+
+private:
+    VaultScope scope_;
+};

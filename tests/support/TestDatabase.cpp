@@ -1,0 +1,92 @@
+#include "support/TestDatabase.h"
+
+#include "database/DbError.h"
+#include "database/Schema.h"
+#include "database/SettingsStore.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+ConnectionParams ParamsFor(const QString& database)
+{
+    ConnectionParams params;
+    params.database = database;
+    params.userName = DefaultUserName();
+    params.password = DefaultPassword();
+    return params;
+}
+
+// The schema-only database every embedded test copies: applying the schema once per program keeps
+// each test's set-up to a file copy.
+const QString& TemplateFile()
+{
+    static QTemporaryDir folder;
+    static const QString path = [] {
+        const QString file = folder.filePath(QStringLiteral("template.fdb"));
+        CreateMoxDatabase(ParamsFor(file), false);
+        return file;
+    }();
+    return path;
+}
+
+} // namespace
+
+QString TestServer() { return qEnvironmentVariable("MOX_TEST_SERVER"); }
+
+TestDatabase::TestDatabase(Content content)
+{
+    const QString file = folder_.filePath(QStringLiteral("test.fdb"));
+    const QString server = TestServer();
+    if (!server.isEmpty()) {
+        database_ = server + QLatin1Char(':') + file;
+        if (content == Content::Schema)
+            CreateMoxDatabase(params(), false);
+        else
+            CreateDatabaseFile(params(), false);
+        return;
+    }
+    database_ = file;
+    if (content == Content::Schema) {
+        if (!QFile::copy(TemplateFile(), file))
+            throw DbError(QStringLiteral("cannot copy the template database"));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    } else {
+        CreateDatabaseFile(params(), false);
+    }
+}
+
+TestDatabase::~TestDatabase()
+{
+    connection_.reset();
+    if (!TestServer().isEmpty()) {
+        try {
+            DropDatabase(params());
+        } catch (const DbError& error) {
+            ADD_FAILURE() << "cannot drop the test database: " << error.message().toStdString();
+        }
+    }
+}
+
+ConnectionParams TestDatabase::params() const { return ParamsFor(database_); }
+
+DbConnection& TestDatabase::connection()
+{
+    if (!connection_) {
+        connection_ = std::make_unique<DbConnection>();
+        connection_->setParams(params());
+        connection_->open();
+    }
+    return *connection_;
+}
+
+int TestDatabase::scalar(const QString& sql)
+{
+    SqlStatement& statement = connection().statement(sql);
+    statement.exec();
+    const int value = statement.next() ? IntValue(statement.value(0)) : -1;
+    statement.finish();
+    return value;
+}
