@@ -19,12 +19,15 @@ ConnectionParams ParamsFor(const QString& database)
     return params;
 }
 
-// The schema-only database every embedded test copies: applying the schema once per program keeps
-// each test's set-up to a file copy.
+// The schema-only database every embedded test copies, so that a test's set-up is a file copy. The
+// test run makes it once (MOX_TEST_TEMPLATE names it); a test program run on its own makes its own.
 const QString& TemplateFile()
 {
     static QTemporaryDir folder;
     static const QString path = [] {
+        const QString shared = qEnvironmentVariable("MOX_TEST_TEMPLATE");
+        if (!shared.isEmpty() && QFile::exists(shared))
+            return shared;
         const QString file = folder.filePath(QStringLiteral("template.fdb"));
         CreateMoxDatabase(ParamsFor(file), false);
         return file;
