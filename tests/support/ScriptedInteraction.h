@@ -3,6 +3,7 @@
 // status the code showed, so a test can assert what the user saw. Installs itself for its lifetime.
 // A question with no queued answer fails the test and is answered with Cancel.
 
+#include "support/QtPrinters.h"
 #include "common/UserInteraction.h"
 #include "database/PasswordVault.h"
 

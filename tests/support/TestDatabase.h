@@ -3,6 +3,7 @@
 // from a schema-only template made once per test program; when MOX_TEST_SERVER names a Firebird server
 // ("localhost/3050"), the database is created on that server instead (same tests, real server).
 
+#include "support/QtPrinters.h"
 #include "database/DbConnection.h"
 
 #include <QString>
