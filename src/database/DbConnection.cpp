@@ -15,6 +15,7 @@
 struct DbConnection::Attachment {
     QString name;
     QSqlDatabase database;
+    int transactionEpoch = 0; // changes whenever a transaction begins or ends here
     std::map<QString, std::unique_ptr<SqlStatement>> statements;
 
     void finishAll()
@@ -170,7 +171,7 @@ SqlStatement& DbConnection::statement(const QString& sql)
     auto found = a.statements.find(sql);
     if (found != a.statements.end())
         return *found->second;
-    auto prepared = std::make_unique<SqlStatement>(a.database, sql);
+    auto prepared = std::make_unique<SqlStatement>(a.database, sql, &a.transactionEpoch);
     SqlStatement& result = *prepared;
     a.statements.emplace(sql, std::move(prepared));
     return result;
@@ -199,8 +200,10 @@ void DbConnection::startTransaction()
     if (level > capacity_ - 1)
         capacity_ += 4;
     Attachment& a = attachment(level);
+    a.finishAll();
     if (!a.database.transaction())
         throw DbError(DriverErrorText(a.database.lastError()));
+    ++a.transactionEpoch;
     transactionIndex_ = level;
 }
 
@@ -211,6 +214,7 @@ void DbConnection::endTransaction(bool commit)
     Attachment& a = attachment(transactionIndex_);
     a.finishAll();
     const bool done = commit ? a.database.commit() : a.database.rollback();
+    ++a.transactionEpoch;
     if (!done)
         throw DbError(DriverErrorText(a.database.lastError()));
     --transactionIndex_;

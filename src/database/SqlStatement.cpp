@@ -17,12 +17,18 @@ QString ErrorText(const QSqlError& error)
 
 } // namespace
 
-SqlStatement::SqlStatement(const QSqlDatabase& database, const QString& sql)
-    : sql_(sql), query_(database)
+SqlStatement::SqlStatement(const QSqlDatabase& database, const QString& sql, const int* transactionEpoch)
+    : sql_(sql), query_(database), transactionEpoch_(transactionEpoch)
 {
     query_.setForwardOnly(true);
-    if (!query_.prepare(sql))
-        throw DbError(ErrorText(query_.lastError()), sql);
+    prepare();
+}
+
+void SqlStatement::prepare()
+{
+    if (!query_.prepare(sql_))
+        throw DbError(ErrorText(query_.lastError()), sql_);
+    preparedEpoch_ = transactionEpoch_ ? *transactionEpoch_ : 0;
 }
 
 SqlStatement& SqlStatement::bind(const QString& name, const QVariant& value)
@@ -40,6 +46,13 @@ SqlStatement& SqlStatement::bind(int position, const QVariant& value)
 SqlStatement& SqlStatement::exec()
 {
     query_.finish();
+    if (transactionEpoch_ && *transactionEpoch_ != preparedEpoch_) {
+        // Preparing again drops the bound values: keep them for this execution.
+        const QVariantList values = query_.boundValues();
+        prepare();
+        for (int i = 0; i < values.size(); ++i)
+            query_.bindValue(i, values[i]);
+    }
     if (!query_.exec())
         throw DbError(ErrorText(query_.lastError()), sql_);
     return *this;

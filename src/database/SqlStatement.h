@@ -10,7 +10,10 @@
 
 class SqlStatement {
 public:
-    SqlStatement(const QSqlDatabase& database, const QString& sql);
+    // `transactionEpoch`, when given, counts the transactions begun and ended on the attachment: the
+    // driver ties a prepared statement to the transaction it was prepared in, so a statement whose epoch
+    // is out of date is prepared again before it runs.
+    SqlStatement(const QSqlDatabase& database, const QString& sql, const int* transactionEpoch = nullptr);
 
     const QString& sql() const { return sql_; }
 
@@ -33,8 +36,12 @@ public:
     QSqlQuery& query() { return query_; }
 
 private:
+    void prepare();
+
     QString sql_;
     QSqlQuery query_;
+    const int* transactionEpoch_ = nullptr;
+    int preparedEpoch_ = 0;
 };
 
 // Database values read as plain numbers and texts: NULL reads as 0 or "".

@@ -138,6 +138,27 @@ TEST_F(DbConnectionTest, TransactionArrayGrowsByFourAndUnderflowIsARangeError)
     EXPECT_EQ(c.transactionIndex(), -1);
 }
 
+TEST_F(DbConnectionTest, CachedStatementsFollowTheTransactionTheyRunIn)
+{
+    DbConnection c;
+    c.setParams(db.params());
+    const QString insert = QStringLiteral("insert into \"T\" (\"N\") values (?)");
+    c.execute(insert, {1}); // prepared outside any transaction: commits by itself
+    for (int round = 0; round < 2; ++round) {
+        c.startTransaction();
+        c.statement(insert).bind(0, 10 + round);
+        c.statement(insert).exec();
+        c.commit();
+    }
+    c.startTransaction();
+    c.execute(insert, {99});
+    c.rollback(); // the statement ran inside the transaction, so its row goes with it
+    c.execute(insert, {2});
+    SqlStatement& s = c.execute(QStringLiteral("select list(\"N\") from (select \"N\" from \"T\" order by 1)"));
+    ASSERT_TRUE(s.next());
+    EXPECT_EQ(s.value(0).toString(), QStringLiteral("1,2,10,11"));
+}
+
 TEST_F(DbConnectionTest, ClosingRollsBackWhatIsOpen)
 {
     DbConnection c;
