@@ -1,54 +1,11 @@
 #include "database/DbConnection.h"
 
 #include "database/DbError.h"
+#include "database/FirebirdApi.h"
 
-#include <QAtomicInt>
-#include <QFileInfo>
 #include <QRegularExpression>
-#include <QSqlError>
-#include <QSqlQuery>
-
-#include <firebird/Interface.h>
 
 #include <stdexcept>
-
-struct DbConnection::Attachment {
-    QString name;
-    QSqlDatabase database;
-    int transactionEpoch = 0; // changes whenever a transaction begins or ends here
-    std::map<QString, std::unique_ptr<SqlStatement>> statements;
-
-    void finishAll()
-    {
-        for (auto& [text, statement] : statements)
-            statement->finish();
-    }
-};
-
-namespace {
-
-QString DriverErrorText(const QSqlError& error)
-{
-    QString text = error.databaseText().trimmed();
-    return text.isEmpty() ? error.text().trimmed() : text;
-}
-
-QString NewConnectionName()
-{
-    static QAtomicInt counter;
-    return QStringLiteral("mox-%1").arg(counter.fetchAndAddRelaxed(1) + 1);
-}
-
-// The text Firebird is given: server strings as they stand, file paths made absolute so that a
-// relative path means the same file whatever the engine's working folder.
-QString DatabaseString(const QString& database)
-{
-    if (database.isEmpty() || IsServerDatabaseString(database))
-        return database;
-    return QFileInfo(database).absoluteFilePath();
-}
-
-} // namespace
 
 bool IsServerDatabaseString(const QString& database)
 {
@@ -56,16 +13,15 @@ bool IsServerDatabaseString(const QString& database)
     return server.match(database).hasMatch();
 }
 
-DbConnection::DbConnection() : name_(NewConnectionName()) {}
+DbConnection::DbConnection() = default;
 
 DbConnection::~DbConnection()
 {
     try {
         close();
     } catch (...) {
-        // A failing close must not escape a destructor; the attachments are dropped below anyway.
+        // A failing close must not escape a destructor.
     }
-    attachments_.clear();
 }
 
 void DbConnection::setParams(const ConnectionParams& params)
@@ -80,40 +36,7 @@ void DbConnection::setDatabase(const QString& database)
     params_.database = database;
 }
 
-bool DbConnection::isOpen() const
-{
-    return !attachments_.empty() && attachments_[0] && attachments_[0]->database.isOpen();
-}
-
-void DbConnection::openAttachment(Attachment& a)
-{
-    a.database = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), a.name);
-    a.database.setDatabaseName(DatabaseString(params_.database));
-    a.database.setUserName(params_.userName);
-    a.database.setPassword(params_.password);
-    if (!params_.charset.isEmpty())
-        a.database.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=") + params_.charset);
-    if (!a.database.open()) {
-        const QString message = DriverErrorText(a.database.lastError());
-        a.database = QSqlDatabase();
-        QSqlDatabase::removeDatabase(a.name);
-        throw DbError(message.isEmpty() ? QStringLiteral("Не удалось открыть базу данных") : message);
-    }
-}
-
-DbConnection::Attachment& DbConnection::attachment(int level)
-{
-    if (attachments_.size() <= size_t(level))
-        attachments_.resize(level + 1);
-    auto& slot = attachments_[level];
-    if (!slot) {
-        auto fresh = std::make_unique<Attachment>();
-        fresh->name = level == 0 ? name_ : name_ + QStringLiteral("-t%1").arg(level);
-        openAttachment(*fresh);
-        slot = std::move(fresh);
-    }
-    return *slot;
-}
+bool DbConnection::isOpen() const { return attachment_ != nullptr; }
 
 void DbConnection::open()
 {
@@ -121,59 +44,91 @@ void DbConnection::open()
         return;
     if (params_.database.isEmpty())
         throw DbError(QStringLiteral("Не задана база данных"));
-    attachment(0);
+    const QByteArray dpb = fb::AttachParameters(params_, false, true);
+    const QByteArray path = fb::DatabaseString(params_.database);
+    attachment_ = fb::Guard({}, [&](fb::Status& status) {
+        return fb::Master()->getDispatcher()->attachDatabase(
+            &status, path.constData(), unsigned(dpb.size()), reinterpret_cast<const unsigned char*>(dpb.constData()));
+    });
     if (afterConnect)
         afterConnect();
 }
 
 void DbConnection::close()
 {
-    if (!isOpen()) {
-        attachments_.clear();
+    if (!isOpen())
         return;
-    }
     if (beforeDisconnect)
         beforeDisconnect();
-    // Whatever is still open is rolled back: closing never commits half-done work.
-    for (auto& a : attachments_) {
-        if (!a)
-            continue;
-        a->finishAll();
-        a->statements.clear();
-        a->database.rollback();
-        a->database.close();
-    }
-    std::vector<QString> names;
-    for (auto& a : attachments_) {
-        if (a) {
-            names.push_back(a->name);
-            a->database = QSqlDatabase();
+    // Statements first (they hold the attachment's resources), then whatever is still open is rolled
+    // back: closing never commits half-done work.
+    statements_.clear();
+    fb::Status status;
+    while (!transactions_.empty()) {
+        try {
+            transactions_.back()->rollback(&status);
+        } catch (const Firebird::FbException&) {
+            fb::Release(transactions_.back());
         }
+        transactions_.pop_back();
     }
-    attachments_.clear();
-    for (const QString& name : names)
-        QSqlDatabase::removeDatabase(name);
-    transactionIndex_ = -1;
+    try {
+        if (read_)
+            read_->commit(&status);
+    } catch (const Firebird::FbException&) {
+        fb::Release(read_);
+    }
+    read_ = nullptr;
+    try {
+        attachment_->detach(&status);
+    } catch (const Firebird::FbException&) {
+        fb::Release(attachment_);
+    }
+    attachment_ = nullptr;
 }
 
-DbConnection::Attachment& DbConnection::current()
+Firebird::IAttachment* DbConnection::attachment()
 {
     if (!isOpen())
         open();
-    return attachment(transactionIndex_ < 0 ? 0 : transactionIndex_);
+    return attachment_;
 }
 
-QSqlDatabase DbConnection::currentDatabase() { return current().database; }
+Firebird::ITransaction* DbConnection::explicitTransaction() const
+{
+    return transactions_.empty() ? nullptr : transactions_.back();
+}
+
+Firebird::ITransaction* DbConnection::readTransaction()
+{
+    Firebird::IAttachment* a = attachment();
+    if (!read_) {
+        static const QByteArray tpb = fb::TransactionParameters(fb::TransactionKind::Read);
+        read_ = fb::Guard({}, [&](fb::Status& status) {
+            return a->startTransaction(&status, unsigned(tpb.size()), reinterpret_cast<const unsigned char*>(tpb.constData()));
+        });
+    }
+    return read_;
+}
+
+Firebird::ITransaction* DbConnection::beginChangeTransaction()
+{
+    Firebird::IAttachment* a = attachment();
+    static const QByteArray tpb = fb::TransactionParameters(fb::TransactionKind::Change);
+    return fb::Guard({}, [&](fb::Status& status) {
+        return a->startTransaction(&status, unsigned(tpb.size()), reinterpret_cast<const unsigned char*>(tpb.constData()));
+    });
+}
 
 SqlStatement& DbConnection::statement(const QString& sql)
 {
-    Attachment& a = current();
-    auto found = a.statements.find(sql);
-    if (found != a.statements.end())
+    attachment();
+    auto found = statements_.find(sql);
+    if (found != statements_.end())
         return *found->second;
-    auto prepared = std::make_unique<SqlStatement>(a.database, sql, &a.transactionEpoch);
+    std::unique_ptr<SqlStatement> prepared(new SqlStatement(*this, sql));
     SqlStatement& result = *prepared;
-    a.statements.emplace(sql, std::move(prepared));
+    statements_.emplace(sql, std::move(prepared));
     return result;
 }
 
@@ -187,100 +142,89 @@ SqlStatement& DbConnection::execute(const QString& sql, const std::vector<QVaria
 
 void DbConnection::executeOnce(const QString& sql)
 {
-    QSqlQuery query(currentDatabase());
-    if (!query.exec(sql))
-        throw DbError(DriverErrorText(query.lastError()), sql);
+    Firebird::IAttachment* a = attachment();
+    Firebird::ITransaction* own = explicitTransaction() ? nullptr : beginChangeTransaction();
+    Firebird::ITransaction* transaction = own ? own : explicitTransaction();
+    const QByteArray text = sql.toUtf8();
+    try {
+        fb::Guard(sql, [&](fb::Status& status) {
+            a->execute(&status, transaction, unsigned(text.size()), text.constData(), SQL_DIALECT_V6, nullptr,
+                       nullptr, nullptr, nullptr);
+            if (own) {
+                own->commit(&status);
+                own = nullptr;
+            }
+            return 0;
+        });
+    } catch (...) {
+        if (own) {
+            fb::Status status;
+            try {
+                own->rollback(&status);
+            } catch (const Firebird::FbException&) {
+                fb::Release(own);
+            }
+        }
+        throw;
+    }
 }
 
 void DbConnection::startTransaction()
 {
-    if (!isOpen())
-        open();
-    const int level = transactionIndex_ + 1;
-    if (level > capacity_ - 1)
+    Firebird::ITransaction* transaction = beginChangeTransaction();
+    if (int(transactions_.size()) > capacity_ - 1)
         capacity_ += 4;
-    Attachment& a = attachment(level);
-    a.finishAll();
-    if (!a.database.transaction())
-        throw DbError(DriverErrorText(a.database.lastError()));
-    ++a.transactionEpoch;
-    transactionIndex_ = level;
+    transactions_.push_back(transaction);
+}
+
+void DbConnection::closeResultsOf(Firebird::ITransaction* transaction)
+{
+    for (auto& [text, statement] : statements_)
+        statement->closeIfIn(transaction);
 }
 
 void DbConnection::endTransaction(bool commit)
 {
-    if (transactionIndex_ < 0 || !isOpen())
+    if (transactions_.empty())
         throw std::out_of_range("Нет открытой транзакции");
-    Attachment& a = attachment(transactionIndex_);
-    a.finishAll();
-    const bool done = commit ? a.database.commit() : a.database.rollback();
-    ++a.transactionEpoch;
-    if (!done)
-        throw DbError(DriverErrorText(a.database.lastError()));
-    --transactionIndex_;
+    Firebird::ITransaction* transaction = transactions_.back();
+    closeResultsOf(transaction);
+    fb::Guard({}, [&](fb::Status& status) {
+        if (commit)
+            transaction->commit(&status);
+        else
+            transaction->rollback(&status);
+        return 0;
+    });
+    transactions_.pop_back();
 }
 
 void DbConnection::commit() { endTransaction(true); }
 
 void DbConnection::rollback() { endTransaction(false); }
 
-namespace {
-
-// Runs one call of Firebird's own interface (creating or dropping a database file, which the driver
-// cannot do) with a parameter block of the connection's credentials; its errors become DbError.
-template <class Action>
-void WithProvider(const ConnectionParams& params, bool forcedWrites, Action action)
-{
-    using namespace Firebird;
-    IMaster* master = fb_get_master_interface();
-    ThrowStatusWrapper status(master->getStatus());
-    IXpbBuilder* dpb = nullptr;
-    IProvider* provider = nullptr;
-    try {
-        dpb = master->getUtilInterface()->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0);
-        dpb->insertInt(&status, isc_dpb_page_size, 8192);
-        dpb->insertInt(&status, isc_dpb_sql_dialect, 3);
-        dpb->insertString(&status, isc_dpb_set_db_charset, "UTF8");
-        if (!params.userName.isEmpty())
-            dpb->insertString(&status, isc_dpb_user_name, params.userName.toUtf8().constData());
-        if (!params.password.isEmpty())
-            dpb->insertString(&status, isc_dpb_password, params.password.toUtf8().constData());
-        if (!forcedWrites)
-            dpb->insertInt(&status, isc_dpb_force_write, 0);
-        provider = master->getDispatcher();
-        const QByteArray path = DatabaseString(params.database).toUtf8();
-        action(status, *provider, path.constData(), dpb->getBufferLength(&status), dpb->getBuffer(&status));
-        provider->release();
-        dpb->dispose();
-    } catch (const FbException& error) {
-        char text[1024];
-        master->getUtilInterface()->formatStatus(text, sizeof text, error.getStatus());
-        if (provider)
-            provider->release();
-        if (dpb)
-            dpb->dispose();
-        throw DbError(QString::fromUtf8(text).trimmed());
-    }
-}
-
-} // namespace
-
 void CreateDatabaseFile(const ConnectionParams& params, bool forcedWrites)
 {
-    WithProvider(params, forcedWrites,
-                 [](Firebird::ThrowStatusWrapper& status, Firebird::IProvider& provider, const char* path,
-                    unsigned length, const unsigned char* dpb) {
-                     provider.createDatabase(&status, path, length, dpb)->detach(&status);
-                 });
+    const QByteArray dpb = fb::AttachParameters(params, true, forcedWrites);
+    const QByteArray path = fb::DatabaseString(params.database);
+    fb::Guard({}, [&](fb::Status& status) {
+        Firebird::IAttachment* a = fb::Master()->getDispatcher()->createDatabase(
+            &status, path.constData(), unsigned(dpb.size()), reinterpret_cast<const unsigned char*>(dpb.constData()));
+        a->detach(&status);
+        return 0;
+    });
 }
 
 void DropDatabase(const ConnectionParams& params)
 {
-    WithProvider(params, true,
-                 [](Firebird::ThrowStatusWrapper& status, Firebird::IProvider& provider, const char* path,
-                    unsigned length, const unsigned char* dpb) {
-                     provider.attachDatabase(&status, path, length, dpb)->dropDatabase(&status);
-                 });
+    const QByteArray dpb = fb::AttachParameters(params, false, true);
+    const QByteArray path = fb::DatabaseString(params.database);
+    fb::Guard({}, [&](fb::Status& status) {
+        Firebird::IAttachment* a = fb::Master()->getDispatcher()->attachDatabase(
+            &status, path.constData(), unsigned(dpb.size()), reinterpret_cast<const unsigned char*>(dpb.constData()));
+        a->dropDatabase(&status);
+        return 0;
+    });
 }
 
 std::vector<QString> SplitScript(const QString& script)

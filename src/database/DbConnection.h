@@ -3,10 +3,9 @@
 // "host:path" or "host/port:path" reaches a server. It opens by itself when the first statement runs,
 // caches prepared statements by their text and keeps a stack of nested transactions.
 //
-// Nested transactions are independent: each level runs on an attachment of its own (level 0 on the
-// connection's first attachment, deeper levels on further attachments opened when first needed), and
-// statements always run in the innermost open transaction. Without an open transaction every statement
-// commits by itself.
+// Nested transactions are independent read-committed transactions of the one attachment; statements
+// always run in the innermost open transaction. Without an open transaction every change commits by
+// itself and queries read the latest committed data.
 
 #include "database/SqlStatement.h"
 
@@ -16,6 +15,11 @@
 #include <map>
 #include <memory>
 #include <vector>
+
+namespace Firebird {
+class IAttachment;
+class ITransaction;
+}
 
 struct ConnectionParams {
     QString database;  // file path or server string
@@ -61,25 +65,26 @@ public:
     void startTransaction();
     void commit();
     void rollback();
-    int transactionIndex() const { return transactionIndex_; }
+    int transactionIndex() const { return int(transactions_.size()) - 1; }
     // Capacity of the handle array: grows by 4 whenever a level goes past it.
     int transactionCapacity() const { return capacity_; }
 
-    // The driver's attachment of the innermost open transaction (the first attachment when none is open).
-    QSqlDatabase currentDatabase();
-
 private:
-    struct Attachment;
-    Attachment& attachment(int level);
-    Attachment& current();
-    void openAttachment(Attachment& attachment);
+    friend class SqlStatement;
+    // What statements run in (all open the connection when it is closed).
+    Firebird::IAttachment* attachment();
+    Firebird::ITransaction* explicitTransaction() const;   // the innermost one, or none
+    Firebird::ITransaction* readTransaction();             // read-only, read committed, kept open
+    Firebird::ITransaction* beginChangeTransaction();      // a read-committed one the caller ends
     void endTransaction(bool commit);
+    void closeResultsOf(Firebird::ITransaction* transaction);
 
     ConnectionParams params_;
-    QString name_;
-    std::vector<std::unique_ptr<Attachment>> attachments_;
-    int transactionIndex_ = -1;
+    Firebird::IAttachment* attachment_ = nullptr;
+    Firebird::ITransaction* read_ = nullptr;
+    std::vector<Firebird::ITransaction*> transactions_;
     int capacity_ = 1;
+    std::map<QString, std::unique_ptr<SqlStatement>> statements_;
 };
 
 // Creates a new, empty database file (UTF8, dialect 3). Forced writes off suits scratch and demo

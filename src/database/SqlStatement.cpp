@@ -1,66 +1,608 @@
 #include "database/SqlStatement.h"
 
+#include "database/DbConnection.h"
 #include "database/DbError.h"
+#include "database/FirebirdApi.h"
 
-#include <QSqlError>
-#include <QSqlRecord>
+#include <QDateTime>
+#include <QRegularExpression>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace {
 
-QString ErrorText(const QSqlError& error)
+// Text parameters are passed at least this wide (bytes); the engine itself reports a text that does
+// not fit the column it goes into.
+constexpr unsigned kMinTextParameterBytes = 4096;
+constexpr unsigned kUtf8 = 4; // Firebird's character set number of UTF8
+
+struct Column {
+    unsigned type = 0;  // SQL type without the nullable bit
+    int subType = 0;
+    int scale = 0;
+    unsigned length = 0;
+    unsigned offset = 0;
+    unsigned nullOffset = 0;
+    unsigned charSet = 0;
+    QString name;
+};
+
+std::vector<Column> Describe(Firebird::IMessageMetadata* metadata, fb::Status& status)
 {
-    QString text = error.databaseText().trimmed();
-    if (text.isEmpty())
-        text = error.text().trimmed();
-    return text;
+    std::vector<Column> columns(metadata->getCount(&status));
+    for (unsigned i = 0; i < columns.size(); ++i) {
+        Column& c = columns[i];
+        c.type = metadata->getType(&status, i) & ~1u;
+        c.subType = metadata->getSubType(&status, i);
+        c.scale = metadata->getScale(&status, i);
+        c.length = metadata->getLength(&status, i);
+        c.offset = metadata->getOffset(&status, i);
+        c.nullOffset = metadata->getNullOffset(&status, i);
+        c.charSet = metadata->getCharSet(&status, i);
+        c.name = QString::fromUtf8(metadata->getAlias(&status, i));
+    }
+    return columns;
+}
+
+double PowerOfTen(int exponent)
+{
+    double result = 1.0;
+    for (int i = 0; i < std::abs(exponent); ++i)
+        result *= 10.0;
+    return exponent < 0 ? 1.0 / result : result;
+}
+
+QMetaType::Type VariantType(const Column& c)
+{
+    switch (c.type) {
+    case SQL_SHORT:
+    case SQL_LONG:
+        return c.scale < 0 ? QMetaType::Double : QMetaType::Int;
+    case SQL_INT64:
+        return c.scale < 0 ? QMetaType::Double : QMetaType::LongLong;
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        return QMetaType::Double;
+    case SQL_TIMESTAMP:
+        return QMetaType::QDateTime;
+    case SQL_TYPE_DATE:
+        return QMetaType::QDate;
+    case SQL_TYPE_TIME:
+        return QMetaType::QTime;
+    case SQL_BOOLEAN:
+        return QMetaType::Bool;
+    case SQL_BLOB:
+        return c.subType == 1 ? QMetaType::QString : QMetaType::QByteArray;
+    default:
+        return QMetaType::QString;
+    }
+}
+
+QDate ToDate(ISC_DATE date)
+{
+    unsigned y = 0, m = 0, d = 0;
+    fb::Util()->decodeDate(date, &y, &m, &d);
+    return QDate(int(y), int(m), int(d));
+}
+
+QTime ToTime(ISC_TIME time)
+{
+    unsigned h = 0, m = 0, s = 0, fractions = 0;
+    fb::Util()->decodeTime(time, &h, &m, &s, &fractions);
+    return QTime(int(h), int(m), int(s), int(fractions / 10));
+}
+
+ISC_DATE FromDate(const QDate& date)
+{
+    return fb::Util()->encodeDate(unsigned(date.year()), unsigned(date.month()), unsigned(date.day()));
+}
+
+ISC_TIME FromTime(const QTime& time)
+{
+    return fb::Util()->encodeTime(unsigned(time.hour()), unsigned(time.minute()), unsigned(time.second()),
+                                  unsigned(time.msec()) * 10);
+}
+
+bool IsQuery(const QString& sql)
+{
+    // Used only to name a missing result: the engine decides how a statement runs.
+    return sql.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive);
 }
 
 } // namespace
 
-SqlStatement::SqlStatement(const QSqlDatabase& database, const QString& sql, const int* transactionEpoch)
-    : sql_(sql), query_(database), transactionEpoch_(transactionEpoch)
+struct SqlStatement::Impl {
+    DbConnection& connection;
+    Firebird::IStatement* statement = nullptr;
+    Firebird::IMessageMetadata* inMetadata = nullptr;
+    Firebird::IMessageMetadata* outMetadata = nullptr;
+    std::vector<Column> in;
+    std::vector<Column> out;
+    QStringList parameterNames;  // name of each position ("" for "?")
+    std::vector<QVariant> values; // bound values by position
+    std::vector<unsigned char> inBuffer;
+    std::vector<unsigned char> outBuffer;
+    bool hasCursor = false;
+    Firebird::IResultSet* cursor = nullptr;
+    Firebird::ITransaction* cursorTransaction = nullptr;
+    bool pendingRow = false; // a change handed back one row, not yet taken by next()
+    bool rowReady = false;   // outBuffer holds a row
+
+    explicit Impl(DbConnection& c) : connection(c) {}
+
+    void closeCursor()
+    {
+        if (cursor) {
+            fb::Status status;
+            try {
+                cursor->close(&status);
+            } catch (const Firebird::FbException&) {
+                fb::Release(cursor);
+            }
+            cursor = nullptr;
+        }
+        cursorTransaction = nullptr;
+        pendingRow = false;
+        rowReady = false;
+    }
+
+    void pack(const QString& sql);
+    QVariant read(int column) const;
+};
+
+SqlStatement::SqlStatement(DbConnection& connection, const QString& sql)
+    : sql_(sql), d_(std::make_unique<Impl>(connection))
 {
-    query_.setForwardOnly(true);
-    prepare();
+    const QString positional = PositionalParameters(sql, d_->parameterNames);
+    const QByteArray text = positional.toUtf8();
+    Firebird::IAttachment* attachment = connection.attachment();
+    Firebird::ITransaction* transaction =
+        connection.explicitTransaction() ? connection.explicitTransaction() : connection.readTransaction();
+    fb::Guard(sql, [&](fb::Status& status) {
+        d_->statement = attachment->prepare(&status, transaction, unsigned(text.size()), text.constData(),
+                                            SQL_DIALECT_V6, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+        d_->hasCursor = (d_->statement->getFlags(&status) & Firebird::IStatement::FLAG_HAS_CURSOR) != 0;
+
+        // Parameters: texts widened and in UTF8, so any text reaches the engine, which checks it.
+        Firebird::IMessageMetadata* declared = d_->statement->getInputMetadata(&status);
+        Firebird::IMetadataBuilder* builder = declared->getBuilder(&status);
+        const unsigned count = declared->getCount(&status);
+        for (unsigned i = 0; i < count; ++i) {
+            const unsigned type = declared->getType(&status, i) & ~1u;
+            if (type == SQL_TEXT || type == SQL_VARYING || type == SQL_NULL) {
+                builder->setType(&status, i, SQL_VARYING + 1);
+                builder->setCharSet(&status, i, kUtf8);
+                builder->setLength(&status, i, std::max(declared->getLength(&status, i), kMinTextParameterBytes));
+            } else {
+                builder->setType(&status, i, type + 1);
+            }
+        }
+        d_->inMetadata = builder->getMetadata(&status);
+        builder->release();
+        declared->release();
+        d_->in = Describe(d_->inMetadata, status);
+        d_->inBuffer.assign(d_->inMetadata->getMessageLength(&status), 0);
+
+        d_->outMetadata = d_->statement->getOutputMetadata(&status);
+        d_->out = Describe(d_->outMetadata, status);
+        d_->outBuffer.assign(d_->outMetadata->getMessageLength(&status), 0);
+        return 0;
+    });
+    if (d_->parameterNames.size() != int(d_->in.size()))
+        d_->parameterNames = QStringList(int(d_->in.size()), QString());
+    d_->values.assign(d_->in.size(), QVariant());
 }
 
-void SqlStatement::prepare()
+SqlStatement::~SqlStatement()
 {
-    if (!query_.prepare(sql_))
-        throw DbError(ErrorText(query_.lastError()), sql_);
-    preparedEpoch_ = transactionEpoch_ ? *transactionEpoch_ : 0;
+    d_->closeCursor();
+    fb::Release(d_->inMetadata);
+    fb::Release(d_->outMetadata);
+    if (d_->statement) {
+        fb::Status status;
+        try {
+            d_->statement->free(&status);
+        } catch (const Firebird::FbException&) {
+            fb::Release(d_->statement);
+        }
+        d_->statement = nullptr;
+    }
 }
+
+int SqlStatement::parameterCount() const { return int(d_->in.size()); }
 
 SqlStatement& SqlStatement::bind(const QString& name, const QVariant& value)
 {
-    query_.bindValue(name.startsWith(QLatin1Char(':')) ? name : QLatin1Char(':') + name, value);
+    const QString bare = name.startsWith(QLatin1Char(':')) ? name.mid(1) : name;
+    bool found = false;
+    for (int i = 0; i < d_->parameterNames.size(); ++i) {
+        if (d_->parameterNames[i].compare(bare, Qt::CaseInsensitive) == 0) {
+            d_->values[size_t(i)] = value;
+            found = true;
+        }
+    }
+    if (!found)
+        throw DbError(QStringLiteral("Нет параметра :%1").arg(bare), sql_);
     return *this;
 }
 
 SqlStatement& SqlStatement::bind(int position, const QVariant& value)
 {
-    query_.bindValue(position, value);
+    if (position < 0 || size_t(position) >= d_->values.size())
+        throw DbError(QStringLiteral("Нет параметра с номером %1").arg(position + 1), sql_);
+    d_->values[size_t(position)] = value;
     return *this;
+}
+
+void SqlStatement::Impl::pack(const QString& sql)
+{
+    unsigned char* buffer = inBuffer.data();
+    for (size_t i = 0; i < in.size(); ++i) {
+        const Column& c = in[i];
+        const QVariant& v = values[i];
+        short* nullFlag = reinterpret_cast<short*>(buffer + c.nullOffset);
+        if (!v.isValid() || v.isNull()) {
+            *nullFlag = -1;
+            continue;
+        }
+        *nullFlag = 0;
+        unsigned char* field = buffer + c.offset;
+        bool ok = true;
+        auto failed = [&](const char* what) {
+            throw DbError(QStringLiteral("Недопустимое значение параметра %1 (%2): %3")
+                              .arg(i + 1)
+                              .arg(QLatin1String(what))
+                              .arg(v.toString()),
+                          sql);
+        };
+        switch (c.type) {
+        case SQL_SHORT:
+        case SQL_LONG:
+        case SQL_INT64: {
+            qint64 integer = 0;
+            if (c.scale == 0 && v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Float) {
+                integer = v.toLongLong(&ok);
+                if (!ok)
+                    integer = std::llround(v.toDouble(&ok));
+            } else {
+                const double real = v.toDouble(&ok) * PowerOfTen(-c.scale);
+                if (ok && std::isfinite(real) && std::fabs(real) < 9.2e18)
+                    integer = std::llround(real);
+                else
+                    ok = false;
+            }
+            if (!ok)
+                failed("число");
+            if (c.type == SQL_SHORT) {
+                if (integer < std::numeric_limits<qint16>::min() || integer > std::numeric_limits<qint16>::max())
+                    failed("вне диапазона");
+                const qint16 small = qint16(integer);
+                std::memcpy(field, &small, sizeof small);
+            } else if (c.type == SQL_LONG) {
+                if (integer < std::numeric_limits<qint32>::min() || integer > std::numeric_limits<qint32>::max())
+                    failed("вне диапазона");
+                const qint32 normal = qint32(integer);
+                std::memcpy(field, &normal, sizeof normal);
+            } else {
+                std::memcpy(field, &integer, sizeof integer);
+            }
+            break;
+        }
+        case SQL_FLOAT: {
+            const float real = float(v.toDouble(&ok));
+            if (!ok)
+                failed("число");
+            std::memcpy(field, &real, sizeof real);
+            break;
+        }
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT: {
+            const double real = v.toDouble(&ok);
+            if (!ok)
+                failed("число");
+            std::memcpy(field, &real, sizeof real);
+            break;
+        }
+        case SQL_TIMESTAMP: {
+            const QDateTime stamp = v.typeId() == QMetaType::QDate ? v.toDate().startOfDay() : v.toDateTime();
+            if (!stamp.isValid())
+                failed("дата");
+            ISC_TIMESTAMP value{FromDate(stamp.date()), FromTime(stamp.time())};
+            std::memcpy(field, &value, sizeof value);
+            break;
+        }
+        case SQL_TYPE_DATE: {
+            const QDate date = v.toDate();
+            if (!date.isValid())
+                failed("дата");
+            const ISC_DATE value = FromDate(date);
+            std::memcpy(field, &value, sizeof value);
+            break;
+        }
+        case SQL_TYPE_TIME: {
+            const QTime time = v.toTime();
+            if (!time.isValid())
+                failed("время");
+            const ISC_TIME value = FromTime(time);
+            std::memcpy(field, &value, sizeof value);
+            break;
+        }
+        case SQL_BOOLEAN: {
+            const FB_BOOLEAN value = v.toBool() ? FB_TRUE : FB_FALSE;
+            std::memcpy(field, &value, sizeof value);
+            break;
+        }
+        case SQL_VARYING: {
+            const QByteArray bytes = v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
+            if (unsigned(bytes.size()) > c.length)
+                throw DbError(QStringLiteral("Слишком длинный текст параметра %1").arg(i + 1), sql);
+            const unsigned short length = static_cast<unsigned short>(bytes.size());
+            std::memcpy(field, &length, sizeof length);
+            std::memcpy(field + sizeof length, bytes.constData(), size_t(bytes.size()));
+            break;
+        }
+        case SQL_BLOB: {
+            const QByteArray bytes = v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
+            Firebird::ITransaction* transaction = connection.explicitTransaction();
+            if (!transaction)
+                throw DbError(QStringLiteral("Большие поля записываются только в транзакции"), sql);
+            ISC_QUAD id{};
+            fb::Guard(sql, [&](fb::Status& status) {
+                Firebird::IBlob* blob = connection.attachment()->createBlob(&status, transaction, &id, 0, nullptr);
+                for (qsizetype at = 0; at < bytes.size(); at += 32000) {
+                    const qsizetype part = std::min<qsizetype>(32000, bytes.size() - at);
+                    blob->putSegment(&status, unsigned(part), bytes.constData() + at);
+                }
+                blob->close(&status);
+                return 0;
+            });
+            std::memcpy(field, &id, sizeof id);
+            break;
+        }
+        default:
+            throw DbError(QStringLiteral("Неподдерживаемый тип параметра %1").arg(i + 1), sql);
+        }
+    }
 }
 
 SqlStatement& SqlStatement::exec()
 {
-    query_.finish();
-    if (transactionEpoch_ && *transactionEpoch_ != preparedEpoch_) {
-        // Preparing again drops the bound values: keep them for this execution.
-        const QVariantList values = query_.boundValues();
-        prepare();
-        for (int i = 0; i < values.size(); ++i)
-            query_.bindValue(i, values[i]);
+    d_->closeCursor();
+    d_->pack(sql_);
+    Firebird::ITransaction* transaction = d_->connection.explicitTransaction();
+    if (d_->hasCursor) {
+        if (!transaction)
+            transaction = d_->connection.readTransaction();
+        d_->cursor = fb::Guard(sql_, [&](fb::Status& status) {
+            return d_->statement->openCursor(&status, transaction, d_->inMetadata, d_->inBuffer.data(),
+                                             d_->outMetadata, 0);
+        });
+        d_->cursorTransaction = transaction;
+        return *this;
     }
-    if (!query_.exec())
-        throw DbError(ErrorText(query_.lastError()), sql_);
+    // A change outside an explicit transaction runs in one of its own, committed at once.
+    Firebird::ITransaction* own = transaction ? nullptr : d_->connection.beginChangeTransaction();
+    try {
+        fb::Guard(sql_, [&](fb::Status& status) {
+            d_->statement->execute(&status, own ? own : transaction, d_->inMetadata, d_->inBuffer.data(),
+                                   d_->outMetadata, d_->out.empty() ? nullptr : d_->outBuffer.data());
+            if (own) {
+                own->commit(&status);
+                own = nullptr;
+            }
+            return 0;
+        });
+    } catch (...) {
+        if (own) {
+            fb::Status status;
+            try {
+                own->rollback(&status);
+            } catch (const Firebird::FbException&) {
+                fb::Release(own);
+            }
+        }
+        throw;
+    }
+    d_->pendingRow = !d_->out.empty();
     return *this;
 }
 
-int SqlStatement::columnCount() const { return query_.record().count(); }
+bool SqlStatement::next()
+{
+    if (d_->pendingRow) {
+        d_->pendingRow = false;
+        d_->rowReady = true;
+        return true;
+    }
+    if (!d_->cursor) {
+        d_->rowReady = false;
+        return false;
+    }
+    const int result = fb::Guard(sql_, [&](fb::Status& status) {
+        return d_->cursor->fetchNext(&status, d_->outBuffer.data());
+    });
+    d_->rowReady = result == Firebird::IStatus::RESULT_OK;
+    if (!d_->rowReady)
+        d_->closeCursor();
+    return d_->rowReady;
+}
 
-QString SqlStatement::columnName(int column) const { return query_.record().fieldName(column); }
+void SqlStatement::finish() { d_->closeCursor(); }
+
+void SqlStatement::closeIfIn(const void* transaction)
+{
+    if (d_->cursor && d_->cursorTransaction == transaction)
+        d_->closeCursor();
+}
+
+int SqlStatement::columnCount() const { return int(d_->out.size()); }
+
+QString SqlStatement::columnName(int column) const
+{
+    return column >= 0 && size_t(column) < d_->out.size() ? d_->out[size_t(column)].name : QString();
+}
+
+QVariant SqlStatement::value(int column) const
+{
+    if (column < 0 || size_t(column) >= d_->out.size())
+        throw DbError(QStringLiteral("Нет столбца с номером %1").arg(column + 1), sql_);
+    if (!d_->rowReady)
+        throw DbError(IsQuery(sql_) ? QStringLiteral("Нет текущей строки") : QStringLiteral("Нет результата"), sql_);
+    return d_->read(column);
+}
+
+QVariant SqlStatement::value(const QString& column) const
+{
+    for (size_t i = 0; i < d_->out.size(); ++i)
+        if (d_->out[i].name.compare(column, Qt::CaseInsensitive) == 0)
+            return value(int(i));
+    throw DbError(QStringLiteral("Нет столбца %1").arg(column), sql_);
+}
+
+QVariant SqlStatement::Impl::read(int index) const
+{
+    const Column& c = out[size_t(index)];
+    const unsigned char* buffer = outBuffer.data();
+    if (*reinterpret_cast<const short*>(buffer + c.nullOffset) != 0)
+        return QVariant(QMetaType(VariantType(c)));
+    const unsigned char* field = buffer + c.offset;
+    switch (c.type) {
+    case SQL_SHORT: {
+        qint16 v;
+        std::memcpy(&v, field, sizeof v);
+        return c.scale < 0 ? QVariant(double(v) * PowerOfTen(c.scale)) : QVariant(int(v));
+    }
+    case SQL_LONG: {
+        qint32 v;
+        std::memcpy(&v, field, sizeof v);
+        return c.scale < 0 ? QVariant(double(v) * PowerOfTen(c.scale)) : QVariant(int(v));
+    }
+    case SQL_INT64: {
+        qint64 v;
+        std::memcpy(&v, field, sizeof v);
+        return c.scale < 0 ? QVariant(double(v) * PowerOfTen(c.scale)) : QVariant(qlonglong(v));
+    }
+    case SQL_FLOAT: {
+        float v;
+        std::memcpy(&v, field, sizeof v);
+        return QVariant(double(v));
+    }
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: {
+        double v;
+        std::memcpy(&v, field, sizeof v);
+        return QVariant(v);
+    }
+    case SQL_TIMESTAMP: {
+        ISC_TIMESTAMP v;
+        std::memcpy(&v, field, sizeof v);
+        return QVariant(QDateTime(ToDate(v.timestamp_date), ToTime(v.timestamp_time)));
+    }
+    case SQL_TYPE_DATE: {
+        ISC_DATE v;
+        std::memcpy(&v, field, sizeof v);
+        return QVariant(ToDate(v));
+    }
+    case SQL_TYPE_TIME: {
+        ISC_TIME v;
+        std::memcpy(&v, field, sizeof v);
+        return QVariant(ToTime(v));
+    }
+    case SQL_BOOLEAN:
+        return QVariant(*field != 0);
+    case SQL_TEXT:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(field), int(c.length)));
+    case SQL_VARYING: {
+        unsigned short length;
+        std::memcpy(&length, field, sizeof length);
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(field + sizeof length), int(length)));
+    }
+    case SQL_BLOB: {
+        ISC_QUAD id;
+        std::memcpy(&id, field, sizeof id);
+        Firebird::ITransaction* transaction =
+            cursorTransaction ? cursorTransaction
+                              : (connection.explicitTransaction() ? connection.explicitTransaction()
+                                                                  : const_cast<DbConnection&>(connection).readTransaction());
+        QByteArray bytes;
+        fb::Guard({}, [&](fb::Status& status) {
+            Firebird::IBlob* blob = const_cast<DbConnection&>(connection).attachment()->openBlob(&status, transaction, &id, 0, nullptr);
+            char chunk[16384];
+            for (;;) {
+                unsigned got = 0;
+                const int result = blob->getSegment(&status, sizeof chunk, chunk, &got);
+                if (result != Firebird::IStatus::RESULT_OK && result != Firebird::IStatus::RESULT_SEGMENT)
+                    break;
+                bytes.append(chunk, int(got));
+            }
+            blob->close(&status);
+            return 0;
+        });
+        return c.subType == 1 ? QVariant(QString::fromUtf8(bytes)) : QVariant(bytes);
+    }
+    default:
+        return QVariant();
+    }
+}
+
+QString PositionalParameters(const QString& sql, QStringList& names)
+{
+    names.clear();
+    static const QRegularExpression psql(QStringLiteral(R"(^\s*(execute\s+block|create|alter|recreate)\b)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    if (psql.match(sql).hasMatch())
+        return sql;
+    QString result;
+    result.reserve(sql.size());
+    bool positional = false;
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            qsizetype j = i + 1;
+            while (j < n && !(sql[j] == c && !(j + 1 < n && sql[j + 1] == c)))
+                j += (sql[j] == c) ? 2 : 1;
+            const qsizetype stop = std::min(j + 1, n);
+            result += sql.mid(i, stop - i);
+            i = stop;
+        } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
+            const qsizetype end = sql.indexOf(QLatin1Char('\n'), i);
+            const qsizetype stop = end < 0 ? n : end;
+            result += sql.mid(i, stop - i);
+            i = stop;
+        } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
+            const qsizetype end = sql.indexOf(QStringLiteral("*/"), i + 2);
+            const qsizetype stop = end < 0 ? n : end + 2;
+            result += sql.mid(i, stop - i);
+            i = stop;
+        } else if (c == QLatin1Char('?')) {
+            positional = true;
+            names << QString();
+            result += c;
+            ++i;
+        } else if (c == QLatin1Char(':') && i + 1 < n && (sql[i + 1].isLetterOrNumber() || sql[i + 1] == QLatin1Char('_'))) {
+            qsizetype j = i + 1;
+            while (j < n && (sql[j].isLetterOrNumber() || sql[j] == QLatin1Char('_')))
+                ++j;
+            names << sql.mid(i + 1, j - i - 1);
+            result += QLatin1Char('?');
+            i = j;
+        } else {
+            result += c;
+            ++i;
+        }
+    }
+    if (positional) {
+        // Mixed or plain "?" statements are taken as they are.
+        names.clear();
+        return sql;
+    }
+    return result;
+}
 
 int IntValue(const QVariant& value) { return value.isNull() ? 0 : value.toInt(); }
 

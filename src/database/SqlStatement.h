@@ -1,47 +1,59 @@
 #pragma once
-// A prepared statement on one attachment: bind by name or position, execute, walk the rows. Errors
-// become DbError carrying the statement text. Connections cache these per statement text, so a
-// statement that runs many times is prepared once.
+// A prepared statement of one connection: bind by name (":p1", ":Ident") or by position ("?"), execute,
+// walk the rows. Prepared once, it runs in whatever transaction its connection has open when it is
+// executed: the innermost explicit transaction, or, without one, a transaction of its own that commits
+// right away (a query reads through the connection's read-only read-committed transaction). Errors become
+// DbError carrying the statement text.
 
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+
+#include <memory>
+#include <vector>
+
+class DbConnection;
 
 class SqlStatement {
 public:
-    // `transactionEpoch`, when given, counts the transactions begun and ended on the attachment: the
-    // driver ties a prepared statement to the transaction it was prepared in, so a statement whose epoch
-    // is out of date is prepared again before it runs.
-    SqlStatement(const QSqlDatabase& database, const QString& sql, const int* transactionEpoch = nullptr);
+    ~SqlStatement();
+    SqlStatement(const SqlStatement&) = delete;
+    SqlStatement& operator=(const SqlStatement&) = delete;
 
     const QString& sql() const { return sql_; }
 
-    // Binds ":name" (with or without the colon) or the zero-based position of a "?".
+    // Binds ":name" (with or without the colon; every occurrence) or the zero-based position of a
+    // parameter. An unknown name or position throws DbError. Values stay bound for later executions;
+    // an unbound parameter is NULL.
     SqlStatement& bind(const QString& name, const QVariant& value);
     SqlStatement& bind(int position, const QVariant& value);
+    int parameterCount() const;
 
-    // Executes with the bound values; throws DbError. Closes the previous result first.
+    // Executes with the bound values; closes the previous result first. Throws DbError.
     SqlStatement& exec();
 
-    bool next() { return query_.next(); }
-    QVariant value(int column) const { return query_.value(column); }
-    QVariant value(const QString& column) const { return query_.value(column); }
+    // The next row of a query, or the one row a change hands back (RETURNING, EXECUTE PROCEDURE).
+    bool next();
+
+    // Column values of the current row: NULL is a null QVariant of the column's type; texts are
+    // QString, integers int or qlonglong, decimals and floats double, time stamps QDateTime.
+    QVariant value(int column) const;
+    QVariant value(const QString& column) const;
     int columnCount() const;
     QString columnName(int column) const;
 
-    // Releases the result set (keeps the statement prepared).
-    void finish() { query_.finish(); }
-
-    QSqlQuery& query() { return query_; }
+    // Closes the result (the statement stays prepared).
+    void finish();
 
 private:
-    void prepare();
+    friend class DbConnection;
+    struct Impl;
+    SqlStatement(DbConnection& connection, const QString& sql);
+    // Closes the result when it was opened in that transaction (which is about to end).
+    void closeIfIn(const void* transaction);
 
     QString sql_;
-    QSqlQuery query_;
-    const int* transactionEpoch_ = nullptr;
-    int preparedEpoch_ = 0;
+    std::unique_ptr<Impl> d_;
 };
 
 // Database values read as plain numbers and texts: NULL reads as 0 or "".
@@ -51,3 +63,8 @@ QString TextValue(const QVariant& value);
 
 // A NULL of the given type, for binding.
 QVariant NullOf(QMetaType::Type type);
+
+// Turns ":name" parameters into "?" outside literals, quoted names and comments; `names` receives the
+// name of each position. Statements that already use "?" and PSQL (EXECUTE BLOCK, CREATE, ALTER,
+// RECREATE), whose ":name" are variables, are left as they are.
+QString PositionalParameters(const QString& sql, QStringList& names);

@@ -1,0 +1,88 @@
+#include "database/FirebirdApi.h"
+
+#include "database/DbError.h"
+
+#include <QFileInfo>
+
+namespace fb {
+
+namespace {
+
+// How long a change waits for a row another transaction holds, in seconds.
+constexpr int kLockTimeoutSeconds = 30;
+
+} // namespace
+
+Firebird::IMaster* Master()
+{
+    static Firebird::IMaster* master = Firebird::fb_get_master_interface();
+    return master;
+}
+
+Firebird::IUtil* Util() { return Master()->getUtilInterface(); }
+
+Status::Status() : Firebird::ThrowStatusWrapper(Master()->getStatus()) {}
+
+Status::~Status() { dispose(); }
+
+QString ErrorText(const Firebird::FbException& error)
+{
+    char text[2048];
+    Util()->formatStatus(text, sizeof text, error.getStatus());
+    return QString::fromUtf8(text).trimmed();
+}
+
+QByteArray AttachParameters(const ConnectionParams& params, bool create, bool forcedWrites)
+{
+    Status status;
+    Firebird::IXpbBuilder* dpb = Util()->getXpbBuilder(&status, Firebird::IXpbBuilder::DPB, nullptr, 0);
+    try {
+        if (create) {
+            dpb->insertInt(&status, isc_dpb_page_size, 8192);
+            dpb->insertInt(&status, isc_dpb_sql_dialect, 3);
+            dpb->insertString(&status, isc_dpb_set_db_charset, "UTF8");
+            if (!forcedWrites)
+                dpb->insertInt(&status, isc_dpb_force_write, 0);
+        }
+        dpb->insertString(&status, isc_dpb_lc_ctype,
+                          params.charset.isEmpty() ? "UTF8" : params.charset.toUtf8().constData());
+        if (!params.userName.isEmpty())
+            dpb->insertString(&status, isc_dpb_user_name, params.userName.toUtf8().constData());
+        if (!params.password.isEmpty())
+            dpb->insertString(&status, isc_dpb_password, params.password.toUtf8().constData());
+        const QByteArray block(reinterpret_cast<const char*>(dpb->getBuffer(&status)),
+                               int(dpb->getBufferLength(&status)));
+        dpb->dispose();
+        return block;
+    } catch (...) {
+        dpb->dispose();
+        throw;
+    }
+}
+
+QByteArray TransactionParameters(TransactionKind kind)
+{
+    QByteArray tpb;
+    tpb += char(isc_tpb_version3);
+    tpb += char(kind == TransactionKind::Read ? isc_tpb_read : isc_tpb_write);
+    tpb += char(isc_tpb_read_committed);
+    tpb += char(isc_tpb_rec_version);
+    if (kind == TransactionKind::Change) {
+        tpb += char(isc_tpb_wait);
+        tpb += char(isc_tpb_lock_timeout);
+        tpb += char(1);
+        tpb += char(kLockTimeoutSeconds);
+    } else {
+        tpb += char(isc_tpb_nowait);
+    }
+    return tpb;
+}
+
+QByteArray DatabaseString(const QString& database)
+{
+    if (database.isEmpty() || IsServerDatabaseString(database))
+        return database.toUtf8();
+    return QFileInfo(database).absoluteFilePath().toUtf8();
+}
+
+} // namespace fb

@@ -1,0 +1,63 @@
+#pragma once
+// Internal to the connection layer: the Firebird client's own interface, its status handling and the
+// parameter blocks the layer builds.
+
+#include "database/DbConnection.h"
+#include "database/DbError.h"
+
+#include <firebird/Interface.h>
+
+#include <QByteArray>
+#include <QString>
+
+namespace fb {
+
+Firebird::IMaster* Master();
+Firebird::IUtil* Util();
+
+// A status for one call; errors of the call raise Firebird::FbException.
+class Status : public Firebird::ThrowStatusWrapper {
+public:
+    Status();
+    ~Status();
+    Status(const Status&) = delete;
+    Status& operator=(const Status&) = delete;
+};
+
+// The engine's message of a failed call, one line per status entry.
+QString ErrorText(const Firebird::FbException& error);
+
+// Runs a call of the client interface; its failure becomes DbError (with the statement, when given).
+template <class Call>
+auto Guard(const QString& statement, Call call)
+{
+    try {
+        Status status;
+        return call(status);
+    } catch (const Firebird::FbException& error) {
+        throw DbError(ErrorText(error), statement);
+    }
+}
+
+// Attachment parameters: credentials, the UTF8 connection character set; for a new database also page
+// size, dialect, default character set and forced writes.
+QByteArray AttachParameters(const ConnectionParams& params, bool create, bool forcedWrites);
+
+enum class TransactionKind { Change, Read };
+// Read committed, record versions; changes wait for locks up to a bound, reads are read-only.
+QByteArray TransactionParameters(TransactionKind kind);
+
+// The database string Firebird is given (file paths made absolute).
+QByteArray DatabaseString(const QString& database);
+
+// Releases an interface object once (tolerates null).
+template <class T>
+void Release(T*& object)
+{
+    if (object) {
+        object->release();
+        object = nullptr;
+    }
+}
+
+} // namespace fb
