@@ -513,8 +513,15 @@ QVariant SqlStatement::Impl::read(int index) const
     }
     case SQL_BOOLEAN:
         return QVariant(*field != 0);
-    case SQL_TEXT:
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(field), int(c.length)));
+    case SQL_TEXT: {
+        // The engine pads a fixed-width text to its width in bytes; the value is as wide as declared in
+        // characters (four bytes each in UTF8).
+        QString text = QString::fromUtf8(reinterpret_cast<const char*>(field), int(c.length));
+        const qsizetype width = c.charSet == kUtf8 ? qsizetype(c.length / 4) : qsizetype(c.length);
+        if (text.size() > width)
+            text.truncate(std::max(width, qsizetype(text.trimmed().size())));
+        return QVariant(text);
+    }
     case SQL_VARYING: {
         unsigned short length;
         std::memcpy(&length, field, sizeof length);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+
 #include <stdexcept>
 
 namespace {
@@ -26,6 +28,42 @@ TEST(SplitScript, SplitsOnTheTerminatorOutsideLiteralsAndComments)
     EXPECT_EQ(statements[2], QStringLiteral("create trigger t1 for t before insert as begin new.x = 1; end"));
     EXPECT_EQ(statements[3], QStringLiteral("select 1 from rdb$database"));
 }
+
+struct ParameterCase {
+    const char* sql;
+    const char* positional;
+    std::vector<const char*> names;
+};
+
+class NamedParameters : public ::testing::TestWithParam<ParameterCase> {};
+
+TEST_P(NamedParameters, BecomePositionalOutsideLiteralsAndPsql)
+{
+    QStringList names;
+    EXPECT_EQ(PositionalParameters(QString::fromUtf8(GetParam().sql), names), QString::fromUtf8(GetParam().positional));
+    QStringList expected;
+    for (const char* n : GetParam().names)
+        expected << QString::fromUtf8(n);
+    EXPECT_EQ(names, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, NamedParameters,
+    ::testing::Values(
+        ParameterCase{R"(select * from "Cables" where "Ident"=:p1)", R"(select * from "Cables" where "Ident"=?)", {"p1"}},
+        ParameterCase{R"(UPDATE "Cables" set "Ident"=:p1,"NumberPhases"=:p2 WHERE "Ident"=:p1)",
+                      R"(UPDATE "Cables" set "Ident"=?,"NumberPhases"=? WHERE "Ident"=?)", {"p1", "p2", "p1"}},
+        ParameterCase{R"(UPDATE "Busbars" set "X"=:p4 WHERE "Ident"=:5)", R"(UPDATE "Busbars" set "X"=? WHERE "Ident"=?)",
+                      {"p4", "5"}},
+        ParameterCase{R"(update "UsersInfo" set "DisconnectedTime"='NOW' where "Ident"=:Ident)",
+                      R"(update "UsersInfo" set "DisconnectedTime"='NOW' where "Ident"=?)", {"Ident"}},
+        ParameterCase{R"(select ':x', ":y" from t -- :z
+ where a=:a /* :b */)", R"(select ':x', ":y" from t -- :z
+ where a=? /* :b */)", {"a"}},
+        ParameterCase{R"(insert into t values (?, ?))", R"(insert into t values (?, ?))", {}},
+        ParameterCase{R"(execute block (p0 integer = ?) as begin insert into t values (:p0); end)",
+                      R"(execute block (p0 integer = ?) as begin insert into t values (:p0); end)", {}}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(ServerString, TellsServersFromFilePaths)
 {
@@ -157,6 +195,99 @@ TEST_F(DbConnectionTest, CachedStatementsFollowTheTransactionTheyRunIn)
     SqlStatement& s = c.execute(QStringLiteral("select list(\"N\") from (select \"N\" from \"T\" order by 1)"));
     ASSERT_TRUE(s.next());
     EXPECT_EQ(s.value(0).toString(), QStringLiteral("1,2,10,11"));
+}
+
+TEST_F(DbConnectionTest, QueriesOutsideATransactionSeeWhatOthersCommitted)
+{
+    DbConnection reader;
+    reader.setParams(db.params());
+    EXPECT_EQ(count(reader), 0);
+    db.connection().execute(QStringLiteral("insert into \"T\" (\"N\") values (?)"), {1});
+    EXPECT_EQ(count(reader), 1) << "the cached query reads the latest committed rows";
+    reader.startTransaction();
+    db.connection().execute(QStringLiteral("insert into \"T\" (\"N\") values (?)"), {2});
+    EXPECT_EQ(count(reader), 2) << "read committed inside a transaction too";
+    reader.rollback();
+}
+
+TEST_F(DbConnectionTest, ChangesThatReturnValuesCommitOutsideATransaction)
+{
+    db.connection().executeOnce(QStringLiteral("create sequence \"S\""));
+    db.connection().executeOnce(QStringLiteral("create table \"K\" (\"Id\" integer, \"Name\" varchar(10))"));
+    DbConnection writer;
+    writer.setParams(db.params());
+    SqlStatement& insert = writer.execute(
+        QStringLiteral("insert into \"K\" (\"Id\",\"Name\") values (next value for \"S\", ?) returning \"Id\""),
+        {QStringLiteral("а")});
+    ASSERT_TRUE(insert.next());
+    EXPECT_EQ(insert.value(0).toInt(), 1);
+    EXPECT_FALSE(insert.next());
+    DbConnection other;
+    other.setParams(db.params());
+    SqlStatement& s = other.execute(QStringLiteral("select count(*) from \"K\""));
+    ASSERT_TRUE(s.next());
+    EXPECT_EQ(s.value(0).toInt(), 1);
+}
+
+TEST_F(DbConnectionTest, ValuesKeepTheirTypesBothWays)
+{
+    db.connection().executeOnce(QStringLiteral(
+        "create table \"V\" (\"S\" smallint, \"I\" integer, \"B\" bigint, \"N2\" numeric(9,2), "
+        "\"N3\" numeric(9,3), \"D\" double precision, \"Txt\" varchar(8), \"Ch\" char(3), "
+        "\"Ts\" timestamp, \"Dt\" date, \"Bo\" boolean, \"Memo\" blob sub_type text)"));
+    DbConnection c;
+    c.setParams(db.params());
+    const QDateTime stamp(QDate(2024, 2, 29), QTime(13, 45, 7, 250));
+    c.startTransaction(); // text blobs are written inside a transaction
+    c.execute(QStringLiteral("insert into \"V\" values (?,?,?,?,?,?,?,?,?,?,?,?)"),
+              {-7, 2147483647, qlonglong(1) << 40, 0.38, 1.2345, 1.0 / 3.0, QStringLiteral("Фидер №1"),
+               QStringLiteral("ab"), stamp, QDate(1899, 12, 30), true, QStringLiteral("Длинный текст")});
+    c.execute(QStringLiteral("insert into \"V\" (\"I\") values (?)"), {QVariant()});
+    c.commit();
+
+    SqlStatement& s = c.execute(QStringLiteral("select * from \"V\" order by \"S\" nulls last"));
+    ASSERT_TRUE(s.next());
+    EXPECT_EQ(s.value(0), QVariant(-7));
+    EXPECT_EQ(s.value(1), QVariant(2147483647));
+    EXPECT_EQ(s.value(2), QVariant(qlonglong(1) << 40));
+    EXPECT_DOUBLE_EQ(s.value(3).toDouble(), 0.38);
+    EXPECT_DOUBLE_EQ(s.value(4).toDouble(), 1.235) << "rounded to the column's scale";
+    EXPECT_DOUBLE_EQ(s.value(5).toDouble(), 1.0 / 3.0);
+    EXPECT_EQ(s.value(6), QVariant(QStringLiteral("Фидер №1")));
+    EXPECT_EQ(s.value(7), QVariant(QStringLiteral("ab ")));
+    EXPECT_EQ(s.value(8).toDateTime(), stamp);
+    EXPECT_EQ(s.value(9).toDate(), QDate(1899, 12, 30));
+    EXPECT_EQ(s.value(10), QVariant(true));
+    EXPECT_EQ(s.value(11), QVariant(QStringLiteral("Длинный текст")));
+    EXPECT_EQ(s.value(QStringLiteral("Txt")), s.value(6)) << "by column name";
+    ASSERT_TRUE(s.next());
+    EXPECT_TRUE(s.value(0).isNull());
+    EXPECT_EQ(s.value(0).typeId(), QMetaType::Int) << "a NULL keeps its column's type";
+    EXPECT_TRUE(s.value(3).isNull());
+    EXPECT_FALSE(s.next());
+}
+
+TEST_F(DbConnectionTest, BadValuesAndNamesAreErrors)
+{
+    db.connection().executeOnce(QStringLiteral("create table \"W\" (\"S\" smallint, \"Name\" varchar(3))"));
+    DbConnection c;
+    c.setParams(db.params());
+    SqlStatement& insert = c.statement(QStringLiteral("insert into \"W\" values (:S, :Name)"));
+    EXPECT_THROW(insert.bind(QStringLiteral("Missing"), 1), DbError);
+    EXPECT_THROW(insert.bind(2, 1), DbError);
+    insert.bind(QStringLiteral("S"), 70000).bind(QStringLiteral("Name"), QStringLiteral("abc"));
+    EXPECT_THROW(insert.exec(), DbError) << "out of the small integer range";
+    insert.bind(QStringLiteral("S"), 1).bind(QStringLiteral("Name"), QStringLiteral("abcd"));
+    try {
+        insert.exec();
+        ADD_FAILURE() << "a text longer than its column was stored";
+    } catch (const DbError& error) {
+        EXPECT_TRUE(error.message().contains(QStringLiteral("truncation"))) << error.message().toStdString();
+    }
+    insert.bind(QStringLiteral("Name"), QStringLiteral("абв")).exec(); // three letters, six bytes
+    SqlStatement& read = c.execute(QStringLiteral("select \"Name\" from \"W\""));
+    ASSERT_TRUE(read.next());
+    EXPECT_EQ(read.value(0).toString(), QStringLiteral("абв"));
 }
 
 TEST_F(DbConnectionTest, ClosingRollsBackWhatIsOpen)
