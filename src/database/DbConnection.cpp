@@ -140,16 +140,14 @@ SqlStatement& DbConnection::execute(const QString& sql, const std::vector<QVaria
     return s.exec();
 }
 
-void DbConnection::executeOnce(const QString& sql)
+void DbConnection::runChange(const QString& sql,
+                             const std::function<void(fb::Status&, Firebird::ITransaction*)>& work)
 {
-    Firebird::IAttachment* a = attachment();
     Firebird::ITransaction* own = explicitTransaction() ? nullptr : beginChangeTransaction();
     Firebird::ITransaction* transaction = own ? own : explicitTransaction();
-    const QByteArray text = sql.toUtf8();
     try {
         fb::Guard(sql, [&](fb::Status& status) {
-            a->execute(&status, transaction, unsigned(text.size()), text.constData(), SQL_DIALECT_V6, nullptr,
-                       nullptr, nullptr, nullptr);
+            work(status, transaction);
             if (own) {
                 own->commit(&status);
                 own = nullptr;
@@ -167,6 +165,16 @@ void DbConnection::executeOnce(const QString& sql)
         }
         throw;
     }
+}
+
+void DbConnection::executeOnce(const QString& sql)
+{
+    Firebird::IAttachment* a = attachment();
+    const QByteArray text = sql.toUtf8();
+    runChange(sql, [&](fb::Status& status, Firebird::ITransaction* transaction) {
+        a->execute(&status, transaction, unsigned(text.size()), text.constData(), SQL_DIALECT_V6, nullptr, nullptr,
+                   nullptr, nullptr);
+    });
 }
 
 void DbConnection::startTransaction()

@@ -20,6 +20,9 @@ namespace Firebird {
 class IAttachment;
 class ITransaction;
 }
+namespace fb {
+class Status;
+}
 
 struct ConnectionParams {
     QString database;  // file path or server string
@@ -76,6 +79,9 @@ private:
     Firebird::ITransaction* explicitTransaction() const;   // the innermost one, or none
     Firebird::ITransaction* readTransaction();             // read-only, read committed, kept open
     Firebird::ITransaction* beginChangeTransaction();      // a read-committed one the caller ends
+    // Runs a change in the innermost explicit transaction, or in one of its own that commits when the
+    // change succeeds and rolls back when it fails. Errors become DbError naming `sql`.
+    void runChange(const QString& sql, const std::function<void(fb::Status&, Firebird::ITransaction*)>& work);
     void endTransaction(bool commit);
     void closeResultsOf(Firebird::ITransaction* transaction);
 

@@ -383,29 +383,10 @@ SqlStatement& SqlStatement::exec()
         d_->cursorTransaction = transaction;
         return *this;
     }
-    // A change outside an explicit transaction runs in one of its own, committed at once.
-    Firebird::ITransaction* own = transaction ? nullptr : d_->connection.beginChangeTransaction();
-    try {
-        fb::Guard(sql_, [&](fb::Status& status) {
-            d_->statement->execute(&status, own ? own : transaction, d_->inMetadata, d_->inBuffer.data(),
-                                   d_->outMetadata, d_->out.empty() ? nullptr : d_->outBuffer.data());
-            if (own) {
-                own->commit(&status);
-                own = nullptr;
-            }
-            return 0;
-        });
-    } catch (...) {
-        if (own) {
-            fb::Status status;
-            try {
-                own->rollback(&status);
-            } catch (const Firebird::FbException&) {
-                fb::Release(own);
-            }
-        }
-        throw;
-    }
+    d_->connection.runChange(sql_, [&](fb::Status& status, Firebird::ITransaction* changeTransaction) {
+        d_->statement->execute(&status, changeTransaction, d_->inMetadata, d_->inBuffer.data(), d_->outMetadata,
+                               d_->out.empty() ? nullptr : d_->outBuffer.data());
+    });
     d_->pendingRow = !d_->out.empty();
     return *this;
 }
