@@ -8,6 +8,7 @@ public:
     bool askLogin(LoginRequest&) override { return false; }
     bool isShiftPressed() override { return false; }
     void showStatus(const QString&) override {}
+    void showErrorList(const QStringList&, const QString&) override {}
 };
 
 UserInteraction*& Current()

@@ -5,6 +5,7 @@
 // the tests answer from a script and record what was shown.
 
 #include <QString>
+#include <QStringList>
 
 enum class MessageKind {
     Information, // an information box with an OK button
@@ -36,6 +37,9 @@ public:
 
     // A step of a long action for the status line of the main window; may be ignored.
     virtual void showStatus(const QString& text) = 0;
+
+    // The error-list window: the lines in a read-only text box with an OK button, shown modally.
+    virtual void showErrorList(const QStringList& lines, const QString& caption) = 0;
 };
 
 // The interaction the process uses. Until an application installs one, a quiet interaction answers:

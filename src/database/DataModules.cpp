@@ -4,6 +4,7 @@
 #include "database/DbError.h"
 #include "database/PasswordVault.h"
 #include "database/SettingsStore.h"
+#include "references/ReferencesUnit.h"
 
 #include <QSysInfo>
 
@@ -16,12 +17,6 @@
 namespace {
 
 std::function<void()>& SettingsReset()
-{
-    static std::function<void()> reset;
-    return reset;
-}
-
-std::function<void()>& ReferenceListsReset()
 {
     static std::function<void()> reset;
     return reset;
@@ -120,11 +115,6 @@ TDataCommon::~TDataCommon()
 
 void TDataCommon::SetSettingsReset(std::function<void()> reset) { SettingsReset() = std::move(reset); }
 
-void TDataCommon::SetReferenceListsReset(std::function<void()> reset)
-{
-    ReferenceListsReset() = std::move(reset);
-}
-
 void TDataCommon::StartTransaction()
 {
     Connection.startTransaction();
@@ -196,8 +186,7 @@ bool TDataCommon::SetDataBaseName(const QString& name)
         Connection.close();
         Connection.setParams(params);
         Connection.open();
-        if (ReferenceListsReset())
-            ReferenceListsReset()();
+        ReferencesUnit::ResetReferenceListsAfterLogin();
         return true;
     } catch (const std::exception& error) {
         if (!cancelled)

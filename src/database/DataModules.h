@@ -64,10 +64,9 @@ public:
     // library is the one the program was built with).
     QString VendorLib;
 
-    // Work run after each login. The settings reset runs right after the connection record is written;
-    // the reference-list reset runs when the login has succeeded.
+    // The settings reset run after each login, right after the connection record is written. (The
+    // database reference lists are reset once the login has succeeded.)
     static void SetSettingsReset(std::function<void()> reset);
-    static void SetReferenceListsReset(std::function<void()> reset);
 
 protected:
     void ConnectionAfterConnect();

@@ -132,6 +132,12 @@ SqlStatement& DbConnection::statement(const QString& sql)
     return result;
 }
 
+std::unique_ptr<SqlStatement> DbConnection::prepareOnce(const QString& sql)
+{
+    attachment();
+    return std::unique_ptr<SqlStatement>(new SqlStatement(*this, sql));
+}
+
 SqlStatement& DbConnection::execute(const QString& sql, const std::vector<QVariant>& values)
 {
     SqlStatement& s = statement(sql);

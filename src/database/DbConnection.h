@@ -58,6 +58,10 @@ public:
     // when it is closed). The reference stays valid until the connection closes.
     SqlStatement& statement(const QString& sql);
 
+    // A statement prepared for one use and not kept (texts that are made up once, such as a query over
+    // a given list of keys). It must not outlive the connection's attachment.
+    std::unique_ptr<SqlStatement> prepareOnce(const QString& sql);
+
     // Prepares (cached), binds the values in order of their placeholders and executes.
     SqlStatement& execute(const QString& sql, const std::vector<QVariant>& values = {});
 

@@ -237,6 +237,13 @@ SqlStatement& SqlStatement::bind(int position, const QVariant& value)
     return *this;
 }
 
+SqlStatement& SqlStatement::bindNumbered(const std::vector<QVariant>& values)
+{
+    for (size_t i = 0; i < values.size(); ++i)
+        bind(QStringLiteral("p%1").arg(i + 1), values[i]);
+    return *this;
+}
+
 void SqlStatement::Impl::pack(const QString& sql)
 {
     unsigned char* buffer = inBuffer.data();

@@ -27,6 +27,8 @@ public:
     // an unbound parameter is NULL.
     SqlStatement& bind(const QString& name, const QVariant& value);
     SqlStatement& bind(int position, const QVariant& value);
+    // Binds the values to ":p1", ":p2", ... in order (each name at every place it occurs).
+    SqlStatement& bindNumbered(const std::vector<QVariant>& values);
     int parameterCount() const;
 
     // Executes with the bound values; closes the previous result first. Throws DbError.

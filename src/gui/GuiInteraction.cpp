@@ -1,9 +1,11 @@
 #include "gui/GuiInteraction.h"
 
+#include "gui/ErrorsWindow.h"
 #include "gui/LoginDialog.h"
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 
 void GuiInteraction::showMessage(MessageKind kind, const QString& text, const QString& caption)
 {
@@ -26,4 +28,13 @@ bool GuiInteraction::askLogin(LoginRequest& request) { return RunLoginDialog(req
 bool GuiInteraction::isShiftPressed()
 {
     return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+}
+
+void GuiInteraction::showErrorList(const QStringList& lines, const QString& caption)
+{
+    TfrmErrors window(parent_);
+    window.Memo1->setPlainText(lines.join(QLatin1Char('\n')));
+    if (!caption.isEmpty())
+        window.setWindowTitle(caption);
+    window.exec();
 }

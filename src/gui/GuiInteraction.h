@@ -17,6 +17,7 @@ public:
     bool isShiftPressed() override;
     // The main window has no status line: the steps are not shown.
     void showStatus(const QString&) override {}
+    void showErrorList(const QStringList& lines, const QString& caption) override;
 
 private:
     QWidget* parent_ = nullptr;

@@ -1,6 +1,7 @@
 #include "database/DataModules.h"
 #include "database/PasswordCipher.h"
 #include "database/SettingsStore.h"
+#include "references/ReferencesUnit.h"
 
 #include "support/ScriptedInteraction.h"
 #include "support/TestDatabase.h"
@@ -262,15 +263,15 @@ TEST_F(LoggedIn, EachLoginWritesAConnectionRecordClosedOnDisconnect)
 TEST_F(LoggedIn, ResetsRunAfterEachLogin)
 {
     int settingsResets = 0;
-    int listResets = 0;
+    int loadTypeResets = 0;
     TDataCommon::SetSettingsReset([&] { ++settingsResets; });
-    TDataCommon::SetReferenceListsReset([&] { ++listResets; });
+    ReferencesUnit::TypeLoads().SetOnReset([&](ReferencesUnit::TObject&) { ++loadTypeResets; });
     login();
     login();
     TDataCommon::SetSettingsReset(nullptr);
-    TDataCommon::SetReferenceListsReset(nullptr);
+    ReferencesUnit::TypeLoads().SetOnReset(nullptr);
     EXPECT_EQ(settingsResets, 2);
-    EXPECT_EQ(listResets, 2);
+    EXPECT_EQ(loadTypeResets, 2);
 }
 
 TEST_F(LoggedIn, FourthNestedTransactionIsReported)

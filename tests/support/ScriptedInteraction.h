@@ -38,6 +38,11 @@ public:
     std::vector<Message> messages;
     std::vector<LoginRequest> loginDialogs; // as the dialogs were opened (before the user typed)
     std::vector<QString> statuses;
+    struct ErrorList {
+        QStringList lines;
+        QString caption;
+    };
+    std::vector<ErrorList> errorLists;
 
     bool sawMessage(const QString& text) const;
     int countMessages(MessageKind kind) const;
@@ -46,6 +51,10 @@ public:
     bool askLogin(LoginRequest& request) override;
     bool isShiftPressed() override { return shiftPressed; }
     void showStatus(const QString& text) override { statuses.push_back(text); }
+    void showErrorList(const QStringList& lines, const QString& caption) override
+    {
+        errorLists.push_back({lines, caption});
+    }
 
 private:
     InteractionScope scope_;

@@ -19,3 +19,10 @@ bool CliInteraction::askLogin(LoginRequest& request)
     request.savePassword = false;
     return true;
 }
+
+void CliInteraction::showErrorList(const QStringList& lines, const QString& caption)
+{
+    std::fprintf(stderr, "%s:\n", caption.toUtf8().constData());
+    for (const QString& line : lines)
+        std::fprintf(stderr, "  %s\n", line.toUtf8().constData());
+}

@@ -11,4 +11,5 @@ public:
     bool askLogin(LoginRequest& request) override;
     bool isShiftPressed() override { return false; }
     void showStatus(const QString&) override {}
+    void showErrorList(const QStringList& lines, const QString& caption) override;
 };

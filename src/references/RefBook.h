@@ -1,0 +1,391 @@
+#pragma once
+// One implementation of the collection contract for every reference book, driven by the book's
+// description (RefBookSpec). The books themselves (RefBooks.h) only add what is theirs alone.
+
+#include "references/RefCollection.h"
+
+#include "database/DbConnection.h"
+#include "database/DbError.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace RefClasses {
+
+// The description of the book whose entries are E (each book defines its own).
+template <class E>
+const RefBookSpec<E>& SpecOf();
+
+// An entry's Copy(target): identifier (through the GUID rule), voltage, mark and the data fields,
+// except the one the book leaves out. Nothing happens without a target.
+template <class E>
+void CopyEntry(const E& from, E* target)
+{
+    if (!target)
+        return;
+    const RefBookSpec<E>& spec = SpecOf<E>();
+    target->SetGUID(from.GUID());
+    target->Unom = from.Unom;
+    target->Marka = from.Marka;
+    for (const auto& f : spec.elements)
+        if (!std::holds_alternative<IdentField>(f.field) && f.field != spec.notCopiedToEntry)
+            field::Assign(*target, from, f.field);
+}
+
+// Throws when an owner list is anything but comma-separated integers: the lists are formatted into the
+// statements of feeder mode.
+void CheckOwnerList(const QString& list);
+
+// The text of a feeder-mode statement for the owner lists.
+QString FiderStatementText(const FiderStatement& statement, const QStringList& ownerLists);
+
+// The error line of an entry that failed to store: mark, "-" and a value when the book shows one,
+// then " (", the rated voltage and " кВ)".
+template <class E>
+QString ErrorLine(const E& e, const RefBookSpec<E>& spec)
+{
+    QString line = e.Marka;
+    std::visit(
+        [&](auto member) {
+            using M = decltype(member);
+            if constexpr (std::is_same_v<M, double E::*>)
+                line += QLatin1Char('-') + field::FormatReal(e.*member);
+            else if constexpr (std::is_same_v<M, QString E::*>)
+                line += QLatin1Char('-') + e.*member;
+            else if constexpr (std::is_same_v<M, qint16 E::*> || std::is_same_v<M, qint32 E::*>)
+                line += QLatin1Char('-') + QString::number(e.*member);
+        },
+        spec.errorValue);
+    return line + QStringLiteral(" (") + e.UnomText() + QStringLiteral(" кВ)");
+}
+
+template <class E>
+QVariant StoredValue(const E& e, const StoredField<E>& stored)
+{
+    if (stored.nullWhenZero && field::IsZero(e, stored.field))
+        return QVariant(QMetaType(QMetaType::Int));
+    return std::visit(
+        [&](auto member) -> QVariant {
+            using M = decltype(member);
+            if constexpr (std::is_same_v<M, IdentField>)
+                return e.GUID();
+            else if constexpr (std::is_same_v<M, qint16 E::*>)
+                return int(e.*member);
+            else
+                return e.*member;
+        },
+        stored.field);
+}
+
+// Hooks of a book's storing: `before` runs when the entry is to be written (before Edited is cleared),
+// `after` once it has been inserted or updated.
+template <class E>
+struct StoreHooks {
+    std::function<void(E&)> before;
+    std::function<void(E&)> after;
+};
+
+// Stores one entry: deletes it when marked, inserts it (taking the identifier the insert hands back)
+// or updates it when edited; an error adds the entry's error line and is not raised.
+template <class E>
+void StoreEntryWith(E& e, const RefBookSpec<E>& spec, QStringList& errList, const StoreHooks<E>& hooks = {})
+{
+    try {
+        DbConnection& c = RefConnection();
+        if (e.Deleted) {
+            c.execute(spec.deleteSql, {e.GUID()});
+            return;
+        }
+        if (!e.Edited)
+            return;
+        if (hooks.before)
+            hooks.before(e);
+        e.Edited = false;
+        const bool insert = e.GUID() == -1;
+        SqlStatement& s = c.statement(insert ? spec.insertSql : spec.updateSql);
+        const size_t count = insert || spec.updateCount < 0 ? spec.stored.size() : size_t(spec.updateCount);
+        for (size_t i = 0; i < count; ++i)
+            s.bind(int(i), StoredValue(e, spec.stored[i]));
+        if (!insert)
+            s.bind(int(count), e.GUID());
+        s.exec();
+        if (insert) {
+            if (!s.next())
+                throw DbError(QStringLiteral("Вставка не вернула идентификатор"), s.sql());
+            e.SetGUID(IntValue(s.value(0)));
+        }
+        if (hooks.after)
+            hooks.after(e);
+    } catch (const std::exception&) {
+        AddErrorLine(errList, ErrorLine(e, spec));
+    }
+}
+
+template <class E, class Base>
+class RefBook : public Base {
+public:
+    explicit RefBook(const RefBookSpec<E>& spec) : spec_(spec) {}
+
+    const RefBookSpec<E>& Spec() const { return spec_; }
+
+    E* Add()
+    {
+        auto entry = std::make_unique<E>();
+        E* raw = entry.get();
+        this->FList.push_back(std::move(entry));
+        return raw;
+    }
+    TBaseElement* AddEntry() override { return Add(); }
+    E* At(int index) const { return static_cast<E*>(this->Item(index)); }
+
+    const char* SectionName() const override { return spec_.section; }
+    const char* ItemName() const override { return spec_.item; }
+
+    TBaseElement* Find(const TBaseElement& element) const override
+    {
+        const E& key = static_cast<const E&>(element);
+        for (const auto& entry : this->FList)
+            if (field::EqualOn(static_cast<const E&>(*entry), key, spec_.searchKey))
+                return entry.get();
+        return nullptr;
+    }
+
+    int NewItemIndex(const TBaseElement& element) const override
+    {
+        const int count = this->Count();
+        if (count < 2)
+            return count - 1;
+        const E& key = static_cast<const E&>(element);
+        for (int i = 0; i <= count - 2; ++i)
+            if (field::CompareOn(*At(i), key, spec_.sortKey) > 0)
+                return i;
+        return count - 1;
+    }
+
+    // Stable selection sort: the smallest remaining entry (the first of equals) moves to each position.
+    void Sort() override
+    {
+        auto& list = this->FList;
+        for (size_t p = 0; p + 1 < list.size(); ++p) {
+            size_t candidate = p;
+            for (size_t q = p + 1; q < list.size(); ++q)
+                if (field::CompareOn(static_cast<const E&>(*list[q]), static_cast<const E&>(*list[candidate]),
+                                     spec_.sortKey) < 0)
+                    candidate = q;
+            if (candidate != p) {
+                auto moved = std::move(list[candidate]);
+                list.erase(list.begin() + std::ptrdiff_t(candidate));
+                list.insert(list.begin() + std::ptrdiff_t(p), std::move(moved));
+            }
+        }
+    }
+
+    TBaseElement* Copy(const TBaseElement& element, int& newIndex) override
+    {
+        const E& from = static_cast<const E&>(element);
+        Add();
+        newIndex = NewItemIndex(from);
+        auto moved = std::move(this->FList.back());
+        this->FList.pop_back();
+        this->FList.insert(this->FList.begin() + newIndex, std::move(moved));
+        E* copy = At(newIndex);
+        copy->SetGUID(-1);
+        copy->Edited = true;
+        copy->Unom = from.Unom;
+        copy->Marka = from.Marka;
+        for (const auto& f : spec_.elements)
+            if (!std::holds_alternative<IdentField>(f.field))
+                field::Assign(*copy, from, f.field);
+        return copy;
+    }
+
+    void ReadXML(const pugi::xml_node& node) override
+    {
+        if (node.type() != pugi::node_element)
+            return;
+        if (std::strcmp(node.name(), spec_.item) == 0) {
+            E* entry = Add();
+            for (const pugi::xml_node& child : node.children()) {
+                const char* text = child.text().get();
+                if (!text || !*text)
+                    continue;
+                for (const auto& f : spec_.elements) {
+                    if (std::strcmp(child.name(), f.name) == 0) {
+                        SetFromText(*entry, f, QString::fromUtf8(text));
+                        break;
+                    }
+                }
+            }
+        }
+        for (const pugi::xml_node& child : node.children())
+            ReadXML(child);
+    }
+
+    void WriteXML(pugi::xml_node& node) override
+    {
+        pugi::xml_node section = node.append_child(spec_.section);
+        auto& list = this->FList;
+        for (size_t i = 0; i < list.size();) {
+            E& e = static_cast<E&>(*list[i]);
+            if (e.Deleted) {
+                list.erase(list.begin() + std::ptrdiff_t(i));
+                continue;
+            }
+            pugi::xml_node item = section.append_child(spec_.item);
+            for (const auto& f : spec_.elements) {
+                if (field::IsZero(e, f.field))
+                    continue;
+                const QByteArray text = TextOf(e, f.field).toUtf8();
+                item.append_child(f.name).text().set(text.constData());
+            }
+            if (spec_.zeroUnsavedGuidAfterWrite && e.GUID() == -1)
+                e.SetGUID(0);
+            ++i;
+        }
+    }
+
+    void ReadBD(tReadMetod method, const QStringList* whereSQL) override
+    {
+        if (method == rReadAll) {
+            ReadRows(spec_.readAll, true);
+        } else if (whereSQL && !whereSQL->isEmpty()) {
+            for (const FiderStatement& statement : spec_.readFider)
+                ReadRows(FiderStatementText(statement, *whereSQL), false);
+        }
+        Sort();
+    }
+
+    void WriteBD() override
+    {
+        this->FErrList.clear();
+        auto& list = this->FList;
+        for (size_t i = 0; i < list.size();) {
+            E& e = static_cast<E&>(*list[i]);
+            const bool deleted = e.Deleted;
+            StoreEntry(e, this->FErrList);
+            if (deleted)
+                list.erase(list.begin() + std::ptrdiff_t(i));
+            else
+                ++i;
+        }
+        this->ShowErrors();
+    }
+
+protected:
+    // How one entry is stored; the books whose entries store themselves (SaveBD) override it.
+    virtual void StoreEntry(E& entry, QStringList& errList)
+    {
+        StoreEntryWith(entry, spec_, errList);
+        entry.Deleted = false;
+    }
+
+    // Runs after a database row has filled an entry.
+    virtual void AfterRead(E&) {}
+
+private:
+    static QString TextOf(const E& e, const FieldRef<E>& f)
+    {
+        return std::visit(
+            [&](auto member) -> QString {
+                using M = decltype(member);
+                if constexpr (std::is_same_v<M, IdentField>)
+                    return QString::number(e.GUID());
+                else if constexpr (std::is_same_v<M, double E::*>)
+                    return field::FormatReal(e.*member);
+                else if constexpr (std::is_same_v<M, QString E::*>)
+                    return e.*member;
+                else
+                    return QString::number(e.*member);
+            },
+            f);
+    }
+
+    static void SetFromText(E& e, const NamedField<E>& f, const QString& text)
+    {
+        std::visit(
+            [&](auto member) {
+                using M = decltype(member);
+                if constexpr (std::is_same_v<M, IdentField>)
+                    e.SetGUID(field::ParseInt32(text, f.name));
+                else if constexpr (std::is_same_v<M, qint16 E::*>)
+                    e.*member = field::ParseInt16(text, f.name);
+                else if constexpr (std::is_same_v<M, qint32 E::*>)
+                    e.*member = field::ParseInt32(text, f.name);
+                else if constexpr (std::is_same_v<M, double E::*>)
+                    e.*member = field::ParseReal(text, f.name);
+                else
+                    e.*member = text;
+            },
+            f.field);
+    }
+
+    static void SetFromColumn(E& e, const NamedField<E>& f, const QVariant& value)
+    {
+        if (value.isNull())
+            return; // an optional column left empty keeps the field's default
+        std::visit(
+            [&](auto member) {
+                using M = decltype(member);
+                if constexpr (std::is_same_v<M, IdentField>)
+                    e.SetGUID(field::ToInt32(value, f.name));
+                else if constexpr (std::is_same_v<M, qint16 E::*>)
+                    e.*member = field::ToInt16(value, f.name);
+                else if constexpr (std::is_same_v<M, qint32 E::*>)
+                    e.*member = field::ToInt32(value, f.name);
+                else if constexpr (std::is_same_v<M, double E::*>)
+                    e.*member = value.toDouble();
+                else
+                    e.*member = value.toString();
+            },
+            f.field);
+    }
+
+    void ReadRows(const QString& sql, bool cached)
+    {
+        DbConnection& c = RefConnection();
+        std::unique_ptr<SqlStatement> once;
+        SqlStatement& s = cached ? c.statement(sql) : *(once = c.prepareOnce(sql));
+        s.exec();
+        std::vector<int> columns;
+        for (const auto& f : spec_.columns) {
+            int index = -1;
+            for (int i = 0; i < s.columnCount() && index < 0; ++i)
+                if (s.columnName(i) == QLatin1String(f.name))
+                    index = i;
+            if (index < 0)
+                throw DbError(QStringLiteral("Нет столбца %1").arg(QLatin1String(f.name)), sql);
+            columns.push_back(index);
+        }
+        while (s.next()) {
+            E* entry = Add();
+            for (size_t i = 0; i < columns.size(); ++i)
+                SetFromColumn(*entry, spec_.columns[i], s.value(columns[i]));
+            AfterRead(*entry);
+        }
+    }
+
+    const RefBookSpec<E>& spec_;
+};
+
+// A book of the class with the comment key.
+template <class E>
+class RefBookWithComment : public RefBook<E, TXMLClass> {
+public:
+    using RefBook<E, TXMLClass>::RefBook;
+
+    bool FindWithComment(const TBaseElement& element) const override
+    {
+        const auto& key = this->Spec().commentKey;
+        if (key.empty())
+            return false;
+        const E& e = static_cast<const E&>(element);
+        int found = 0;
+        for (const auto& entry : this->List())
+            if (field::EqualOn(static_cast<const E&>(*entry), e, key) && ++found == 2)
+                return true;
+        return false;
+    }
+};
+
+} // namespace RefClasses

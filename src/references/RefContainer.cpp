@@ -1,0 +1,60 @@
+#include "references/RefContainer.h"
+
+namespace RefClasses {
+
+TReference::TReference()
+    : books_{&FProvods,       &FTransforms,          &FTransforms3,
+             &FTransformsSS,  &FTransformsA,         &FBusbars,
+             &FShuntReactors, &FSyncCondensers,      &FCapacitorBanks,
+             &FTiristorCondensers, &FSyncMotors,     &FAsyncMotors,
+             &FValveArresters, &FExcessVoltageSuppressors, &FCurrentLimitReactorsRefs,
+             &FSwitchGRs,     &FMetersRefs,          &FTransformsIRefs,
+             &FTransformsVRefs}
+{
+}
+
+void TReference::Clear()
+{
+    for (TXMLCustomClass* book : books_)
+        book->Clear();
+}
+
+void TReference::CreateXML(pugi::xml_node& node)
+{
+    for (TXMLCustomClass* book : books_)
+        if (book->Count() > 0)
+            book->WriteXML(node);
+}
+
+void TReference::ReadXML(const pugi::xml_node& node)
+{
+    for (TXMLCustomClass* book : books_)
+        book->ReadXML(node);
+}
+
+void TReference::SaveBD()
+{
+    for (TXMLCustomClass* book : books_)
+        book->WriteBD();
+}
+
+void TReference::OpenBD(tReadMetod method, const QStringList* whereSQL)
+{
+    for (TXMLCustomClass* book : std::initializer_list<TXMLCustomClass*>{
+             &FProvods, &FTransforms, &FTransforms3, &FTransformsSS, &FTransformsA, &FCurrentLimitReactorsRefs,
+             &FSwitchGRs}) {
+        try {
+            book->ReadBD(method, whereSQL);
+        } catch (const std::exception&) {
+            // A book the database cannot give (a missing table, say) stays as far as it was read.
+        }
+    }
+}
+
+void TReference::Sort()
+{
+    for (TXMLCustomClass* book : books_)
+        book->Sort();
+}
+
+} // namespace RefClasses
