@@ -94,7 +94,7 @@ bool TProvod::PhaseNullSameAsPhase() const
 
 qint16 TProvod::TypeFlags() const
 {
-    if (strName == QLatin1String("Кабель") || strName == QLatin1String("кабель"))
+    if (strName == QStringLiteral("Кабель") || strName == QStringLiteral("кабель"))
         return Unom >= 1 ? 2 : 3;
     return CableFlag;
 }

@@ -151,6 +151,18 @@ public:
         return nullptr;
     }
 
+    bool SameFields(const TBaseElement& a, const TBaseElement& b) const override
+    {
+        const E& x = static_cast<const E&>(a);
+        const E& y = static_cast<const E&>(b);
+        if (x.GUID() != y.GUID() || x.OldGUID() != y.OldGUID() || x.Deleted != y.Deleted || x.Edited != y.Edited)
+            return false;
+        for (const auto& f : spec_.elements)
+            if (field::Compare(x, y, f.field) != 0)
+                return false;
+        return true;
+    }
+
     int NewItemIndex(const TBaseElement& element) const override
     {
         const int count = this->Count();
@@ -240,7 +252,7 @@ public:
                 item.append_child(f.name).text().set(text.constData());
             }
             if (spec_.zeroUnsavedGuidAfterWrite && e.GUID() == -1)
-                e.SetGUID(0);
+                e.ReplaceGUID(0);
             ++i;
         }
     }

@@ -53,6 +53,8 @@ public:
     virtual void ReadBD(tReadMetod method, const QStringList* whereSQL) = 0;
     virtual TBaseElement* Copy(const TBaseElement& element, int& newIndex) = 0;
     virtual int NewItemIndex(const TBaseElement& element) const = 0;
+    // True when two entries of this book agree on every field, identifiers and flags included.
+    virtual bool SameFields(const TBaseElement& a, const TBaseElement& b) const = 0;
 
     // Shows the collected lines in the error-list window (nothing when there are none).
     void ShowErrors() const;

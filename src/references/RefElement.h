@@ -24,6 +24,8 @@ public:
         if (FOldGUID == -1 && value != -1)
             FOldGUID = value;
     }
+    // Changes only the identifier (the source identifier stays as it is).
+    void ReplaceGUID(qint32 value) { FGUID = value; }
     // The first identifier the entry ever carried (its identifier in the source); -1 = none yet.
     qint32 OldGUID() const { return FOldGUID; }
 
