@@ -1,6 +1,8 @@
 // The four transformer books: two-winding, three-winding, split-winding and autotransformers.
 #include "references/RefBooks.h"
 
+#include <string_view>
+
 namespace RefClasses {
 
 template <>
@@ -42,12 +44,11 @@ const RefBookSpec<TTransform>& SpecOf<TTransform>()
 
 namespace {
 
-// Three-winding transformers and autotransformers differ only in their table and item names.
+// Three-winding transformers and autotransformers differ only in their table, section and item names.
 template <class E>
-RefBookSpec<E> ThreeWindingSpec(const char* section, const char* item, const char* readAll,
-                                const char* readFider, const char* insertSql, const char* updateSql,
-                                const char* deleteSql)
+RefBookSpec<E> ThreeWindingSpec(const char* section, const char* item)
 {
+    const QString table = QString::fromLatin1(section);
     return RefBookSpec<E>{
         .section = section,
         .item = item,
@@ -66,8 +67,13 @@ RefBookSpec<E> ThreeWindingSpec(const char* section, const char* item, const cha
                        &E::SobmH, &E::DeltaUotpB, &E::DeltaUotpC, &E::NumberOtpB, &E::NumberOtpC, &E::AddStr},
         .sortKey = {&E::Unom, &E::Marka, &E::Snom},
         .zeroUnsavedGuidAfterWrite = true,
-        .readAll = readAll,
-        .readFider = {{readFider, " or nod.\"OwnerGUID\" IN (", ")"}},
+        .readAll = QStringLiteral("Select * from \"%1\"").arg(table),
+        .readFider = {{section == std::string_view("Transforms3")
+                           ? "select distinct  tr.* from \"Nodes\" nod  inner join \"Transforms3\" tr on "
+                             "(nod.\"Transf\"=tr.\"Ident\")  AND (nod.\"OwnerGUID\" IN (%S)"
+                           : "select distinct  tr.* from \"Nodes\" nod  inner join \"TransformsA\" tr on "
+                             "(nod.\"Transf\"=tr.\"Ident\")  AND (nod.\"OwnerGUID\" IN (%S)",
+                       " or nod.\"OwnerGUID\" IN (", ")"}},
         .columns = {{"Ident", IdentField{}}, {"TypeTR", &E::Marka}, {"Unom", &E::Unom}, {"AddStr", &E::AddStr},
                     {"Snom", &E::Snom}, {"UnomB", &E::UnomB}, {"UnomC", &E::UnomC}, {"UnomH", &E::UnomH},
                     {"Pxx", &E::Pxx}, {"Ixx", &E::Ixx}, {"PkzBC", &E::PkzBC}, {"PkzBH", &E::PkzBH},
@@ -75,9 +81,21 @@ RefBookSpec<E> ThreeWindingSpec(const char* section, const char* item, const cha
                     {"SobmB", &E::SobmB}, {"SobmC", &E::SobmC}, {"SobmH", &E::SobmH},
                     {"NumberOtpB", &E::NumberOtpB}, {"DeltaUotpB", &E::DeltaUotpB},
                     {"NumberOtpC", &E::NumberOtpC}, {"DeltaUotpC", &E::DeltaUotpC}},
-        .insertSql = insertSql,
-        .updateSql = updateSql,
-        .deleteSql = deleteSql,
+        .insertSql =
+            QStringLiteral("INSERT INTO \"%1\" (\"Unom\",\"TypeTR\",\"Snom\", \"AddStr\",\"UnomB\",\"UnomC\","
+                           "\"UnomH\",\"Pxx\",\"Ixx\", \"PkzBC\",\"PkzBH\",\"PkzCH\", \"UkBC\",\"UkBH\",\"UkCH\", "
+                           "\"SobmB\",\"SobmC\",\"SobmH\", \"NumberOtpB\",\"DeltaUotpB\",\"NumberOtpC\","
+                           "\"DeltaUotpC\") VALUES (:p1,:p2,:p3,:p4,:p5,:p6,:p7,:p8,:p9,:p10,:p11,:p12,:p13,:p14,"
+                           ":p15,:p16,:p17,:p18,:p19,:p20,:p21,:p22) RETURNING \"Ident\"")
+                .arg(table),
+        .updateSql =
+            QStringLiteral("UPDATE \"%1\" set \"Unom\"=:p1,\"TypeTR\"=:p2,\"Snom\"=:p3, \"AddStr\"=:p4,"
+                           "\"UnomB\"=:p5,\"UnomC\"=:p6,\"UnomH\"=:p7,\"Pxx\"=:p8,\"Ixx\"=:p9, \"PkzBC\"=:p10,"
+                           "\"PkzBH\"=:p11,\"PkzCH\"=:p12, \"UkBC\"=:p13,\"UkBH\"=:p14,\"UkCH\"=:p15, "
+                           "\"SobmB\"=:p16,\"SobmC\"=:p17,\"SobmH\"=:p18, \"NumberOtpB\"=:p19,\"DeltaUotpB\"=:p20,"
+                           "\"NumberOtpC\"=:p21,\"DeltaUotpC\"=:p22 WHERE \"Ident\"=:p23")
+                .arg(table),
+        .deleteSql = QStringLiteral("delete from \"%1\" where \"Ident\"=:p1").arg(table),
         .stored = {{&E::Unom}, {&E::Marka}, {&E::Snom}, {&E::AddStr}, {&E::UnomB}, {&E::UnomC}, {&E::UnomH},
                    {&E::Pxx}, {&E::Ixx}, {&E::PkzBC}, {&E::PkzBH}, {&E::PkzCH}, {&E::UkBC}, {&E::UkBH},
                    {&E::UkCH}, {&E::SobmB, true}, {&E::SobmC, true}, {&E::SobmH, true}, {&E::NumberOtpB, true},
@@ -91,38 +109,14 @@ RefBookSpec<E> ThreeWindingSpec(const char* section, const char* item, const cha
 template <>
 const RefBookSpec<TTransform3>& SpecOf<TTransform3>()
 {
-    static const RefBookSpec<TTransform3> spec = ThreeWindingSpec<TTransform3>(
-        "Transforms3", "Transfor3Ref", "Select * from \"Transforms3\"",
-        "select distinct  tr.* from \"Nodes\" nod  inner join \"Transforms3\" tr on (nod.\"Transf\"=tr.\"Ident\")  "
-        "AND (nod.\"OwnerGUID\" IN (%S)",
-        "INSERT INTO \"Transforms3\" (\"Unom\",\"TypeTR\",\"Snom\", \"AddStr\",\"UnomB\",\"UnomC\",\"UnomH\",\"Pxx\","
-        "\"Ixx\", \"PkzBC\",\"PkzBH\",\"PkzCH\", \"UkBC\",\"UkBH\",\"UkCH\", \"SobmB\",\"SobmC\",\"SobmH\", "
-        "\"NumberOtpB\",\"DeltaUotpB\",\"NumberOtpC\",\"DeltaUotpC\") VALUES (:p1,:p2,:p3,:p4,:p5,:p6,:p7,:p8,:p9,"
-        ":p10,:p11,:p12,:p13,:p14,:p15,:p16,:p17,:p18,:p19,:p20,:p21,:p22) RETURNING \"Ident\"",
-        "UPDATE \"Transforms3\" set \"Unom\"=:p1,\"TypeTR\"=:p2,\"Snom\"=:p3, \"AddStr\"=:p4,\"UnomB\"=:p5,"
-        "\"UnomC\"=:p6,\"UnomH\"=:p7,\"Pxx\"=:p8,\"Ixx\"=:p9, \"PkzBC\"=:p10,\"PkzBH\"=:p11,\"PkzCH\"=:p12, "
-        "\"UkBC\"=:p13,\"UkBH\"=:p14,\"UkCH\"=:p15, \"SobmB\"=:p16,\"SobmC\"=:p17,\"SobmH\"=:p18, "
-        "\"NumberOtpB\"=:p19,\"DeltaUotpB\"=:p20,\"NumberOtpC\"=:p21,\"DeltaUotpC\"=:p22 WHERE \"Ident\"=:p23",
-        "delete from \"Transforms3\" where \"Ident\"=:p1");
+    static const RefBookSpec<TTransform3> spec = ThreeWindingSpec<TTransform3>("Transforms3", "Transfor3Ref");
     return spec;
 }
 
 template <>
 const RefBookSpec<TTransformA>& SpecOf<TTransformA>()
 {
-    static const RefBookSpec<TTransformA> spec = ThreeWindingSpec<TTransformA>(
-        "TransformsA", "TransforA", "Select * from \"TransformsA\"",
-        "select distinct  tr.* from \"Nodes\" nod  inner join \"TransformsA\" tr on (nod.\"Transf\"=tr.\"Ident\")  "
-        "AND (nod.\"OwnerGUID\" IN (%S)",
-        "INSERT INTO \"TransformsA\" (\"Unom\",\"TypeTR\",\"Snom\", \"AddStr\",\"UnomB\",\"UnomC\",\"UnomH\",\"Pxx\","
-        "\"Ixx\", \"PkzBC\",\"PkzBH\",\"PkzCH\", \"UkBC\",\"UkBH\",\"UkCH\", \"SobmB\",\"SobmC\",\"SobmH\", "
-        "\"NumberOtpB\",\"DeltaUotpB\",\"NumberOtpC\",\"DeltaUotpC\") VALUES (:p1,:p2,:p3,:p4,:p5,:p6,:p7,:p8,:p9,"
-        ":p10,:p11,:p12,:p13,:p14,:p15,:p16,:p17,:p18,:p19,:p20,:p21,:p22) RETURNING \"Ident\"",
-        "UPDATE \"TransformsA\" set \"Unom\"=:p1,\"TypeTR\"=:p2,\"Snom\"=:p3, \"AddStr\"=:p4,\"UnomB\"=:p5,"
-        "\"UnomC\"=:p6,\"UnomH\"=:p7,\"Pxx\"=:p8,\"Ixx\"=:p9, \"PkzBC\"=:p10,\"PkzBH\"=:p11,\"PkzCH\"=:p12, "
-        "\"UkBC\"=:p13,\"UkBH\"=:p14,\"UkCH\"=:p15, \"SobmB\"=:p16,\"SobmC\"=:p17,\"SobmH\"=:p18, "
-        "\"NumberOtpB\"=:p19,\"DeltaUotpB\"=:p20,\"NumberOtpC\"=:p21,\"DeltaUotpC\"=:p22 WHERE \"Ident\"=:p23",
-        "delete from \"TransformsA\" where \"Ident\"=:p1");
+    static const RefBookSpec<TTransformA> spec = ThreeWindingSpec<TTransformA>("TransformsA", "TransforA");
     return spec;
 }
 
