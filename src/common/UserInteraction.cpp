@@ -9,6 +9,7 @@ public:
     bool isShiftPressed() override { return false; }
     void showStatus(const QString&) override {}
     void showErrorList(const QStringList&, const QString&) override {}
+    bool editExchangeOptions(quint16&, std::vector<TSampleDate>&) override { return false; }
 };
 
 UserInteraction*& Current()

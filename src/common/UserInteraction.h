@@ -7,6 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
+struct TSampleDate;
+
 enum class MessageKind {
     Information, // an information box with an OK button
     Warning,     // a warning box with an OK button
@@ -40,6 +44,10 @@ public:
 
     // The error-list window: the lines in a read-only text box with an OK button, shown modally.
     virtual void showErrorList(const QStringList& lines, const QString& caption) = 0;
+
+    // The options window of an exchange (scheme, samples, results, sample dates). The window marks the
+    // rows of `table` in place; true when confirmed (then `options` holds the chosen options).
+    virtual bool editExchangeOptions(quint16& options, std::vector<TSampleDate>& table) = 0;
 };
 
 // The interaction the process uses. Until an application installs one, a quiet interaction answers:

@@ -18,6 +18,8 @@ public:
     // The main window has no status line: the steps are not shown.
     void showStatus(const QString&) override {}
     void showErrorList(const QStringList& lines, const QString& caption) override;
+    // The options window arrives with the export window; until then nothing asks for it.
+    bool editExchangeOptions(quint16&, std::vector<TSampleDate>&) override { return false; }
 
 private:
     QWidget* parent_ = nullptr;

@@ -6,6 +6,7 @@ ScriptedInteraction::ScriptedInteraction() : scope_(*this) {}
 
 ScriptedInteraction::~ScriptedInteraction()
 {
+    EXPECT_TRUE(optionsAnswers.empty()) << optionsAnswers.size() << " options answer(s) were never asked for";
     EXPECT_TRUE(loginAnswers.empty()) << loginAnswers.size() << " login answer(s) were never asked for";
 }
 
@@ -44,6 +45,23 @@ bool ScriptedInteraction::askLogin(LoginRequest& request)
     request.userName = answer->userName;
     request.password = answer->password;
     request.savePassword = answer->savePassword;
+    return true;
+}
+
+bool ScriptedInteraction::editExchangeOptions(quint16& options, std::vector<TSampleDate>& table)
+{
+    ++optionsWindows;
+    if (optionsAnswers.empty()) {
+        ADD_FAILURE() << "unexpected options window";
+        return false;
+    }
+    const std::optional<OptionsAnswer> answer = optionsAnswers.front();
+    optionsAnswers.pop_front();
+    if (!answer)
+        return false;
+    options = answer->options;
+    if (answer->markRows)
+        answer->markRows(table);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -43,6 +44,14 @@ public:
         QString caption;
     };
     std::vector<ErrorList> errorLists;
+    // Answers for the coming options windows, in order: the options chosen and a change made to the
+    // table's rows; std::nullopt means Cancel.
+    struct OptionsAnswer {
+        quint16 options = 0;
+        std::function<void(std::vector<TSampleDate>&)> markRows;
+    };
+    std::deque<std::optional<OptionsAnswer>> optionsAnswers;
+    int optionsWindows = 0;
 
     bool sawMessage(const QString& text) const;
     int countMessages(MessageKind kind) const;
@@ -55,6 +64,7 @@ public:
     {
         errorLists.push_back({lines, caption});
     }
+    bool editExchangeOptions(quint16& options, std::vector<TSampleDate>& table) override;
 
 private:
     InteractionScope scope_;

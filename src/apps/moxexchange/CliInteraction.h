@@ -12,4 +12,6 @@ public:
     bool isShiftPressed() override { return false; }
     void showStatus(const QString&) override {}
     void showErrorList(const QStringList& lines, const QString& caption) override;
+    // Options come from the command line: the window is never needed.
+    bool editExchangeOptions(quint16&, std::vector<TSampleDate>&) override { return false; }
 };

@@ -1,0 +1,139 @@
+#pragma once
+// The exchange container: the feeders and 0.38 kV lines of one exchange with the tables they share
+// (owners read from the source and to be written into the target, balance groups, structures,
+// periods, sample dates), the options, the error list and the reference books.
+
+#include "exchange/FiderClass.h"
+#include "exchange/LVFider.h"
+#include "references/RefContainer.h"
+
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class TALLFiders {
+public:
+    TALLFiders();
+    ~TALLFiders();
+    TALLFiders(const TALLFiders&) = delete;
+    TALLFiders& operator=(const TALLFiders&) = delete;
+
+    // Frees the feeders, empties the owner, balance and structure tables, the reference books and the
+    // error list; empties the sample dates unless flXML_Write is set. LV lines, links, periods, the
+    // deleted-feeder table stay.
+    void Clear();
+
+    RefClasses::TReference Reference;
+    TExLines& ExLines() { return FExLines; }
+    QStringList& ErrList() { return FErrList; }
+    // Adds an error line unless the list holds it already.
+    void AddError(const QString& line);
+
+    QString FileBD;   // database file
+    QString FileXML;  // exchange file, or a source database
+    flOption Options = kDefaultOptions;
+    bool CanWriteBD = true;
+    QString IDBD;     // identifier of the source database
+    bool GenCoors = false;
+    bool SilentMode = false;
+
+    // Medium-voltage feeders
+    int CountFiders() const { return int(FFiders.size()); }
+    TFiderClass* Fider(int index) const;
+    TFiderClass* FindFiderGuid(qint32 guid) const;
+    int IndexOfFider(qint32 guid) const;
+    TFiderClass* FindFiderName(const QString& name) const;
+    void DeleteFider(int index);
+    // A new feeder bound to this container's tables and callbacks, appended.
+    TFiderClass* NewFider(qint32 guid);
+
+    // 0.38 kV lines
+    int LVFiderCount() const { return int(FLVFiders.size()); }
+    TLVFider* LVFider(int index) const;
+    TLVFider* NewLVFider();
+
+    // Owners
+    void AddOwner(const TOwnerItem& value, bool isRead);
+    bool OwnerExists(qint32 guid, bool isRead) const;
+    TOwnerItem* OwnerRead(int index);
+    TOwnerItem* OwnerWrite(int index);
+    int CountOwnersRead() const { return int(FReadOwners.size()); }
+    int CountOwnersWrite() const { return int(FWriteOwners.size()); }
+    TOwnerItem* FindOwnerRecord(qint32 guid, int& index, bool isRead);
+    TOwnerItem* FindOwnerRecord2(qint32 guid, int& index, bool isRead) { return FindOwnerRecord(guid, index, isRead); }
+    void DeleteOwner(int index, bool isRead);
+    // Walks up from an owner expected at `lvl`; a missing owner or a wrong level sets
+    // result.AOEnerg.Lvl to -1 and stops.
+    void GetOwnersByLvl(qint32 guidLvl, int lvl, TOwners& result, bool isRead) const;
+    // Whether the section's chain (read table) holds the owner at the owner's level.
+    bool IsUnderOwner(qint32 ownerGUID, qint32 sectionGUID) const;
+    // Whether a feeder that is not selected hangs below the owner (levels 0 to 4, read table).
+    bool FindFreeFider(qint32 guid) const;
+    // The voltage of the first feeder of the section; 6 kV when none hangs there.
+    double GetUnomSection(qint32 sectionGUID) const;
+
+    // Balance groups, structures, periods
+    void AddBalance(const TBalanceItem& value);
+    bool BalanceExists(qint32 ident) const;
+    TBalanceItem* Balance(int index);
+    int CountBalances() const { return int(FBalances.size()); }
+    void AddStructure(const TStructureItem& value);
+    bool StructureExists(qint32 ident) const;
+    TStructureItem* Structure(int index);
+    int CountStructures() const { return int(FStructures.size()); }
+    void AddPeriod(const TPeriodItem& value);
+    bool FindPeriod(qint32 ident, int& index) const;
+    TPeriodItem* Period(int index);
+    int CountPeriods() const { return int(FPeriods.size()); }
+    TTablePeriods& Periods() { return FPeriods; }
+
+    // Sample dates
+    void AddSampleDate(const TSampleDate& value) { MergeSampleDate(FSampleDates, value); }
+    bool SampleDateExist(qint32 ident, int& index) const;
+    TSampleDate* FindSampleDate(qint32 ident, int& index);
+    TSampleDate* SampleDate(int index);
+    int CountSampleDates() const { return int(FSampleDates.size()); }
+    TTableSampleDates& AllSampleDates() { return FSampleDates; }
+    // Merges the feeders' own dates into `table` (all feeders with owner -1, else those below it),
+    // marking the dates whose selection differs between feeders as grey.
+    void CollectSampleDates(TTableSampleDates& table, qint32 ownerGUID) const;
+
+    // Feeders to delete from the target
+    void AddDelFider(qint32 guid);
+    int CountDelFiders() const { return int(FDelFiders.size()); }
+    std::vector<qint32>& DelFiders() { return FDelFiders; }
+
+    // Key lists for SQL: "-1", then lines of "0,k1,k2,..." of at most 1001 feeders examined each, for
+    // the medium-voltage feeders that qualify, then the same for the 0.38 kV lines.
+    QStringList FiderGUIDList(TReadOptions kind) const;
+
+    void ResetWriteSelection();
+    // The options window for all feeders (-1) or those below an owner.
+    bool ChangeOptions(qint32 nodeGUID);
+
+    // Reference remapping of the comparison pass. Each held value is replaced at most once per pass.
+    void ReplaceNodeTransformer(qint32 oldIdent, qint32 newIdent);
+    void ReplaceBalance(qint32 oldIdent, qint32 newIdent);
+    void ReplaceStructure(qint32 oldIdent, qint32 newIdent);
+    void ReplaceLineReference(qint32 oldIdent, qint32 newIdent);
+    // Starts a new comparison pass (forgets which balance and structure values were replaced).
+    void BeginReplacePass();
+
+private:
+    std::vector<std::unique_ptr<TLVFider>> FLVFiders;
+    TExLines FExLines;
+    QStringList FErrList;
+    std::vector<std::unique_ptr<TFiderClass>> FFiders;
+    TTableOwners FReadOwners;
+    TTableOwners FWriteOwners;
+    TTableBalances FBalances;
+    TTableSampleDates FSampleDates;
+    TTableStructures FStructures;
+    std::vector<qint32> FDelFiders;
+    TTablePeriods FPeriods;
+
+    // Values already replaced in this pass (balance: by line/node; structure: by line).
+    struct ReplaceMarks;
+    std::unique_ptr<ReplaceMarks> FReplaced;
+};
