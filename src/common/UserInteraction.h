@@ -45,6 +45,11 @@ public:
     // The error-list window: the lines in a read-only text box with an OK button, shown modally.
     virtual void showErrorList(const QStringList& lines, const QString& caption) = 0;
 
+    // File dialogs. `filter` lists pairs "description|pattern|description|pattern"; the chosen file, or
+    // an empty text when the user cancelled.
+    virtual QString askOpenFile(const QString& filter, const QString& defaultExtension) = 0;
+    virtual QString askSaveFile(const QString& filter, const QString& defaultExtension) = 0;
+
     // The options window of an exchange (scheme, samples, results, sample dates). The window marks the
     // rows of `table` in place; true when confirmed (then `options` holds the chosen options).
     virtual bool editExchangeOptions(quint16& options, std::vector<TSampleDate>& table) = 0;

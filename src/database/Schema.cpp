@@ -32,3 +32,11 @@ void CreateMoxDatabase(const ConnectionParams& params, bool forcedWrites)
     ApplySchema(connection);
     connection.close();
 }
+
+void RefreshIndexStatistics(DbConnection& connection)
+{
+    connection.executeOnce(QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE VARIABLE index_name VARCHAR(63); BEGIN "
+        "FOR SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 INTO :index_name DO "
+        "EXECUTE STATEMENT 'SET STATISTICS INDEX \"' || REPLACE(index_name, '\"', '\"\"') || '\"'; END"));
+}

@@ -10,3 +10,6 @@ void CreateMoxDatabase(const ConnectionParams& params, bool forcedWrites = true)
 
 // Applies the schema scripts, in order, to an open, empty database.
 void ApplySchema(DbConnection& connection);
+
+// Recomputes the selectivity of every index of the database's own tables (after a bulk fill).
+void RefreshIndexStatistics(DbConnection& connection);

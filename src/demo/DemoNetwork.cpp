@@ -1,5 +1,7 @@
 #include "demo/DemoNetwork.h"
 
+#include "database/Schema.h"
+
 #include "database/DbError.h"
 #include "demo/DemoFeeder.h"
 #include "demo/DemoMeasurements.h"
@@ -164,4 +166,7 @@ void FillDemoNetwork(DbConnection& connection, const DemoOptions& options)
         }
         throw;
     }
+    // The engine chooses its plans by index statistics, which a bulk fill leaves as they were for the
+    // empty tables; a maintained database has them up to date.
+    RefreshIndexStatistics(connection);
 }

@@ -52,6 +52,8 @@ public:
     int LVFiderCount() const { return int(FLVFiders.size()); }
     TLVFider* LVFider(int index) const;
     TLVFider* NewLVFider();
+    // Appends a 0.38 kV line made elsewhere (the container owns it from now on).
+    void AdoptLVFider(std::unique_ptr<TLVFider> line) { FLVFiders.push_back(std::move(line)); }
 
     // Owners
     void AddOwner(const TOwnerItem& value, bool isRead);

@@ -4,6 +4,7 @@
 #include "gui/LoginDialog.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 
@@ -37,4 +38,39 @@ void GuiInteraction::showErrorList(const QStringList& lines, const QString& capt
     if (!caption.isEmpty())
         window.setWindowTitle(caption);
     window.exec();
+}
+
+namespace {
+
+// "БД|*.gdb|БД|*.fdb" as the dialog's filter list "БД (*.gdb);;БД (*.fdb)".
+QString DialogFilter(const QString& filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList entries;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        entries << QStringLiteral("%1 (%2)").arg(parts[i], QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')));
+    return entries.join(QStringLiteral(";;"));
+}
+
+} // namespace
+
+QString GuiInteraction::askOpenFile(const QString& filter, const QString& defaultExtension)
+{
+    QFileDialog dialog(parent_);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(DialogFilter(filter));
+    dialog.setDefaultSuffix(defaultExtension);
+    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().front()
+                                                                                   : QString();
+}
+
+QString GuiInteraction::askSaveFile(const QString& filter, const QString& defaultExtension)
+{
+    QFileDialog dialog(parent_);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(DialogFilter(filter));
+    dialog.setDefaultSuffix(defaultExtension);
+    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().front()
+                                                                                   : QString();
 }

@@ -20,6 +20,8 @@ public:
     void showErrorList(const QStringList& lines, const QString& caption) override;
     // The options window arrives with the export window; until then nothing asks for it.
     bool editExchangeOptions(quint16&, std::vector<TSampleDate>&) override { return false; }
+    QString askOpenFile(const QString& filter, const QString& defaultExtension) override;
+    QString askSaveFile(const QString& filter, const QString& defaultExtension) override;
 
 private:
     QWidget* parent_ = nullptr;

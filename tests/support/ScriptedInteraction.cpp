@@ -6,6 +6,7 @@ ScriptedInteraction::ScriptedInteraction() : scope_(*this) {}
 
 ScriptedInteraction::~ScriptedInteraction()
 {
+    EXPECT_TRUE(fileAnswers.empty()) << fileAnswers.size() << " file answer(s) were never asked for";
     EXPECT_TRUE(optionsAnswers.empty()) << optionsAnswers.size() << " options answer(s) were never asked for";
     EXPECT_TRUE(loginAnswers.empty()) << loginAnswers.size() << " login answer(s) were never asked for";
 }
@@ -63,6 +64,32 @@ bool ScriptedInteraction::editExchangeOptions(quint16& options, std::vector<TSam
     if (answer->markRows)
         answer->markRows(table);
     return true;
+}
+
+namespace {
+
+QString NextFile(ScriptedInteraction& ui, bool save, const QString& filter, const QString& extension)
+{
+    ui.fileDialogs.push_back({save, filter, extension});
+    if (ui.fileAnswers.empty()) {
+        ADD_FAILURE() << "unexpected file dialog " << filter.toStdString();
+        return {};
+    }
+    const QString answer = ui.fileAnswers.front();
+    ui.fileAnswers.pop_front();
+    return answer;
+}
+
+} // namespace
+
+QString ScriptedInteraction::askOpenFile(const QString& filter, const QString& defaultExtension)
+{
+    return NextFile(*this, false, filter, defaultExtension);
+}
+
+QString ScriptedInteraction::askSaveFile(const QString& filter, const QString& defaultExtension)
+{
+    return NextFile(*this, true, filter, defaultExtension);
 }
 
 std::optional<QString> MemoryVault::read(const QString& key)

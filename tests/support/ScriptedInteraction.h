@@ -52,6 +52,14 @@ public:
     };
     std::deque<std::optional<OptionsAnswer>> optionsAnswers;
     int optionsWindows = 0;
+    // Answers for the coming file dialogs (open and save alike), in order; an empty text is Cancel.
+    std::deque<QString> fileAnswers;
+    struct FileDialog {
+        bool save;
+        QString filter;
+        QString defaultExtension;
+    };
+    std::vector<FileDialog> fileDialogs;
 
     bool sawMessage(const QString& text) const;
     int countMessages(MessageKind kind) const;
@@ -65,6 +73,8 @@ public:
         errorLists.push_back({lines, caption});
     }
     bool editExchangeOptions(quint16& options, std::vector<TSampleDate>& table) override;
+    QString askOpenFile(const QString& filter, const QString& defaultExtension) override;
+    QString askSaveFile(const QString& filter, const QString& defaultExtension) override;
 
 private:
     InteractionScope scope_;

@@ -14,4 +14,7 @@ public:
     void showErrorList(const QStringList& lines, const QString& caption) override;
     // Options come from the command line: the window is never needed.
     bool editExchangeOptions(quint16&, std::vector<TSampleDate>&) override { return false; }
+    // Files are named on the command line: a dialog would need a person.
+    QString askOpenFile(const QString&, const QString&) override { return {}; }
+    QString askSaveFile(const QString&, const QString&) override { return {}; }
 };

@@ -1,0 +1,145 @@
+// Loading every feeder of a demo network as an export does (sample dates of the database; feeders with
+// scheme, 0.38 kV lines and their own sample dates; samples, loads and results of all dates; 0.38 kV
+// results) against a baseline of plain queries that fetch the same rows and build nothing. Counters:
+// the loading time, the baseline's, their ratio and the loading time per feeder.
+#include "database/DataModules.h"
+#include "demo/DemoNetwork.h"
+#include "exchange/FiderLoading.h"
+#include "exchange/LoadRows.h"
+#include "exchange/SampleReading.h"
+
+#include "support/TestDatabase.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+struct Network {
+    std::unique_ptr<TestDatabase> db;
+    std::vector<qint32> feeders;
+};
+
+// One demo network per size, made on first use.
+Network& NetworkOf(int size)
+{
+    static std::map<int, Network> networks;
+    Network& n = networks[size];
+    if (!n.db) {
+        n.db = std::make_unique<TestDatabase>();
+        FillDemoNetwork(n.db->connection(), {size, 1});
+        SqlStatement& s = n.db->connection().execute(R"(select GUID from "Fiders" order by GUID)");
+        while (s.next())
+            n.feeders.push_back(IntValue(s.value(0)));
+        n.db->connection().close();
+    }
+    return n;
+}
+
+void Load(const Network& n)
+{
+    TALLFiders all;
+    all.FileBD = n.db->database();
+    OpenBD(all, true);
+    Include(all.Options, flSelectedSamples);
+    Include(all.Options, flSelectedResults);
+    AddFidersBD(all, n.feeders);
+    RefreshMeasurements(all);
+    std::vector<TLVFider*> lines;
+    for (int i = 0; i < all.LVFiderCount(); ++i)
+        lines.push_back(all.LVFider(i));
+    ReadLVResultsOf(lines, false);
+    benchmark::DoNotOptimize(all.CountFiders());
+}
+
+// Fetches every row of a statement (over a slice of keys) into nothing.
+void Drain(const QString& sql, const Keys& slice = {})
+{
+    Rows r = slice.empty() ? Rows(sql, std::vector<QVariant>{}) : Rows(sql, slice);
+    while (r.next())
+        for (int i = 0; i < r.columnCount(); ++i)
+            benchmark::DoNotOptimize(r.value(i));
+}
+
+// The same rows by plain queries per table.
+void Baseline(const Network& n)
+{
+    RefData().SQLConnection.close();
+    Drain(QStringLiteral(R"(select * from "SamplesDates" sd join "Periods" p on p."Ident"=sd."Period")"));
+    std::vector<qint32> lv;
+    ForEachSlice(n.feeders, kKeysPerStatement, [&](const Keys& keys) {
+        const QString byFeeder[] = {
+            QStringLiteral(R"(select f.*, s.*, c.*, r.*, p.*, e.* from "Fiders" f join "Sections" s on s.GUID=f."OwnerGUID" )"
+                           R"(join "Centers" c on c.GUID=s."OwnerGUID" join "RES" r on r.GUID=c."OwnerGUID" )"
+                           R"(join "PES" p on p.GUID=r."OwnerGUID" join "AOEnergo" e on e.GUID=p."OwnerGUID" where f.GUID in ({keys}))"),
+            QStringLiteral(R"(select n.*, c.*, g.* from "Nodes" n left join "Coors" c on c.GUID=n.GUID )"
+                           R"(left join "Generators" g on g.GUID=n.GUID where n."OwnerGUID" in ({keys}))"),
+            QStringLiteral(R"(select l.*, d.* from "Lines" l left join "DoubleLines" d on d.GUID=l.GUID where l."OwnerGUID" in ({keys}))"),
+            QStringLiteral(R"(select e.* from "ExLines" e join "Nodes" n on n.GUID=e.GUID1 where n."OwnerGUID" in ({keys}))"),
+            QStringLiteral(R"(select * from "PSamples" where GUID in ({keys}))"),
+            QStringLiteral(R"(select * from "WSamples" where GUID in ({keys}))"),
+            QStringLiteral(R"(select t.* from "PLoads" t join "Nodes" n on n.GUID=t.GUID where n."OwnerGUID" in ({keys}))"),
+            QStringLiteral(R"(select t.* from "PLoadsGenerators" t join "Nodes" n on n.GUID=t.GUID where n."OwnerGUID" in ({keys}))"),
+            QStringLiteral(R"(select t.* from "WLoads" t join "Nodes" n on n.GUID=t.GUID where n."OwnerGUID" in ({keys}))"),
+            QStringLiteral(R"(select t.* from "WLoadsGenerators" t join "Nodes" n on n.GUID=t.GUID where n."OwnerGUID" in ({keys}))"),
+            QStringLiteral(R"(select m.*, a.* from "MVResults" m join "PResultsAdd" a on a."Ident"=m."Ident" where m.GUID in ({keys}))"),
+            QStringLiteral(R"(select m.*, a.* from "MVResults" m join "WResultsAdd" a on a."Ident"=m."Ident" where m.GUID in ({keys}))"),
+        };
+        for (const QString& sql : byFeeder)
+            Drain(sql, keys);
+        Rows lines(QStringLiteral(R"(select lv.* from "LVFiders" lv join "Nodes" n on n.GUID=lv."OwnerGUID" where n."OwnerGUID" in ({keys}))"), keys);
+        while (lines.next())
+            lv.push_back(lines.i32(lines.column("GUID")));
+    });
+    ForEachSlice(lv, kKeysPerStatement, [&](const Keys& keys) {
+        Drain(QStringLiteral(R"(select n.*, c.*, k.* from "LVNodes" n join "Coors" c on c.GUID=n.GUID )"
+                             R"(left join "LVConsumers" k on k.GUID=n.GUID where n."OwnerGUID" in ({keys}))"), keys);
+        Drain(QStringLiteral(R"(select * from "LVLines" where "OwnerGUID" in ({keys}))"), keys);
+        Drain(QStringLiteral(R"(select r.*, w.*, p.* from "LVResults" r join "LVWResultsAdd" w on w."Ident"=r."Ident" )"
+                             R"(join "LVPResultsAdd" p on p."Ident"=r."Ident" and p."Balance"=w."Balance" where r.GUID in ({keys}))"), keys);
+    });
+    RefData().SQLConnection.close();
+}
+
+void BM_LoadAllFeeders(benchmark::State& state)
+{
+    const Network& n = NetworkOf(int(state.range(0)));
+    RefData().setDatabase(n.db->database());
+    Load(n); // warm the engine's cache alike for both
+    Baseline(n);
+    double loading = 0, baseline = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        Load(n);
+        loading += double(t.nsecsElapsed()) / 1e9;
+        t.restart();
+        Baseline(n);
+        baseline += double(t.nsecsElapsed()) / 1e9;
+    }
+    const double runs = double(state.iterations());
+    state.counters["load_s"] = loading / runs;
+    state.counters["baseline_s"] = baseline / runs;
+    state.counters["ratio"] = loading / baseline;
+    state.counters["ms_per_feeder"] = loading / runs * 1000.0 / double(n.feeders.size());
+    RefData().SQLConnection.close();
+}
+
+BENCHMARK(BM_LoadAllFeeders)->Arg(100)->Arg(1000)->Iterations(3)->Unit(benchmark::kSecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    ReleaseDataModules();
+    return 0;
+}

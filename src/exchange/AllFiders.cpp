@@ -1,0 +1,502 @@
+#include "exchange/AllFiders.h"
+
+#include <algorithm>
+#include <array>
+#include <unordered_set>
+#include <utility>
+
+// What the comparison pass has replaced so far: a balance or structure value held by one of these
+// objects (or table rows) is not replaced again until the next pass.
+struct TALLFiders::ReplaceMarks {
+    std::unordered_set<const void*> balanceHolders; // medium-voltage lines and nodes
+    std::unordered_set<size_t> balanceRows;
+    std::unordered_set<const void*> structureLines;
+    std::unordered_set<size_t> structureRows;
+
+    void Clear() { *this = ReplaceMarks(); }
+};
+
+namespace {
+
+template <typename T>
+T* RowAt(std::vector<T>& list, int index)
+{
+    return index >= 0 && index < int(list.size()) ? &list[size_t(index)] : nullptr;
+}
+
+template <typename T>
+T* At(const std::vector<std::unique_ptr<T>>& list, int index)
+{
+    return index >= 0 && index < int(list.size()) ? list[size_t(index)].get() : nullptr;
+}
+
+template <typename Row, typename Key>
+int IndexOfIdent(const std::vector<Row>& table, Key ident)
+{
+    for (size_t i = 0; i < table.size(); ++i)
+        if (table[i].Ident == ident)
+            return int(i);
+    return -1;
+}
+
+int IndexOfOwner(const TTableOwners& table, qint32 guid)
+{
+    for (size_t i = 0; i < table.size(); ++i)
+        if (table[i].GUID == guid)
+            return int(i);
+    return -1;
+}
+
+// The pairs of a check member and the mark of its change in the options window.
+constexpr std::array<std::pair<TrecordCheck, TrecordCheck>, 4> kChangeOfChecked = {{
+    {_CheckedP, _IsChangeP},
+    {_CheckedW, _IsChangeW},
+    {_CheckedPr, _IsChangePr},
+    {_CheckedWr, _IsChangeWr},
+}};
+
+// Whether a feeder with these options and selection belongs in a key list of that kind.
+bool QualifiesFor(TReadOptions kind, flOption options, bool selected)
+{
+    switch (kind) {
+    case flXML_Read:
+    case flXML_Write:
+        return true;
+    case flTopology:
+        return Has(options, flTopology);
+    case flSelected:
+        return selected;
+    case flSelectTopology:
+        return selected && Has(options, flTopology);
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+TALLFiders::TALLFiders() : FReplaced(std::make_unique<ReplaceMarks>()) {}
+
+TALLFiders::~TALLFiders() { Clear(); }
+
+void TALLFiders::Clear()
+{
+    FFiders.clear();
+    FReadOwners.clear();
+    FWriteOwners.clear();
+    FBalances.clear();
+    FStructures.clear();
+    Reference.Clear();
+    FErrList.clear();
+    CanWriteBD = true;
+    if (!Has(Options, flXML_Write)) // the export window keeps the dates the user ticked
+        FSampleDates.clear();
+    FReplaced->Clear();
+}
+
+void TALLFiders::AddError(const QString& line)
+{
+    if (!FErrList.contains(line))
+        FErrList.append(line);
+}
+
+// Medium-voltage feeders ----------------------------------------------------------------------------
+
+TFiderClass* TALLFiders::Fider(int index) const { return At(FFiders, index); }
+
+TFiderClass* TALLFiders::FindFiderGuid(qint32 guid) const { return Fider(IndexOfFider(guid)); }
+
+int TALLFiders::IndexOfFider(qint32 guid) const
+{
+    for (size_t i = 0; i < FFiders.size(); ++i)
+        if (FFiders[i]->GUID() == guid)
+            return int(i);
+    return -1;
+}
+
+TFiderClass* TALLFiders::FindFiderName(const QString& name) const
+{
+    for (const auto& fider : FFiders)
+        if (fider->Name == name)
+            return fider.get();
+    return nullptr;
+}
+
+void TALLFiders::DeleteFider(int index)
+{
+    TFiderClass* fider = Fider(index);
+    if (!fider)
+        return;
+    // Forget the marks of its objects: their addresses may be handed out again in this pass.
+    for (int i = 0; i < fider->CountLines(); ++i) {
+        FReplaced->balanceHolders.erase(&fider->LineAt(i)->Line());
+        FReplaced->structureLines.erase(&fider->LineAt(i)->Line());
+    }
+    for (int i = 0; i < fider->CountNodes(); ++i)
+        FReplaced->balanceHolders.erase(&fider->NodeAt(i)->Node());
+    FFiders.erase(FFiders.begin() + index);
+}
+
+TFiderClass* TALLFiders::NewFider(qint32 guid)
+{
+    FFiders.push_back(std::make_unique<TFiderClass>(
+        guid, &FSampleDates, &Options,
+        [this](qint32 ident, int& index) { return FindSampleDate(ident, index); },
+        [this](const TStructureItem& value) { AddStructure(value); },
+        [this](const TBalanceItem& value) { AddBalance(value); },
+        [this](const TOwnerItem& value, bool isRead) { AddOwner(value, isRead); }));
+    return FFiders.back().get();
+}
+
+// 0.38 kV lines -------------------------------------------------------------------------------------
+
+TLVFider* TALLFiders::LVFider(int index) const { return At(FLVFiders, index); }
+
+TLVFider* TALLFiders::NewLVFider()
+{
+    FLVFiders.push_back(std::make_unique<TLVFider>());
+    return FLVFiders.back().get();
+}
+
+// Owners --------------------------------------------------------------------------------------------
+
+void TALLFiders::AddOwner(const TOwnerItem& value, bool isRead)
+{
+    TTableOwners& table = isRead ? FReadOwners : FWriteOwners;
+    if (IndexOfOwner(table, value.GUID) < 0)
+        table.push_back(value);
+}
+
+bool TALLFiders::OwnerExists(qint32 guid, bool isRead) const
+{
+    return IndexOfOwner(isRead ? FReadOwners : FWriteOwners, guid) >= 0;
+}
+
+TOwnerItem* TALLFiders::OwnerRead(int index) { return RowAt(FReadOwners, index); }
+TOwnerItem* TALLFiders::OwnerWrite(int index) { return RowAt(FWriteOwners, index); }
+
+TOwnerItem* TALLFiders::FindOwnerRecord(qint32 guid, int& index, bool isRead)
+{
+    TTableOwners& table = isRead ? FReadOwners : FWriteOwners;
+    index = IndexOfOwner(table, guid);
+    return RowAt(table, index);
+}
+
+void TALLFiders::DeleteOwner(int index, bool isRead)
+{
+    TTableOwners& table = isRead ? FReadOwners : FWriteOwners;
+    if (index >= 0 && index < int(table.size()))
+        table.erase(table.begin() + index);
+}
+
+void TALLFiders::GetOwnersByLvl(qint32 guidLvl, int lvl, TOwners& result, bool isRead) const
+{
+    if (lvl < 0)
+        return;
+    const TTableOwners& table = isRead ? FReadOwners : FWriteOwners;
+    qint32 guid = guidLvl;
+    for (int level = lvl; level >= 0; --level) {
+        const int row = IndexOfOwner(table, guid);
+        // A level above the section has no slot: such a chain is as broken as a missing owner.
+        if (row < 0 || table[size_t(row)].Lvl != level || level > 4) {
+            result.AOEnerg.Lvl = -1;
+            return;
+        }
+        result.Level(level) = table[size_t(row)];
+        guid = table[size_t(row)].OwnerGUID;
+    }
+}
+
+bool TALLFiders::IsUnderOwner(qint32 ownerGUID, qint32 sectionGUID) const
+{
+    const int row = IndexOfOwner(FReadOwners, ownerGUID);
+    if (row < 0)
+        return false;
+    const int level = FReadOwners[size_t(row)].Lvl;
+    if (level < 0 || level > 4)
+        return false;
+    TOwners chain;
+    GetOwnersByLvl(sectionGUID, 4, chain, true);
+    if (chain.AOEnerg.Lvl == -1)
+        return false;
+    return chain.Level(level).GUID == ownerGUID;
+}
+
+bool TALLFiders::FindFreeFider(qint32 guid) const
+{
+    const int row = IndexOfOwner(FReadOwners, guid);
+    if (row < 0 || FReadOwners[size_t(row)].Lvl < 0 || FReadOwners[size_t(row)].Lvl > 4)
+        return false;
+    return std::any_of(FFiders.begin(), FFiders.end(), [&](const auto& fider) {
+        return !fider->selected && IsUnderOwner(guid, fider->OwnerGUID);
+    });
+}
+
+double TALLFiders::GetUnomSection(qint32 sectionGUID) const
+{
+    for (const auto& fider : FFiders)
+        if (fider->OwnerGUID == sectionGUID)
+            return fider->Unom;
+    return 6;
+}
+
+// Balance groups, structures, periods ---------------------------------------------------------------
+
+void TALLFiders::AddBalance(const TBalanceItem& value)
+{
+    if (!BalanceExists(value.Ident))
+        FBalances.push_back(value);
+}
+
+bool TALLFiders::BalanceExists(qint32 ident) const { return IndexOfIdent(FBalances, ident) >= 0; }
+TBalanceItem* TALLFiders::Balance(int index) { return RowAt(FBalances, index); }
+
+void TALLFiders::AddStructure(const TStructureItem& value)
+{
+    if (!StructureExists(value.Ident))
+        FStructures.push_back(value);
+}
+
+bool TALLFiders::StructureExists(qint32 ident) const
+{
+    for (const TStructureItem& row : FStructures)
+        if (row.Ident == ident)
+            return true;
+    return false;
+}
+
+TStructureItem* TALLFiders::Structure(int index) { return RowAt(FStructures, index); }
+
+void TALLFiders::AddPeriod(const TPeriodItem& value)
+{
+    int index = -1;
+    if (!FindPeriod(value.Ident, index))
+        FPeriods.push_back(value);
+}
+
+bool TALLFiders::FindPeriod(qint32 ident, int& index) const
+{
+    index = IndexOfIdent(FPeriods, ident);
+    return index >= 0;
+}
+
+TPeriodItem* TALLFiders::Period(int index) { return RowAt(FPeriods, index); }
+
+// Sample dates --------------------------------------------------------------------------------------
+
+bool TALLFiders::SampleDateExist(qint32 ident, int& index) const
+{
+    index = FindSampleDateRow(FSampleDates, ident);
+    return index >= 0;
+}
+
+TSampleDate* TALLFiders::FindSampleDate(qint32 ident, int& index)
+{
+    index = FindSampleDateRow(FSampleDates, ident);
+    return RowAt(FSampleDates, index);
+}
+
+TSampleDate* TALLFiders::SampleDate(int index) { return RowAt(FSampleDates, index); }
+
+void TALLFiders::CollectSampleDates(TTableSampleDates& table, qint32 ownerGUID) const
+{
+    for (TSampleDate& row : table)
+        for (TrecordCheck mark : {_IsChangeP, _IsChangeW, _IsGrayP, _IsGrayW, _IsChangePr, _IsChangeWr})
+            Exclude(row.selected, mark);
+
+    static constexpr std::array<std::pair<TrecordCheck, TrecordCheck>, 4> greyOfChecked = {{
+        {_CheckedP, _IsGrayP},
+        {_CheckedW, _IsGrayW},
+        {_CheckedPr, _IsGrayPr},
+        {_CheckedWr, _IsGrayWr},
+    }};
+    for (const auto& fider : FFiders) {
+        if (ownerGUID != -1 && !IsUnderOwner(ownerGUID, fider->OwnerGUID))
+            continue;
+        for (const TSampleDate& own : fider->SampleDates()) {
+            const int row = FindSampleDateRow(table, own.Ident);
+            if (row < 0) {
+                table.push_back(own);
+                continue;
+            }
+            TSampleDate& merged = table[size_t(row)];
+            merged.P = merged.P || own.P;
+            merged.W = merged.W || own.W;
+            merged.Pr = merged.Pr || own.Pr;
+            merged.Wr = merged.Wr || own.Wr;
+            for (const auto& [checked, grey] : greyOfChecked)
+                if (Has(merged.selected, checked) != Has(own.selected, checked))
+                    Include(merged.selected, grey);
+        }
+    }
+}
+
+// Feeders to delete ---------------------------------------------------------------------------------
+
+void TALLFiders::AddDelFider(qint32 guid)
+{
+    if (std::find(FDelFiders.begin(), FDelFiders.end(), guid) == FDelFiders.end())
+        FDelFiders.push_back(guid);
+}
+
+// Key lists, selection, options ---------------------------------------------------------------------
+
+QStringList TALLFiders::FiderGUIDList(TReadOptions kind) const
+{
+    // Statements take at most so many keys in one IN list.
+    constexpr int kChunk = 1001;
+    QStringList result{QStringLiteral("-1")};
+    // `entry(i)` tells whether the i-th one qualifies and its key.
+    auto appendKeys = [&](int count, auto entry) {
+        QString text = QStringLiteral("0");
+        int examined = 0;
+        for (int i = 0; i < count; ++i) {
+            const auto [qualifies, key] = entry(i);
+            if (qualifies)
+                text += QLatin1Char(',') + QString::number(key);
+            if (++examined == kChunk) {
+                result.append(text);
+                text = QStringLiteral("0");
+                examined = 0;
+            }
+        }
+        result.append(text);
+    };
+    appendKeys(CountFiders(), [&](int i) {
+        const TFiderClass& fider = *FFiders[size_t(i)];
+        return std::pair(QualifiesFor(kind, fider.Options, fider.selected), fider.GUID());
+    });
+    appendKeys(LVFiderCount(), [&](int i) {
+        const TLVFider& line = *FLVFiders[size_t(i)];
+        return std::pair(QualifiesFor(kind, line.Options, line.selected), line.GUID);
+    });
+    return result;
+}
+
+void TALLFiders::ResetWriteSelection()
+{
+    for (const auto& fider : FFiders) {
+        fider->selected = false;
+        fider->strOwners.clear();
+        fider->NewOwnerGUID = -1;
+    }
+    for (const auto& line : FLVFiders) {
+        line->selected = false;
+        line->strOwners.clear();
+        line->NewOwnerGUID = -1;
+    }
+    FWriteOwners.clear();
+}
+
+bool TALLFiders::ChangeOptions(qint32 nodeGUID)
+{
+    const bool all = nodeGUID == -1;
+    flOption chosen = Options;
+    TTableSampleDates table = all ? FSampleDates : TTableSampleDates();
+    CollectSampleDates(table, nodeGUID);
+    if (!EditExchangeOptions(chosen, table, SilentMode))
+        return false;
+
+    for (const auto& fider : FFiders) {
+        if (!all && !IsUnderOwner(nodeGUID, fider->OwnerGUID))
+            continue;
+        if (chosen != Options)
+            fider->Options = chosen;
+        for (const TSampleDate& row : table) {
+            int index = -1;
+            if (!fider->FindSampleDateIndex(row.Ident, index))
+                continue;
+            TStateCheck& own = fider->SampleDates()[size_t(index)].selected;
+            for (const auto& [checked, change] : kChangeOfChecked)
+                if (Has(row.selected, change))
+                    SetMember(own, checked, Has(row.selected, checked));
+        }
+    }
+    if (all) {
+        Options = chosen;
+        FSampleDates = std::move(table);
+    }
+    return true;
+}
+
+// Reference remapping -------------------------------------------------------------------------------
+
+void TALLFiders::BeginReplacePass() { FReplaced->Clear(); }
+
+void TALLFiders::ReplaceNodeTransformer(qint32 oldIdent, qint32 newIdent)
+{
+    if (oldIdent == newIdent)
+        return;
+    // The entry as read stays, so a node is matched by what it was read with, never by a mapped value.
+    for (const auto& fider : FFiders)
+        for (int i = 0; i < fider->CountNodes(); ++i) {
+            TACNodeSaveInfo& si = fider->NodeAt(i)->Node().si;
+            if (si.Transf() == oldIdent)
+                si.NewTransf = newIdent;
+        }
+}
+
+void TALLFiders::ReplaceBalance(qint32 oldIdent, qint32 newIdent)
+{
+    if (oldIdent == newIdent)
+        return;
+    auto replace = [&](const void* holder, qint32& ident) {
+        if (ident == oldIdent && FReplaced->balanceHolders.insert(holder).second)
+            ident = newIdent;
+    };
+    for (const auto& fider : FFiders) {
+        for (int i = 0; i < fider->CountLines(); ++i) {
+            TACLineLoadInfo& line = fider->LineAt(i)->Line();
+            replace(&line, line.si.onBalance.Ident);
+        }
+        for (int i = 0; i < fider->CountNodes(); ++i) {
+            TACNodeLoadInfo& node = fider->NodeAt(i)->Node();
+            replace(&node, node.si.Balance.Ident);
+        }
+    }
+    for (size_t i = 0; i < FBalances.size(); ++i)
+        if (FBalances[i].Ident == oldIdent && FReplaced->balanceRows.insert(i).second)
+            FBalances[i].Ident = newIdent;
+}
+
+void TALLFiders::ReplaceStructure(qint32 oldIdent, qint32 newIdent)
+{
+    if (oldIdent == newIdent)
+        return;
+    for (const auto& fider : FFiders)
+        for (int i = 0; i < fider->CountLines(); ++i) {
+            TACLineLoadInfo& line = fider->LineAt(i)->Line();
+            if (line.si.Structure.Ident == oldIdent && FReplaced->structureLines.insert(&line).second)
+                line.si.Structure.Ident = qint16(newIdent);
+        }
+    for (size_t i = 0; i < FStructures.size(); ++i)
+        if (FStructures[i].Ident == oldIdent && FReplaced->structureRows.insert(i).second)
+            FStructures[i].Ident = qint16(newIdent);
+}
+
+void TALLFiders::ReplaceLineReference(qint32 oldIdent, qint32 newIdent)
+{
+    if (oldIdent == newIdent)
+        return;
+    auto replace = [&](qint32& provod, bool& updated) {
+        if (!updated && provod == oldIdent) {
+            provod = newIdent;
+            updated = true;
+        }
+    };
+    for (const auto& fider : FFiders)
+        for (int i = 0; i < fider->CountLines(); ++i) {
+            TACLineLoadInfo& line = fider->LineAt(i)->Line();
+            const bool sections = line.si.Provod == -2; // each section names its own conductor
+            replace(line.si.Provod, line.si.Updated);
+            if (sections)
+                for (int k = 0; k < line.DLinesCount(); ++k)
+                    replace(line.DLine(k)->Provod, line.DLine(k)->Updated);
+        }
+    for (const auto& lv : FLVFiders)
+        for (int i = 0; i < lv->CountLines(); ++i) {
+            TLVLine* line = lv->Line(i);
+            replace(line->provodphase, line->Ph_Updated);
+            replace(line->provodnull, line->Null_Updated);
+        }
+}

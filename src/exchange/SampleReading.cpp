@@ -1,0 +1,642 @@
+#include "exchange/SampleReading.h"
+
+#include "exchange/LoadRows.h"
+
+#include <algorithm>
+#include <map>
+#include <unordered_map>
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------------
+// Sample dates. A date counts for a kind when it is a measurement date (Ident above 0) of a known period
+// and the kind has rows of an existing feeder (or of its nodes) for it. The dates themselves are read
+// once; which dates each kind has is asked per feeder group; each kind's dates come in the order of
+// their end, then their start from the latest, then their key.
+
+enum DateKindIndex { kPSamplesDates, kWSamplesDates, kPResultsDates, kWResultsDates };
+
+// The measurement dates with their periods, by key.
+std::unordered_map<qint32, TSampleDate> ReadDateRows()
+{
+    std::unordered_map<qint32, TSampleDate> dates;
+    Rows r(QStringLiteral(R"( select sd."Ident", sd."Name", sd."SampleDate1", sd."SampleDate2",p."Name" as PeriodName,)"
+                          R"(p."Ident" as PeriodIdent from "SamplesDates" sd inner join "Periods" p on )"
+                          R"((p."Ident"=sd."Period") and (sd."Ident">0))"));
+    const int cIdent = r.column("Ident"), cName = r.column("Name"), cD1 = r.column("SampleDate1"),
+              cD2 = r.column("SampleDate2"), cPName = r.column("PERIODNAME"), cPIdent = r.column("PERIODIDENT");
+    while (r.next()) {
+        TSampleDate date;
+        date.Ident = r.i32(cIdent);
+        date.Name = r.text(cName);
+        date.SampleDate1 = r.dateTime(cD1);
+        date.SampleDate2 = r.dateTime(cD2);
+        date.Period.Ident = r.i32(cPIdent);
+        date.Period.Name = r.text(cPName);
+        dates.emplace(date.Ident, date);
+    }
+    return dates;
+}
+
+// The dates of each kind: for the whole database, or per feeder of a slice (rows carry the feeder's key
+// first).
+QString DateKeysStatement(DateKindIndex kind, bool perFeeder)
+{
+    const QString feeders = QStringLiteral("{keys}");
+    if (!perFeeder) {
+        switch (kind) {
+        case kPSamplesDates:
+        case kWSamplesDates: {
+            const bool p = kind == kPSamplesDates;
+            return QStringLiteral(R"(select sd."Ident" from "SamplesDates" sd where exists (select * from "%1" ps )"
+                                  R"(inner join "Fiders" f on (f."GUID"=ps."GUID") where ps."SampleIdent"=sd."Ident") )"
+                                  R"(or exists (select * from "%2" ps inner join "Nodes" n on (n."GUID"=ps."GUID") )"
+                                  R"(inner join "Fiders" f on (n."OwnerGUID"=f."GUID") where ps."SampleIdent"=sd."Ident"))")
+                .arg(QLatin1String(p ? "PSamples" : "WSamples"), QLatin1String(p ? "PLoads" : "WLoads"));
+        }
+        case kPResultsDates:
+            return QStringLiteral(R"(select sd."Ident" from "SamplesDates" sd where exists (select * from "MVResults" mv )"
+                                  R"(inner join "Fiders" f on (f."GUID"=mv."GUID") where mv."SampleIdent"=sd."Ident" )"
+                                  R"(and mv."CalcType"=0))");
+        case kWResultsDates:
+            return QStringLiteral(R"(select sd."Ident" from "SamplesDates" sd where exists (select * from "MVResults" mv )"
+                                  R"(inner join "WResultsAdd" mwa on (mv."Ident"=mwa."Ident") inner join "Fiders" f on )"
+                                  R"((f."GUID"=mv."GUID") where mv."SampleIdent"=sd."Ident"))");
+        }
+    }
+    switch (kind) {
+    case kPSamplesDates:
+    case kWSamplesDates: {
+        const bool p = kind == kPSamplesDates;
+        return QStringLiteral(R"(select distinct f."GUID", ps."SampleIdent" from "%1" ps inner join "Fiders" f on )"
+                              R"((f."GUID"=ps."GUID") where f."GUID" in (%3) union select distinct f."GUID", )"
+                              R"(ps."SampleIdent" from "%2" ps inner join "Nodes" n on (n."GUID"=ps."GUID") inner join )"
+                              R"("Fiders" f on (n."OwnerGUID"=f."GUID") where n."OwnerGUID" in (%3))")
+            .arg(QLatin1String(p ? "PSamples" : "WSamples"), QLatin1String(p ? "PLoads" : "WLoads"), feeders);
+    }
+    case kPResultsDates:
+        return QStringLiteral(R"(select distinct f."GUID", mv."SampleIdent" from "MVResults" mv inner join "Fiders" f on )"
+                              R"((f."GUID"=mv."GUID") where f."GUID" in (%1) and mv."CalcType"=0)").arg(feeders);
+    case kWResultsDates:
+        return QStringLiteral(R"(select distinct f."GUID", mv."SampleIdent" from "MVResults" mv inner join )"
+                              R"("Fiders" f on (f."GUID"=mv."GUID") where f."GUID" in (%1) and exists (select * from )"
+                              R"("WResultsAdd" mwa where mv."Ident"=mwa."Ident"))").arg(feeders);
+    }
+    return {};
+}
+
+void SetKind(TSampleDate& date, DateKindIndex kind)
+{
+    switch (kind) {
+    case kPSamplesDates:
+        date.P = true;
+        Include(date.selected, _CheckedP);
+        break;
+    case kWSamplesDates:
+        date.W = true;
+        Include(date.selected, _CheckedW);
+        break;
+    case kPResultsDates:
+        date.Pr = true;
+        Include(date.selected, _CheckedPr);
+        break;
+    case kWResultsDates:
+        date.Wr = true;
+        Include(date.selected, _CheckedWr);
+        break;
+    }
+}
+
+// By the end of the measurement, then its start from the latest, then the key (a date not set comes
+// first among ends and last among starts, as the engine sorts them).
+bool DateOrder(const TSampleDate& a, const TSampleDate& b)
+{
+    if (a.SampleDate2 != b.SampleDate2) {
+        if (!a.SampleDate2.isValid() || !b.SampleDate2.isValid())
+            return !a.SampleDate2.isValid();
+        return a.SampleDate2 < b.SampleDate2;
+    }
+    if (a.SampleDate1 != b.SampleDate1) {
+        if (!a.SampleDate1.isValid() || !b.SampleDate1.isValid())
+            return b.SampleDate1.isValid() == false;
+        return a.SampleDate1 > b.SampleDate1;
+    }
+    return a.Ident < b.Ident;
+}
+
+// The dates of one kind (as records of that kind), in order, from their keys.
+std::vector<TSampleDate> DatesOfKind(const std::vector<qint32>& keys, DateKindIndex kind,
+                                     const std::unordered_map<qint32, TSampleDate>& dates)
+{
+    std::vector<TSampleDate> result;
+    for (qint32 key : keys) {
+        auto found = dates.find(key);
+        if (found == dates.end())
+            continue;
+        TSampleDate date = found->second;
+        SetKind(date, kind);
+        result.push_back(date);
+    }
+    std::sort(result.begin(), result.end(), DateOrder);
+    return result;
+}
+
+constexpr DateKindIndex kDateKinds[] = {kPSamplesDates, kWSamplesDates, kPResultsDates, kWResultsDates};
+
+void ReadDatesOfFider(DateKindIndex kind, qint32 fiderGUID, TTableSampleDates& table)
+{
+    table.clear();
+    const auto dates = ReadDateRows();
+    std::vector<qint32> keys;
+    Rows r = fiderGUID == -1 ? Rows(DateKeysStatement(kind, false), std::vector<QVariant>{})
+                             : Rows(DateKeysStatement(kind, true), Keys{fiderGUID});
+    while (r.next())
+        keys.push_back(r.i32(r.columnCount() - 1));
+    for (const TSampleDate& date : DatesOfKind(keys, kind, dates))
+        MergeSampleDate(table, date);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Samples and loads. "%1" is the list of dates, "%2" the condition on the objects: the feeders for the
+// samples of feeder heads, the nodes ("n") for loads; every row carries the measured object's key in
+// "GUID".
+
+enum SampleKindIndex { kPHead, kWHead, kPLoadRows, kPGenRows, kWLoadRows, kWGenRows, kSampleKinds };
+
+const char* const kSampleSql[kSampleKinds] = {
+    " select t.\"T\",t.\"SampleIdent\",t.\"GUID\",t.\"Uby\"as\"U\",t.\"Pgy\"as\"P\",t.\"Qgy\"as\"Q\",t.\"Wa\",t.\"tau\","
+    "t.\"Temperature\" from \"PSamples\" t where t.\"SampleIdent\"in (%1)and %2 "
+    "order by t.\"GUID\", t.\"SampleIdent\"",
+    " select t.\"T\",t.\"SampleIdent\",t.\"GUID\",t.\"U\"as\"U\",t.\"Wa\",t.\"Wr\",t.\"Kzap\"as \"Kz\",t.\"sqrKfg\"as "
+    "\"tau\",t.\"Temperature\" from \"WSamples\" t where t.\"SampleIdent\"in (%1)and %2 "
+    "order by t.\"GUID\", t.\"SampleIdent\"",
+    " select t.\"SampleIdent\",t.\"LoadType\",t.\"Param1\"as\"P\",t.\"Param2\"as\"Q\", t.\"GUID\" from \"PLoads\" t "
+    "inner join \"Nodes\" n on (n.\"GUID\"=t.\"GUID\") where t.\"SampleIdent\"in (%1)and %2 "
+    "order by t.\"GUID\", t.\"SampleIdent\"",
+    " select t.*  from \"PLoadsGenerators\" t inner join \"Nodes\" n on (n.\"GUID\"=t.\"GUID\") where "
+    "t.\"SampleIdent\"in (%1)and %2 order by t.\"GUID\", t.\"SampleIdent\"",
+    " select t.\"SampleIdent\",t.\"Wa\",t.\"Wr\",t.\"Imax\",t.\"Kzap\"as\"Kz\",t.\"sqrKfg\"as\"tau\",t.\"T\", t.\"GUID\" "
+    "from \"WLoads\" t inner join \"Nodes\" n on (n.\"GUID\"=t.\"GUID\") where t.\"SampleIdent\"in (%1)and "
+    "%2 order by t.\"GUID\", t.\"SampleIdent\"",
+    " select t.*  from \"WLoadsGenerators\" t inner join \"Nodes\" n on (n.\"GUID\"=t.\"GUID\") where "
+    "t.\"SampleIdent\"in (%1)and %2 order by t.\"GUID\", t.\"SampleIdent\"",
+};
+
+using SampleRows = std::unordered_map<qint32, std::vector<std::unique_ptr<TSample>>>;
+
+// A column's value when it is not NULL (the member keeps its 0 otherwise).
+void IfSet(const Rows& r, int column, double& member)
+{
+    if (!r.isNull(column))
+        member = r.real(column);
+}
+
+// The condition on the objects measured: the feeders of the slice themselves, or their nodes.
+QString ObjectCondition(SampleKindIndex kind)
+{
+    return kind == kPHead || kind == kWHead ? QStringLiteral("t.\"GUID\" in ({keys})")
+                                            : QStringLiteral("n.\"OwnerGUID\" in ({keys})");
+}
+
+void ReadSampleRows(SampleKindIndex kind, const QString& dates, const QString& condition, const Keys& slice,
+                    SampleRows& out)
+{
+    Rows r(QString::fromUtf8(kSampleSql[kind]).arg(dates, condition), slice);
+    const int cGuid = r.column("GUID"), cIdent = r.column("SampleIdent");
+    auto col = [&](const char* name) { return r.column(name); };
+    switch (kind) {
+    case kPHead: {
+        const int cU = col("U"), cP = col("P"), cQ = col("Q"), cWa = col("Wa"), cTau = col("tau"),
+                  cTemp = col("Temperature"), cT = col("T");
+        while (r.next()) {
+            auto s = std::make_unique<TSample>();
+            s->LoadType = 1;
+            s->TypeOfSample = _PSamples;
+            s->U = r.real(cU);
+            s->P = r.real(cP);
+            s->Q = r.real(cQ);
+            IfSet(r, cWa, s->Wa);
+            IfSet(r, cTau, s->Tau);
+            IfSet(r, cTemp, s->Temperature);
+            IfSet(r, cT, s->T);
+            s->SampleIdent = r.i32(cIdent);
+            s->GUID = r.i32(cGuid);
+            out[s->GUID].push_back(std::move(s));
+        }
+        break;
+    }
+    case kWHead: {
+        const int cU = col("U"), cWa = col("Wa"), cWr = col("Wr"), cKz = col("Kz"), cTau = col("tau"),
+                  cTemp = col("Temperature"), cT = col("T");
+        while (r.next()) {
+            auto s = std::make_unique<TSample>();
+            s->LoadType = 1;
+            s->TypeOfSample = _WSamples;
+            s->Wa = r.real(cWa);
+            s->Wr = r.real(cWr);
+            IfSet(r, cU, s->U);
+            IfSet(r, cKz, s->Kz);
+            IfSet(r, cTau, s->Tau);
+            IfSet(r, cTemp, s->Temperature);
+            IfSet(r, cT, s->T);
+            s->SampleIdent = r.i32(cIdent);
+            s->GUID = r.i32(cGuid);
+            out[s->GUID].push_back(std::move(s));
+        }
+        break;
+    }
+    case kPLoadRows: {
+        const int cType = col("LoadType"), cP = col("P"), cQ = col("Q");
+        while (r.next()) {
+            auto s = std::make_unique<TSample>();
+            s->TypeOfSample = _PLoads;
+            s->LoadType = r.i16(cType, "LoadType");
+            s->P = r.real(cP);
+            s->Q = r.real(cQ);
+            s->SampleIdent = r.i32(cIdent);
+            s->GUID = r.i32(cGuid);
+            out[s->GUID].push_back(std::move(s));
+        }
+        break;
+    }
+    case kPGenRows: {
+        const int cP = col("P"), cQ = col("Q"), cU = col("U");
+        while (r.next()) {
+            auto s = std::make_unique<TSample>();
+            s->LoadType = 1;
+            s->TypeOfSample = _PGen;
+            s->P = r.real(cP);
+            IfSet(r, cQ, s->Q);
+            IfSet(r, cU, s->U);
+            s->SampleIdent = r.i32(cIdent);
+            s->GUID = r.i32(cGuid);
+            out[s->GUID].push_back(std::move(s));
+        }
+        break;
+    }
+    case kWLoadRows: {
+        const int cWa = col("Wa"), cWr = col("Wr"), cImax = col("Imax"), cKz = col("Kz"), cTau = col("tau"),
+                  cT = col("T");
+        while (r.next()) {
+            auto s = std::make_unique<TSample>();
+            s->LoadType = 1;
+            s->TypeOfSample = _WLoads;
+            s->Wa = r.real(cWa);
+            IfSet(r, cWr, s->Wr);
+            IfSet(r, cImax, s->Imax);
+            IfSet(r, cKz, s->Kz);
+            IfSet(r, cTau, s->Tau);
+            IfSet(r, cT, s->T);
+            s->SampleIdent = r.i32(cIdent);
+            s->GUID = r.i32(cGuid);
+            out[s->GUID].push_back(std::move(s));
+        }
+        break;
+    }
+    case kWGenRows: {
+        const int cWa = col("Wa"), cWr = col("Wr"), cU = col("U"), cImax = col("Imax"), cKz = col("Kzap"),
+                  cTau = col("sqrKfg");
+        while (r.next()) {
+            auto s = std::make_unique<TSample>();
+            s->LoadType = 1;
+            s->TypeOfSample = _WGen;
+            IfSet(r, cWa, s->Wa);
+            IfSet(r, cWr, s->Wr);
+            IfSet(r, cU, s->U);
+            IfSet(r, cImax, s->Imax);
+            IfSet(r, cKz, s->Kz);
+            IfSet(r, cTau, s->Tau);
+            s->SampleIdent = r.i32(cIdent);
+            s->GUID = r.i32(cGuid);
+            out[s->GUID].push_back(std::move(s));
+        }
+        break;
+    }
+    case kSampleKinds:
+        break;
+    }
+}
+
+// Reads the rows of one kind for feeders grouped by their date lists.
+void ReadGrouped(SampleKindIndex kind, const std::map<QString, std::vector<qint32>>& groups, SampleRows& out)
+{
+    for (const auto& [dates, feeders] : groups)
+        ForEachSlice(feeders, kKeysPerStatement, [&](const Keys& slice) {
+            ReadSampleRows(kind, dates, ObjectCondition(kind), slice, out);
+        });
+}
+
+// Hands the rows of one object to the feeder, each pointing at the feeder's node of that key.
+void Deliver(TFiderClass& feeder, SampleRows& rows, qint32 guid, const std::unordered_map<qint32, TACNodeLoadInfo*>& nodes,
+             bool copy)
+{
+    auto found = rows.find(guid);
+    if (found == rows.end())
+        return;
+    const auto node = nodes.find(guid);
+    TACNodeLoadInfo* parent = node == nodes.end() ? nullptr : node->second;
+    for (auto& sample : found->second) {
+        auto delivered = copy ? std::make_unique<TSample>(*sample) : std::move(sample);
+        delivered->NodeParent = parent;
+        feeder.AddSample(std::move(delivered));
+    }
+    if (!copy)
+        rows.erase(found);
+}
+
+struct SampleRequest {
+    TFiderClass* feeder;
+    bool pHead, wHead, pLoads, wLoads;
+    QString pDates, wDates;
+};
+
+void ReadSamplesFor(const std::vector<SampleRequest>& requests)
+{
+    std::map<QString, std::vector<qint32>> groups[kSampleKinds];
+    for (const SampleRequest& q : requests) {
+        const qint32 g = q.feeder->GUID();
+        if (q.pHead)
+            groups[kPHead][q.pDates].push_back(g);
+        if (q.wHead)
+            groups[kWHead][q.wDates].push_back(g);
+        if (q.pLoads) {
+            groups[kPLoadRows][q.pDates].push_back(g);
+            groups[kPGenRows][q.pDates].push_back(g);
+        }
+        if (q.wLoads) {
+            groups[kWLoadRows][q.wDates].push_back(g);
+            groups[kWGenRows][q.wDates].push_back(g);
+        }
+    }
+    SampleRows rows[kSampleKinds];
+    for (int k = 0; k < kSampleKinds; ++k)
+        ReadGrouped(SampleKindIndex(k), groups[k], rows[k]);
+
+    for (const SampleRequest& q : requests) {
+        TFiderClass& f = *q.feeder;
+        std::unordered_map<qint32, TACNodeLoadInfo*> nodes; // the first node of each key
+        for (int i = 0; i < f.CountNodes(); ++i)
+            nodes.emplace(f.NodeAt(i)->Node().si.GUID, &f.NodeAt(i)->Node());
+        if (q.pHead)
+            Deliver(f, rows[kPHead], f.GUID(), nodes, false);
+        if (q.wHead)
+            Deliver(f, rows[kWHead], f.GUID(), nodes, false);
+        if (!q.pLoads && !q.wLoads)
+            continue;
+        // A node listed twice receives its loads twice, as reading node by node gives them.
+        std::unordered_map<qint32, int> remaining;
+        for (int i = 0; i < f.CountNodes(); ++i)
+            ++remaining[f.NodeAt(i)->Node().si.GUID];
+        for (int i = 0; i < f.CountNodes(); ++i) {
+            const qint32 guid = f.NodeAt(i)->Node().si.GUID;
+            const bool last = --remaining[guid] == 0;
+            if (q.pLoads) {
+                Deliver(f, rows[kPLoadRows], guid, nodes, !last);
+                Deliver(f, rows[kPGenRows], guid, nodes, !last);
+            }
+            if (q.wLoads) {
+                Deliver(f, rows[kWLoadRows], guid, nodes, !last);
+                Deliver(f, rows[kWGenRows], guid, nodes, !last);
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Results
+
+const char* const kPResultsSql =
+    " Select \"MVResults\".*, \"PResultsAdd\".*  from \"PResultsAdd\"  inner Join \"MVResults\" on "
+    "\"PResultsAdd\".\"Ident\"=\"MVResults\".\"Ident\" Where \"MVResults\".\"SampleIdent\" in (%1) and  "
+    "\"MVResults\".\"GUID\" in (%2) order by \"MVResults\".\"GUID\", \"MVResults\".\"Ident\", \"PResultsAdd\".\"Balance\"";
+const char* const kWResultsSql =
+    " Select \"MVResults\".*, \"WResultsAdd\".*  from \"WResultsAdd\"  inner Join \"MVResults\" on "
+    "\"WResultsAdd\".\"Ident\"=\"MVResults\".\"Ident\" Where \"MVResults\".\"SampleIdent\" in (%1) and  "
+    "\"MVResults\".\"GUID\" in (%2) order by \"MVResults\".\"GUID\", \"MVResults\".\"Ident\", \"WResultsAdd\".\"Balance\"";
+// The power part is joined by balance group as well, so that each group's row carries its own values.
+const char* const kLVResultsSql =
+    "Select \"LVResults\".*, \"LVWResultsAdd\".*, \"LVPResultsAdd\".* from \"LVResults\"   inner join "
+    "\"LVWResultsAdd\" on \"LVWResultsAdd\".\"Ident\"=\"LVResults\".\"Ident\"  inner join \"LVPResultsAdd\" on "
+    "\"LVPResultsAdd\".\"Ident\"=\"LVResults\".\"Ident\" and \"LVPResultsAdd\".\"Balance\"=\"LVWResultsAdd\".\"Balance\"  "
+    "Where  \"LVResults\".\"GUID\" in (%1) order by \"LVResults\".\"GUID\", \"LVResults\".\"Ident\", "
+    "\"LVWResultsAdd\".\"Balance\"";
+
+// Reads result rows into the results of the object each row names ("GUID"); every column that is a
+// result name becomes an item of the group (owner "Balance", date, kind).
+void ReadResultRows(const QString& sql, const Keys& slice, bool power,
+                    const std::unordered_map<qint32, _TResult*>& targets)
+{
+    Rows r(sql, slice);
+    const int cGuid = r.column("GUID"), cBalance = r.column("Balance"), cIdent = r.column("SampleIdent"),
+              cCalc = r.column("CalcType");
+    struct Item {
+        int column;
+        QString name;
+    };
+    std::vector<Item> items;
+    for (int i = 0; i < r.columnCount(); ++i) {
+        const QString column = r.columnName(i);
+        if (column == QLatin1String("Balance") || column == QLatin1String("CRC"))
+            continue;
+        const QString name = ResultNameOfColumn(column);
+        if (IsResultName(name))
+            items.push_back({i, name});
+    }
+    while (r.next()) {
+        _TResult* results = targets.at(r.i32(cGuid));
+        results->FiderIdent = r.i32(cGuid);
+        const qint32 calcType = r.i32(cCalc);
+        _TResultbyOwner* group = power ? results->FindPResult(r.i32(cBalance), r.i32(cIdent), calcType)
+                                       : results->FindWResult(r.i32(cBalance), r.i32(cIdent), calcType);
+        // A new group starts with kind 0: it takes the kind of the rows it was made for, so that results
+        // of another calculation kind keep their kind and are found again by it.
+        group->CalcType = calcType;
+        for (const Item& item : items)
+            group->AdItem(item.name)->Value = r.real(item.column);
+    }
+}
+
+void ReadResultsFor(const std::map<QString, std::vector<TFiderClass*>>& groups, bool power)
+{
+    for (const auto& [dates, feeders] : groups) {
+        std::vector<qint32> keys;
+        std::unordered_map<qint32, _TResult*> targets;
+        for (TFiderClass* f : feeders) {
+            keys.push_back(f->GUID());
+            targets.emplace(f->GUID(), &f->Rezults());
+        }
+        ForEachSlice(keys, kKeysPerStatement, [&](const Keys& slice) {
+            ReadResultRows(QString::fromUtf8(power ? kPResultsSql : kWResultsSql).arg(dates, QStringLiteral("{keys}")),
+                           slice, power, targets);
+        });
+    }
+}
+
+bool Wanted(const TFiderClass& feeder, bool selectedOnly, TReadOptions option)
+{
+    return !(selectedOnly && !feeder.selected) && Has(feeder.Options, option);
+}
+
+} // namespace
+
+QString ResultNameOfColumn(const QString& column)
+{
+    // Columns of the 0.38 kV result tables spelled otherwise than the names results travel under.
+    if (column == QLatin1String("Kdp"))
+        return QStringLiteral("kdp");
+    if (column == QLatin1String("Wafakt"))
+        return QStringLiteral("Wafact");
+    if (column == QLatin1String("Wrfakt"))
+        return QStringLiteral("Wrfact");
+    return column;
+}
+
+void ReadPSampleDates(qint32 fiderGUID, TTableSampleDates& table) { ReadDatesOfFider(kPSamplesDates, fiderGUID, table); }
+void ReadWSampleDates(qint32 fiderGUID, TTableSampleDates& table) { ReadDatesOfFider(kWSamplesDates, fiderGUID, table); }
+void ReadPResultDates(qint32 fiderGUID, TTableSampleDates& table) { ReadDatesOfFider(kPResultsDates, fiderGUID, table); }
+void ReadWResultDates(qint32 fiderGUID, TTableSampleDates& table) { ReadDatesOfFider(kWResultsDates, fiderGUID, table); }
+
+void ReadAllSampleDates(TALLFiders& all)
+{
+    all.AllSampleDates().clear();
+    const auto dates = ReadDateRows();
+    for (DateKindIndex kind : kDateKinds) {
+        std::vector<qint32> keys;
+        Rows r(DateKeysStatement(kind, false), std::vector<QVariant>{});
+        while (r.next())
+            keys.push_back(r.i32(0));
+        for (const TSampleDate& date : DatesOfKind(keys, kind, dates))
+            all.AddSampleDate(date);
+    }
+    for (const TSampleDate& date : all.AllSampleDates())
+        all.AddPeriod(date.Period);
+}
+
+void ReadFidersSampleDates(TALLFiders&, const std::vector<TFiderClass*>& feeders)
+{
+    std::vector<qint32> keys;
+    std::unordered_map<qint32, TFiderClass*> byGuid;
+    for (TFiderClass* f : feeders) {
+        if (!f->SampleDates().empty() || byGuid.count(f->GUID()))
+            continue;
+        keys.push_back(f->GUID());
+        byGuid.emplace(f->GUID(), f);
+    }
+    if (keys.empty())
+        return;
+    const auto dates = ReadDateRows();
+    std::unordered_map<qint32, std::vector<qint32>> perFeeder[std::size(kDateKinds)];
+    for (size_t k = 0; k < std::size(kDateKinds); ++k)
+        ForEachSlice(keys, kKeysPerStatement, [&](const Keys& slice) {
+            Rows r(DateKeysStatement(kDateKinds[k], true), slice);
+            while (r.next())
+                perFeeder[k][r.i32(0)].push_back(r.i32(1));
+        });
+    for (qint32 key : keys) {
+        TFiderClass& f = *byGuid.at(key);
+        for (size_t k = 0; k < std::size(kDateKinds); ++k)
+            for (const TSampleDate& date : DatesOfKind(perFeeder[k][key], kDateKinds[k], dates))
+                f.AddSampleDate(date);
+        f.AdoptMainSelection();
+    }
+}
+
+void ReadFiderSampleDates(TALLFiders& all, TFiderClass& feeder) { ReadFidersSampleDates(all, {&feeder}); }
+
+void ReadPSamples(TFiderClass& feeder, const QString& dates, bool selectedOnly)
+{
+    if (Wanted(feeder, selectedOnly, flPSamples))
+        ReadSamplesFor({{&feeder, true, false, false, false, dates, dates}});
+}
+
+void ReadWSamples(TFiderClass& feeder, const QString& dates, bool selectedOnly)
+{
+    if (Wanted(feeder, selectedOnly, flWSamples))
+        ReadSamplesFor({{&feeder, false, true, false, false, dates, dates}});
+}
+
+namespace {
+
+// The loads of one node of a feeder: the node's rows in the order the node receives them.
+void ReadNodeLoads(TFiderClass& feeder, TNodeClass& node, const QString& dates, SampleKindIndex loads,
+                   SampleKindIndex generators)
+{
+    const qint32 guid = node.Node().si.GUID;
+    const QString condition = QStringLiteral("t.\"GUID\" in ({keys})");
+    TACNodeLoadInfo* parent = feeder.FindNode(guid);
+    for (SampleKindIndex kind : {loads, generators}) {
+        SampleRows kindRows;
+        ReadSampleRows(kind, dates, condition, Keys{guid}, kindRows);
+        if (auto found = kindRows.find(guid); found != kindRows.end())
+            for (auto& sample : found->second) {
+                sample->NodeParent = parent;
+                feeder.AddSample(std::move(sample));
+            }
+    }
+}
+
+} // namespace
+
+void ReadPLoads(TFiderClass& feeder, TNodeClass& node, const QString& dates, bool selectedOnly)
+{
+    if (Wanted(feeder, selectedOnly, flPLoads))
+        ReadNodeLoads(feeder, node, dates, kPLoadRows, kPGenRows);
+}
+
+void ReadWLoads(TFiderClass& feeder, TNodeClass& node, const QString& dates, bool selectedOnly)
+{
+    if (Wanted(feeder, selectedOnly, flWLoads))
+        ReadNodeLoads(feeder, node, dates, kWLoadRows, kWGenRows);
+}
+
+void ReadPResults(TFiderClass& feeder, const QString& dates, bool selectedOnly)
+{
+    if (Wanted(feeder, selectedOnly, flPRezults))
+        ReadResultsFor({{dates, {&feeder}}}, true);
+}
+
+void ReadWResults(TFiderClass& feeder, const QString& dates, bool selectedOnly)
+{
+    if (Wanted(feeder, selectedOnly, flWRezults))
+        ReadResultsFor({{dates, {&feeder}}}, false);
+}
+
+void ReadLVResultsOf(const std::vector<TLVFider*>& lines, bool selectedOnly)
+{
+    std::vector<qint32> keys;
+    std::unordered_map<qint32, _TResult*> targets;
+    for (TLVFider* line : lines) {
+        if ((selectedOnly && !line->selected) || !Has(line->Options, flWRezults) || targets.count(line->GUID))
+            continue;
+        keys.push_back(line->GUID);
+        targets.emplace(line->GUID, &line->Results);
+    }
+    ForEachSlice(keys, kKeysPerStatement, [&](const Keys& slice) {
+        ReadResultRows(QString::fromUtf8(kLVResultsSql).arg(QStringLiteral("{keys}")), slice, false, targets);
+    });
+}
+
+void ReadLVResults(TLVFider& line, bool selectedOnly) { ReadLVResultsOf({&line}, selectedOnly); }
+
+void RefreshMeasurements(TALLFiders& all)
+{
+    std::vector<SampleRequest> samples;
+    std::map<QString, std::vector<TFiderClass*>> powerResults, energyResults;
+    const bool withSamples = Has(all.Options, flSelectedSamples);
+    const bool withResults = Has(all.Options, flSelectedResults);
+    for (int i = 0; i < all.CountFiders(); ++i) {
+        TFiderClass& f = *all.Fider(i);
+        f.ClearSamples();
+        if (withSamples)
+            samples.push_back({&f, Has(f.Options, flPSamples), Has(f.Options, flWSamples), Has(f.Options, flPLoads),
+                               Has(f.Options, flWLoads), f.StringSamleDates(_CheckedP), f.StringSamleDates(_CheckedW)});
+        f.ClearRezults();
+        if (withResults && Has(f.Options, flPRezults))
+            powerResults[f.StringSamleDates(_CheckedPr)].push_back(&f);
+        if (withResults && Has(f.Options, flWRezults))
+            energyResults[f.StringSamleDates(_CheckedWr)].push_back(&f);
+    }
+    ReadSamplesFor(samples);
+    ReadResultsFor(powerResults, true);
+    ReadResultsFor(energyResults, false);
+}

@@ -1,0 +1,42 @@
+#pragma once
+// Reading sample dates, samples, loads and results of feeders from a database. The readers of many
+// feeders run one statement per kind for a whole group of feeders; what each feeder ends up holding is
+// what its own reader would have given, in the same order.
+
+#include "exchange/AllFiders.h"
+
+#include <vector>
+
+// Sample dates of one feeder, or of the whole database with -1: P samples (and P loads), W samples (and
+// W loads), P results, W results.
+void ReadPSampleDates(qint32 fiderGUID, TTableSampleDates& table);
+void ReadWSampleDates(qint32 fiderGUID, TTableSampleDates& table);
+void ReadPResultDates(qint32 fiderGUID, TTableSampleDates& table);
+void ReadWResultDates(qint32 fiderGUID, TTableSampleDates& table);
+
+// Empties the container's sample dates and reads those of the whole database, with their periods.
+void ReadAllSampleDates(TALLFiders& all);
+
+// The feeders' own sample dates (for feeders that have none yet), with the container's selection.
+void ReadFidersSampleDates(TALLFiders& all, const std::vector<TFiderClass*>& feeders);
+void ReadFiderSampleDates(TALLFiders& all, TFiderClass& feeder);
+
+// Samples, loads and results of one feeder for a list of sample dates ("-1,12,15"). Nothing happens
+// with `selectedOnly` for a feeder that is not selected, or when the feeder's options lack the kind.
+void ReadPSamples(TFiderClass& feeder, const QString& dates, bool selectedOnly);
+void ReadWSamples(TFiderClass& feeder, const QString& dates, bool selectedOnly);
+void ReadPLoads(TFiderClass& feeder, TNodeClass& node, const QString& dates, bool selectedOnly);
+void ReadWLoads(TFiderClass& feeder, TNodeClass& node, const QString& dates, bool selectedOnly);
+void ReadPResults(TFiderClass& feeder, const QString& dates, bool selectedOnly);
+void ReadWResults(TFiderClass& feeder, const QString& dates, bool selectedOnly);
+// The energy results of a 0.38 kV line (its own flWRezults).
+void ReadLVResults(TLVFider& line, bool selectedOnly);
+void ReadLVResultsOf(const std::vector<TLVFider*>& lines, bool selectedOnly);
+
+// Before writing an exchange file: every feeder's samples, loads and results are read again for its
+// selected sample dates, as far as the container's and the feeder's options take them.
+void RefreshMeasurements(TALLFiders& all);
+
+// The result name a database column carries in an exchange (a few columns are spelled otherwise than
+// their result names); the column name itself for all others.
+QString ResultNameOfColumn(const QString& column);
