@@ -7,7 +7,10 @@
 #include "exchange/LoadRows.h"
 #include "exchange/SampleReading.h"
 
+#include <algorithm>
+#include <optional>
 #include <set>
+#include <unordered_set>
 #include <unordered_map>
 
 namespace {
@@ -27,38 +30,21 @@ const char* const kOwnersSql =
     "(p.\"GUID\"=r.\"OwnerGUID\") inner join \"Centers\" c on (r.\"GUID\"=c.\"OwnerGUID\") inner join \"Sections\" s "
     "on (c.\"GUID\"=s.\"OwnerGUID\") inner join \"Fiders\" f on (s.\"GUID\"=f.\"OwnerGUID\")and f.\"GUID\" in ({keys})";
 
+// The rows of the feeders' nodes, lines and sections. The small tables a scheme refers to (balance
+// groups, structures, transformer types, reference kinds) are read once and joined here, which gives
+// the rows of the scheme statements of one feeder (see ReadNodes and ReadLines).
 const char* const kNodesSql =
-    " select CASE WHEN (nod.\"GUID\"<>nod.\"OwnerGUID\")and(nod.\"GUID\"=ln.\"Node1\")  THEN 1 WHEN "
-    "(nod.\"GUID\"<>nod.\"OwnerGUID\")and(nod.\"GUID\"=ln.\"Node2\")  THEN 0 ELSE -1 END AS isBLV "
-    ",nod.\"Name\"as \"NodName\",nod.\"GUID\"as\"NodGUID\" ,nod.\"onBalance\",nod.\"Info\",nod.\"TPType\",nod.\"DBB\","
-    "nod.\"Transf\" ,cr.\"X\",cr.\"Y\",cr.\"deltaX\",cr.\"deltaY\",cr.\"Rule\",cr.\"Additional\" ,o.\"Name\"as"
-    "\"BalanceName\",rf.\"ReferenceType\" , CASE WHEN nod.\"GUID\"=nod.\"OwnerGUID\" THEN 0 ELSE 1 END AS "
-    "\"TypeNode\" ,s.\"Unom\"as\"UnomSection\" ,ln.\"Node1\",ln.\"Node2\" ,tr2.\"UnomB\",tr2.\"UnomH\",   "
-    "gen.\"BaseGenerator\", gen.\"Unom\" unomgen, gen.\"Qmin\", gen.\"Qmax\", f.\"GUID\" as \"FiderGUID\" from "
-    "\"AOEnergo\" e inner join \"PES\" p on (e.\"GUID\"=p.\"OwnerGUID\") inner join \"RES\" r on "
-    "(p.\"GUID\"=r.\"OwnerGUID\") inner join \"Centers\" c on (r.\"GUID\"=c.\"OwnerGUID\") inner join \"Sections\" s "
-    "on (c.\"GUID\"=s.\"OwnerGUID\") inner join \"Fiders\" f on (s.\"GUID\"=f.\"OwnerGUID\") and f.\"GUID\" in ({keys}) "
-    "left outer join \"Nodes\" nod on (f.\"GUID\"=nod.\"OwnerGUID\") left outer join  \"Coors\" cr  on "
-    "(cr.\"GUID\"=nod.\"GUID\") inner join \"Owners\" o  on (o.\"Ident\"=nod.\"onBalance\") left outer join "
-    "\"Transforms2\" tr2 on (tr2.\"Ident\"=nod.\"Transf\") left outer join \"Transforms3\" tr3 on "
-    "(tr3.\"Ident\"=nod.\"Transf\") left outer join \"TransformsA\" trA on (trA.\"Ident\"=nod.\"Transf\") left "
-    "outer join \"TransformsSS\" trSS on (trSS.\"Ident\"=nod.\"Transf\") left outer join \"References\" rf on "
-    "(rf.\"Ident\"=tr2.\"Ident\") or (rf.\"Ident\"=tr3.\"Ident\") or (rf.\"Ident\"=trA.\"Ident\") or "
-    "(rf.\"Ident\"=trSS.\"Ident\") left outer join \"Lines\" ln on ((ln.\"Node1\"=nod.\"GUID\")and(ln.\"Provod\"=-1)) "
-    "or  ((ln.\"Node2\"=nod.\"GUID\")and(ln.\"Provod\"=-1))  left outer join \"Generators\" gen on "
-    "(nod.\"GUID\"=gen.\"GUID\") order by 27, 1 desc, 3";
+    "select nod.\"GUID\", nod.\"OwnerGUID\", nod.\"Name\", nod.\"onBalance\", nod.\"Info\", nod.\"TPType\", "
+    "nod.\"Transf\", cr.\"X\", cr.\"Y\", cr.\"deltaX\", cr.\"deltaY\", cr.\"Rule\", cr.\"Additional\", "
+    "gen.\"BaseGenerator\", gen.\"Unom\" as UNOMGEN, gen.\"Qmin\", gen.\"Qmax\" from \"Nodes\" nod left outer join "
+    "\"Coors\" cr on (cr.\"GUID\"=nod.\"GUID\") left outer join \"Generators\" gen on (nod.\"GUID\"=gen.\"GUID\") "
+    "where nod.\"OwnerGUID\" in ({keys})";
 
 const char* const kLinesSql =
     " select l.\"GUID\", l.\"OwnerGUID\", l.\"Node1\",l.\"Node2\",l.\"Info\",l.\"Provod\",l.\"State\",l.\"LineLength\", "
-    "l.\"Kpl\",l.\"onBalance\",l.\"Idop1\",l.\"Idop2\",l.\"Structures\",l.\"DBB\" ,o.\"Name\"as\"BalanceName\" "
-    ",s.\"Ident\"as\"StructureIdent\",s.\"Name\"as\"StructureName\",s.\"ShortName\"as\"StructureShortName\" "
-    ",d.\"Provod\"as\"Provod2\",d.\"LineLength\"as\"LineLength2\" ,rf.\"ReferenceType\" from \"Lines\" l left outer "
-    "join \"Owners\" o  on (o.\"Ident\"=l.\"onBalance\") left outer join \"Structures\" s  on "
-    "(s.\"Ident\"=l.\"Structures\") OR ((l.\"Structures\" is null) AND  s.\"Ident\"=0) left outer join "
-    "\"DoubleLines\" d  on (d.\"GUID\"=l.\"GUID\") left outer join \"Provods\" pr on (pr.\"Ident\"=l.\"Provod\") left "
-    "outer join \"SwitchGR\" sv on (sv.\"Ident\"=l.\"Provod\") left outer join \"References\" rf on "
-    "(rf.\"Ident\"=pr.\"Ident\")or (rf.\"Ident\"=d.\"Provod\") where l.\"OwnerGUID\" in ({keys}) "
-    "order by l.\"OwnerGUID\", l.\"GUID\", d.RDB$DB_KEY";
+    "l.\"Kpl\",l.\"onBalance\",l.\"Idop1\",l.\"Idop2\",l.\"Structures\",l.\"DBB\" ,d.\"Provod\"as\"Provod2\","
+    "d.\"LineLength\"as\"LineLength2\" from \"Lines\" l left outer join \"DoubleLines\" d  on (d.\"GUID\"=l.\"GUID\") "
+    "where l.\"OwnerGUID\" in ({keys}) order by l.\"OwnerGUID\", l.\"GUID\", d.RDB$DB_KEY";
 
 const char* const kExLinesSql =
     "Select \"ExLines\".*,N2.\"OwnerGUID\", N1.\"OwnerGUID\" as \"FiderGUID\" from \"ExLines\"    Left  join "
@@ -133,86 +119,224 @@ std::unordered_map<qint32, std::unique_ptr<TFider>> ReadOwners(const Keys& guids
 // The rows of one statement over many feeders, kept per feeder until each feeder is built.
 using Scheme = std::unordered_map<qint32, std::unique_ptr<TFider>>;
 
-struct RecLV {
-    qint32 Guid;
-    double Unom;
+// The small tables the scheme of a feeder refers to, read once for a load.
+struct SchemeLookups {
+    std::unordered_map<qint32, QString> balances; // "Owners"
+    struct Structure {
+        qint16 ident;
+        QString name;
+        QString shortName;
+    };
+    std::unordered_map<qint32, Structure> structures;
+    struct Windings {
+        double high;
+        double low;
+    };
+    std::unordered_map<qint32, Windings> twoWinding;   // "Transforms2"
+    std::unordered_set<qint32> otherTransformers;       // "Transforms3", "TransformsA", "TransformsSS"
+    std::unordered_map<qint32, qint32> referenceKinds; // "References"
+    std::unordered_set<qint32> conductors;              // "Provods"
+    std::unordered_map<qint32, double> sectionVoltage;  // the feeders of the slice with their whole chain
+
+    // The kind of equipment a node's entry is, when it is a transformer of one of the four books.
+    std::optional<qint32> TransformerKind(qint32 transf) const
+    {
+        if (!twoWinding.count(transf) && !otherTransformers.count(transf))
+            return std::nullopt;
+        const auto kind = referenceKinds.find(transf);
+        return kind == referenceKinds.end() ? std::nullopt : std::optional<qint32>(kind->second);
+    }
 };
 
-// Nodes of the feeders with the transformer-side voltages and the head node added when missing.
-void ReadNodes(Scheme& scheme, const Keys& keys)
+SchemeLookups ReadLookups()
 {
+    SchemeLookups l;
+    {
+        Rows r(QStringLiteral(R"(select "Ident", "Name" from "Owners")"), std::vector<QVariant>{});
+        while (r.next())
+            l.balances.emplace(r.i32(0), r.text(1));
+    }
+    {
+        Rows r(QStringLiteral(R"(select "Ident", "Name", "ShortName" from "Structures")"), std::vector<QVariant>{});
+        while (r.next())
+            l.structures.emplace(r.i32(0), SchemeLookups::Structure{r.i16(0, "Structure"), r.text(1), r.text(2)});
+    }
+    {
+        Rows r(QStringLiteral(R"(select "Ident", "UnomB", "UnomH" from "Transforms2")"), std::vector<QVariant>{});
+        while (r.next())
+            l.twoWinding.emplace(r.i32(0), SchemeLookups::Windings{r.real(1), r.real(2)});
+    }
+    for (const char* table : {"Transforms3", "TransformsA", "TransformsSS"}) {
+        Rows r(QStringLiteral(R"(select "Ident" from "%1")").arg(QLatin1String(table)), std::vector<QVariant>{});
+        while (r.next())
+            l.otherTransformers.insert(r.i32(0));
+    }
+    {
+        Rows r(QStringLiteral(R"(select "Ident", "ReferenceType" from "References")"), std::vector<QVariant>{});
+        while (r.next())
+            l.referenceKinds.emplace(r.i32(0), r.i32(1));
+    }
+    {
+        Rows r(QStringLiteral(R"(select "Ident" from "Provods")"), std::vector<QVariant>{});
+        while (r.next())
+            l.conductors.insert(r.i32(0));
+    }
+    return l;
+}
+
+// The feeders whose whole chain of owners exists, with their section's voltage.
+const char* const kChainsSql =
+    "select f.\"GUID\", s.\"Unom\" from \"AOEnergo\" e inner join \"PES\" p on (e.\"GUID\"=p.\"OwnerGUID\") inner join "
+    "\"RES\" r on (p.\"GUID\"=r.\"OwnerGUID\") inner join \"Centers\" c on (r.\"GUID\"=c.\"OwnerGUID\") inner join "
+    "\"Sections\" s on (c.\"GUID\"=s.\"OwnerGUID\") inner join \"Fiders\" f on (s.\"GUID\"=f.\"OwnerGUID\") and "
+    "f.\"GUID\" in ({keys})";
+
+struct LineRow {
+    qint32 guid, owner, node1, node2, provod;
+    QString info;
+    qint16 state, kpl;
+    double length, idop1, idop2;
+    QVariant balance, structure;
+    QDateTime dbb;
+    QVariant provod2;
+    double length2;
+};
+
+std::vector<LineRow> ReadLineRows(const Keys& keys)
+{
+    std::vector<LineRow> rows;
+    Rows r = Query(kLinesSql, keys);
+    const int cGuid = r.column("GUID"), cOwner = r.column("OwnerGUID"), cN1 = r.column("Node1"),
+              cN2 = r.column("Node2"), cInfo = r.column("Info"), cProvod = r.column("Provod"),
+              cState = r.column("State"), cLen = r.column("LineLength"), cKpl = r.column("Kpl"),
+              cBal = r.column("onBalance"), cI1 = r.column("Idop1"), cI2 = r.column("Idop2"),
+              cStruct = r.column("Structures"), cDbb = r.column("DBB"), cProvod2 = r.column("Provod2"),
+              cLen2 = r.column("LineLength2");
+    while (r.next())
+        rows.push_back({r.i32(cGuid), r.i32(cOwner), r.i32(cN1), r.i32(cN2), r.i32(cProvod), r.text(cInfo),
+                        r.i16(cState, "State"), r.i16(cKpl, "Kpl"), r.real(cLen), r.real(cI1), r.real(cI2),
+                        r.value(cBal), r.value(cStruct), r.dateTime(cDbb), r.value(cProvod2), r.real(cLen2)});
+    return rows;
+}
+
+// Nodes of the feeders, one per row the node statement of a feeder gives: a node is read when its
+// balance group exists, once per transformer branch it is an end of (once when none), high-voltage
+// sides first, then low-voltage sides, then the others; the transformer sides take their voltages and
+// the head node is added when it is missing.
+void BuildNodes(Scheme& scheme, const Keys& keys, const std::vector<LineRow>& lines, const SchemeLookups& l)
+{
+    struct Branch {
+        qint32 node1, node2;
+    };
+    // The transformer branches by end node, each line once (the line rows repeat a line per section).
+    std::unordered_map<qint32, std::vector<Branch>> branches;
+    std::unordered_set<qint32> seen;
+    for (const LineRow& line : lines) {
+        if (line.provod != -1 || !seen.insert(line.guid).second)
+            continue;
+        branches[line.node1].push_back({line.node1, line.node2});
+        if (line.node2 != line.node1)
+            branches[line.node2].push_back({line.node1, line.node2});
+    }
+
+    struct NodeRow {
+        int blv;
+        qint32 guid;
+        std::unique_ptr<TACNodeLoadInfo> node;
+        qint32 low; // the branch's low-voltage end
+    };
+    std::unordered_map<qint32, std::vector<NodeRow>> perFeeder;
     Rows r = Query(kNodesSql, keys);
-    const int cFider = r.column("FiderGUID"), cBlv = r.column("ISBLV"), cName = r.column("NodName"),
-              cGuid = r.column("NodGUID"), cBal = r.column("onBalance"), cInfo = r.column("Info"),
-              cTp = r.column("TPType"), cTransf = r.column("Transf"), cX = r.column("X"), cY = r.column("Y"),
-              cDx = r.column("deltaX"), cDy = r.column("deltaY"), cRule = r.column("Rule"),
-              cAdd = r.column("Additional"), cBalName = r.column("BalanceName"), cRef = r.column("ReferenceType"),
-              cType = r.column("TypeNode"), cUnom = r.column("UnomSection"), cNode2 = r.column("Node2"),
-              cUb = r.column("UnomB"), cUh = r.column("UnomH"), cBase = r.column("BaseGenerator"),
-              cUgen = r.column("UNOMGEN"), cQmin = r.column("Qmin"), cQmax = r.column("Qmax");
-    qint32 current = 0;
-    std::vector<RecLV> lowSides;
-    TFider* fider = nullptr;
+    const int cGuid = r.column("GUID"), cOwner = r.column("OwnerGUID"), cName = r.column("Name"),
+              cBal = r.column("onBalance"), cInfo = r.column("Info"), cTp = r.column("TPType"),
+              cTransf = r.column("Transf"), cX = r.column("X"), cY = r.column("Y"), cDx = r.column("deltaX"),
+              cDy = r.column("deltaY"), cRule = r.column("Rule"), cAdd = r.column("Additional"),
+              cBase = r.column("BaseGenerator"), cUgen = r.column("UNOMGEN"), cQmin = r.column("Qmin"),
+              cQmax = r.column("Qmax");
     while (r.next()) {
-        const qint32 owner = r.i32(cFider);
-        if (!fider || owner != current) {
-            current = owner;
-            fider = scheme.at(owner).get();
-            lowSides.clear();
-        }
-        TACNodeLoadInfo& n = *fider->AddNode();
-        n.si.GUID = r.i32(cGuid);
-        n.si.Name = r.text(cName);
-        n.si.OwnerGUID = owner;
-        n.si.TypeNode = r.i32(cType);
-        n.si.Balance.Ident = r.i32(cBal);
-        n.si.Balance.Text = r.text(cBalName);
-        n.si.SetTransf(r.i32(cTransf));
-        n.info = r.text(cInfo);
-        n.ReferenceType = r.i32(cRef);
+        const qint32 owner = r.i32(cOwner);
+        const auto section = l.sectionVoltage.find(owner);
+        if (section == l.sectionVoltage.end() || r.isNull(cBal))
+            continue;
+        const auto balance = l.balances.find(r.i32(cBal));
+        if (balance == l.balances.end())
+            continue;
+        auto node = std::make_unique<TACNodeLoadInfo>();
+        TACNodeSaveInfo& si = node->si;
+        si.GUID = r.i32(cGuid);
+        si.Name = r.text(cName);
+        si.OwnerGUID = owner;
+        si.TypeNode = si.GUID == owner ? 0 : 1;
+        si.Balance.Ident = balance->first;
+        si.Balance.Text = balance->second;
+        si.SetTransf(r.i32(cTransf));
+        node->info = r.text(cInfo);
+        node->ReferenceType = l.TransformerKind(si.Transf()).value_or(0);
         if (!r.isNull(cBase)) {
-            n.si.TypeNode = 2;
-            n.si.GenType = r.i16(cBase, "GenType");
-            n.si.UnomGen = r.real(cUgen);
-            n.si.Qmin = r.real(cQmin);
-            n.si.Qmax = r.real(cQmax);
+            si.TypeNode = 2;
+            si.GenType = r.i16(cBase, "GenType");
+            si.UnomGen = r.real(cUgen);
+            si.Qmin = r.real(cQmin);
+            si.Qmax = r.real(cQmax);
         }
-        n.si.TPType = r.i16(cTp, "TPType");
-        n.si.X = r.i32(cX);
-        n.si.Y = r.i32(cY);
-        n.si.deltaX = r.i16(cDx, "deltaX");
-        n.si.deltaY = r.i16(cDy, "deltaY");
-        n.si.Additional = r.i32(cAdd);
-        n.si.Rule = r.i16(cRule, "Rule");
-        n.Unom = r.real(cUnom);
-        switch (r.i32(cBlv)) {
-        case 1: {
-            // High-voltage side of a transformer branch: its low side takes the low winding's voltage when
-            // the section's voltage is the high winding's, else the high winding's voltage.
-            n.LVNode = r.i32(cNode2);
-            RecLV low{n.LVNode, 0};
-            if (SameValue(n.Unom, r.real(cUb))) {
-                low.Unom = r.real(cUh);
-            } else {
-                n.Unom = r.real(cUb);
-                low.Unom = n.Unom;
-            }
-            lowSides.push_back(low);
-            break;
+        si.TPType = r.i16(cTp, "TPType");
+        si.X = r.i32(cX);
+        si.Y = r.i32(cY);
+        si.deltaX = r.i16(cDx, "deltaX");
+        si.deltaY = r.i16(cDy, "deltaY");
+        si.Additional = r.i32(cAdd);
+        si.Rule = r.i16(cRule, "Rule");
+        node->Unom = section->second;
+        auto& rows = perFeeder[owner];
+        const auto touching = branches.find(si.GUID);
+        if (touching == branches.end()) {
+            rows.push_back({-1, si.GUID, std::move(node), 0});
+            continue;
         }
-        case 0: {
-            const qint32 low = r.i32(cNode2);
-            n.Unom = 0;
-            for (const RecLV& rec : lowSides) {
-                if (rec.Guid == low) {
-                    n.Unom = rec.Unom;
-                    break;
+        for (size_t b = 0; b < touching->second.size(); ++b) {
+            const Branch& branch = touching->second[b];
+            const int blv = si.GUID == owner ? -1 : (si.GUID == branch.node1 ? 1 : (si.GUID == branch.node2 ? 0 : -1));
+            auto copy = b + 1 < touching->second.size() ? std::make_unique<TACNodeLoadInfo>(*node) : std::move(node);
+            rows.push_back({blv, si.GUID, std::move(copy), branch.node2});
+        }
+    }
+
+    for (auto& [owner, rows] : perFeeder) {
+        std::stable_sort(rows.begin(), rows.end(), [](const NodeRow& a, const NodeRow& b) {
+            return a.blv != b.blv ? a.blv > b.blv : a.guid < b.guid;
+        });
+        struct RecLV {
+            qint32 Guid;
+            double Unom;
+        };
+        std::vector<RecLV> lowSides;
+        TFider& fider = *scheme.at(owner);
+        for (NodeRow& row : rows) {
+            TACNodeLoadInfo& n = *row.node;
+            const auto windings = l.twoWinding.find(n.si.Transf());
+            const double high = windings == l.twoWinding.end() ? 0 : windings->second.high;
+            const double low = windings == l.twoWinding.end() ? 0 : windings->second.low;
+            if (row.blv == 1) {
+                // High-voltage side of a transformer branch: its low side takes the low winding's voltage
+                // when the section's voltage is the high winding's, else the high winding's voltage.
+                n.LVNode = row.low;
+                RecLV rec{row.low, 0};
+                if (SameValue(n.Unom, high)) {
+                    rec.Unom = low;
+                } else {
+                    n.Unom = high;
+                    rec.Unom = n.Unom;
                 }
+                lowSides.push_back(rec);
+            } else if (row.blv == 0) {
+                n.Unom = 0;
+                for (const RecLV& rec : lowSides)
+                    if (rec.Guid == row.low) {
+                        n.Unom = rec.Unom;
+                        break;
+                    }
             }
-            break;
-        }
-        default:
-            break;
+            fider.FNodesList.push_back(std::move(row.node));
         }
     }
     for (auto& [guid, f] : scheme) {
@@ -229,66 +353,80 @@ void ReadNodes(Scheme& scheme, const Keys& keys)
     }
 }
 
-void ReadLines(Scheme& scheme, const Keys& keys)
+// Lines of the feeders with their sections, one after the other per line as the line statement of a
+// feeder gives them.
+void BuildLines(Scheme& scheme, const std::vector<LineRow>& rows, const SchemeLookups& l)
 {
-    Rows r = Query(kLinesSql, keys);
-    const int cGuid = r.column("GUID"), cOwner = r.column("OwnerGUID"), cN1 = r.column("Node1"),
-              cN2 = r.column("Node2"), cInfo = r.column("Info"), cProvod = r.column("Provod"),
-              cState = r.column("State"), cLen = r.column("LineLength"), cKpl = r.column("Kpl"),
-              cBal = r.column("onBalance"), cI1 = r.column("Idop1"), cI2 = r.column("Idop2"), cDbb = r.column("DBB"),
-              cBalName = r.column("BalanceName"), cSid = r.column("StructureIdent"),
-              cSname = r.column("StructureName"), cSshort = r.column("StructureShortName"),
-              cProvod2 = r.column("Provod2"), cLen2 = r.column("LineLength2"), cRef = r.column("ReferenceType");
     TFider* fider = nullptr;
     qint32 currentFider = 0;
     std::unordered_map<qint32, TACLineLoadInfo*> byGuid;
     bool havePrevious = false;
     qint32 previous = 0;
-    auto addSection = [&](TACLineLoadInfo& line) {
-        TDoubleLine& d = *line.AddDLine();
-        d.Provod = r.i32(cProvod2);
-        d.LineLength = r.real(cLen2);
-        d.ReferenceType = r.i32(cRef);
-    };
-    while (r.next()) {
-        const qint32 owner = r.i32(cOwner);
-        if (!fider || owner != currentFider) {
-            currentFider = owner;
-            fider = scheme.at(owner).get();
+    for (const LineRow& row : rows) {
+        if (!fider || row.owner != currentFider) {
+            currentFider = row.owner;
+            fider = scheme.at(row.owner).get();
             byGuid.clear();
             havePrevious = false;
         }
-        const qint32 guid = r.i32(cGuid);
-        TACLineLoadInfo*& line = byGuid[guid];
-        if (!line)
-            line = fider->AddLine();
-        if (havePrevious && guid == previous) {
-            addSection(*line);
-            continue;
+        // The reference kinds of the entries the row names, its conductor (when it is one) and its
+        // section's entry: one row per distinct entry that has a kind, one row without a kind otherwise.
+        std::vector<qint32> entries;
+        auto consider = [&](qint32 entry) {
+            if (l.referenceKinds.count(entry) && std::find(entries.begin(), entries.end(), entry) == entries.end())
+                entries.push_back(entry);
+        };
+        if (l.conductors.count(row.provod))
+            consider(row.provod);
+        if (!row.provod2.isNull())
+            consider(row.provod2.toInt());
+        std::vector<qint32> kinds;
+        for (qint32 entry : entries)
+            kinds.push_back(l.referenceKinds.at(entry));
+        if (kinds.empty())
+            kinds.push_back(0);
+        for (qint32 kind : kinds) {
+            TACLineLoadInfo*& line = byGuid[row.guid];
+            if (!line)
+                line = fider->AddLine();
+            auto addSection = [&] {
+                TDoubleLine& d = *line->AddDLine();
+                d.Provod = IntValue(row.provod2);
+                d.LineLength = row.length2;
+                d.ReferenceType = kind;
+            };
+            if (havePrevious && row.guid == previous) {
+                addSection();
+                continue;
+            }
+            havePrevious = true;
+            previous = row.guid;
+            TACLineSaveInfo& si = line->si;
+            si.GUID = row.guid;
+            si.OwnerGUID = row.owner;
+            line->info = row.info;
+            const auto balance = row.balance.isNull() ? l.balances.end() : l.balances.find(row.balance.toInt());
+            si.onBalance.Ident = IntValue(row.balance);
+            si.onBalance.Text = balance == l.balances.end() ? QString() : balance->second;
+            const auto structure = l.structures.find(row.structure.isNull() ? 0 : row.structure.toInt());
+            if (structure != l.structures.end()) {
+                si.Structure.Ident = structure->second.ident;
+                si.Structure.Name = structure->second.name;
+                si.Structure.ShortName = structure->second.shortName;
+            }
+            si.State = quint8(row.state);
+            line->ReferenceType = kind;
+            si.node1 = row.node1;
+            si.node2 = row.node2;
+            si.Provod = row.provod;
+            si.LineLength = row.length;
+            si.Kpl = row.kpl;
+            si.Idop1 = row.idop1;
+            si.Idop2 = row.idop2;
+            si.DBB = row.dbb;
+            if (si.Provod == -2)
+                addSection();
         }
-        havePrevious = true;
-        previous = guid;
-        TACLineSaveInfo& si = line->si;
-        si.GUID = guid;
-        si.OwnerGUID = owner;
-        line->info = r.text(cInfo);
-        si.onBalance.Ident = r.i32(cBal);
-        si.onBalance.Text = r.text(cBalName);
-        si.Structure.Ident = r.i16(cSid, "Structure");
-        si.Structure.Name = r.text(cSname);
-        si.Structure.ShortName = r.text(cSshort);
-        si.State = quint8(r.i16(cState, "State"));
-        line->ReferenceType = r.i32(cRef);
-        si.node1 = r.i32(cN1);
-        si.node2 = r.i32(cN2);
-        si.Provod = r.i32(cProvod);
-        si.LineLength = r.real(cLen);
-        si.Kpl = r.i16(cKpl, "Kpl");
-        si.Idop1 = r.real(cI1);
-        si.Idop2 = r.real(cI2);
-        si.DBB = r.dateTime(cDbb);
-        if (si.Provod == -2)
-            addSection(*line);
     }
 }
 
@@ -306,12 +444,18 @@ void ReadExLines(Scheme& scheme, const Keys& keys)
     }
 }
 
-// The scheme of the feeders: nodes, lines and links. A failure of a statement fails every feeder of it;
-// a value out of range fails the feeder whose rows hold it (`failed` receives the message per feeder).
-void ReadSchemes(Scheme& scheme, const Keys& keys) 
+// The scheme of the feeders: nodes, lines and links.
+void ReadSchemes(Scheme& scheme, const Keys& keys, SchemeLookups& lookups)
 {
-    ReadNodes(scheme, keys);
-    ReadLines(scheme, keys);
+    lookups.sectionVoltage.clear();
+    {
+        Rows r = Query(kChainsSql, keys);
+        while (r.next())
+            lookups.sectionVoltage.emplace(r.i32(0), r.real(1));
+    }
+    const std::vector<LineRow> lines = ReadLineRows(keys);
+    BuildNodes(scheme, keys, lines, lookups);
+    BuildLines(scheme, lines, lookups);
     ReadExLines(scheme, keys);
 }
 
@@ -420,7 +564,7 @@ QString MessageOf(const std::exception& error)
 }
 
 // Loads one slice of new feeders, in order.
-void LoadSlice(TALLFiders& all, const Keys& guids)
+void LoadSlice(TALLFiders& all, const Keys& guids, std::optional<SchemeLookups>& lookups)
 {
     Scheme headers = ReadOwners(guids);
     std::vector<TFiderClass*> feeders;
@@ -440,11 +584,13 @@ void LoadSlice(TALLFiders& all, const Keys& guids)
             withScheme.push_back(f->GUID());
     std::set<qint32> failed;
     if (!withScheme.empty()) {
+        if (!lookups)
+            lookups = ReadLookups();
         Scheme scheme;
         for (qint32 guid : withScheme)
             scheme.emplace(guid, std::make_unique<TFider>());
         try {
-            ReadSchemes(scheme, withScheme);
+            ReadSchemes(scheme, withScheme, *lookups);
             for (TFiderClass* f : feeders)
                 if (auto found = scheme.find(f->GUID()); found != scheme.end())
                     f->TakeScheme(*found->second);
@@ -457,7 +603,7 @@ void LoadSlice(TALLFiders& all, const Keys& guids)
                 Scheme one;
                 one.emplace(f->GUID(), std::make_unique<TFider>());
                 try {
-                    ReadSchemes(one, {f->GUID()});
+                    ReadSchemes(one, {f->GUID()}, *lookups);
                     f->TakeScheme(*one.at(f->GUID()));
                 } catch (const std::exception&) {
                     failed.insert(f->GUID());
@@ -516,8 +662,8 @@ void AddFidersBD(TALLFiders& all, const std::vector<qint32>& fiderGUIDs)
     for (qint32 guid : fiderGUIDs)
         if (!all.FindFiderGuid(guid) && taken.insert(guid).second)
             fresh.push_back(guid);
-    ForEachSlice(fresh, kKeysPerStatement,
-                 [&](const Keys& slice) { LoadSlice(all, slice); });
+    std::optional<SchemeLookups> lookups;
+    ForEachSlice(fresh, kKeysPerStatement, [&](const Keys& slice) { LoadSlice(all, slice, lookups); });
 }
 
 void AddFiderBD(TALLFiders& all, qint32 fiderGUID) { AddFidersBD(all, {fiderGUID}); }
@@ -532,7 +678,8 @@ void ReadFiderTopology(qint32 fiderGUID, TFider& fider)
 {
     Scheme one;
     one.emplace(fiderGUID, std::make_unique<TFider>());
-    ReadSchemes(one, {fiderGUID});
+    SchemeLookups lookups = ReadLookups();
+    ReadSchemes(one, {fiderGUID}, lookups);
     TFider& read = *one.at(fiderGUID);
     for (auto& n : read.FNodesList)
         fider.FNodesList.push_back(std::move(n));

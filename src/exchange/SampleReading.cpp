@@ -67,11 +67,13 @@ QString DateKeysStatement(DateKindIndex kind, bool perFeeder)
     switch (kind) {
     case kPSamplesDates:
     case kWSamplesDates: {
+        // Each feeder against each date: a sample of its head or a load of one of its nodes is enough,
+        // which index probes find without reading every load.
         const bool p = kind == kPSamplesDates;
-        return QStringLiteral(R"(select distinct f."GUID", ps."SampleIdent" from "%1" ps inner join "Fiders" f on )"
-                              R"((f."GUID"=ps."GUID") where f."GUID" in (%3) union select distinct f."GUID", )"
-                              R"(ps."SampleIdent" from "%2" ps inner join "Nodes" n on (n."GUID"=ps."GUID") inner join )"
-                              R"("Fiders" f on (n."OwnerGUID"=f."GUID") where n."OwnerGUID" in (%3))")
+        return QStringLiteral(R"(select f."GUID", sd."Ident" from "Fiders" f cross join "SamplesDates" sd where )"
+                              R"(f."GUID" in (%3) and (exists (select * from "%1" ps where ps."SampleIdent"=sd."Ident" )"
+                              R"(and ps."GUID"=f."GUID") or exists (select * from "Nodes" n inner join "%2" ps on )"
+                              R"((ps."GUID"=n."GUID") where n."OwnerGUID"=f."GUID" and ps."SampleIdent"=sd."Ident")))")
             .arg(QLatin1String(p ? "PSamples" : "WSamples"), QLatin1String(p ? "PLoads" : "WLoads"), feeders);
     }
     case kPResultsDates:
@@ -159,27 +161,27 @@ void ReadDatesOfFider(DateKindIndex kind, qint32 fiderGUID, TTableSampleDates& t
 // ---------------------------------------------------------------------------------------------------
 // Samples and loads. "%1" is the list of dates, "%2" the condition on the objects: the feeders for the
 // samples of feeder heads, the nodes ("n") for loads; every row carries the measured object's key in
-// "GUID".
+// "GUID". The dates are tested row by row ("+0"), so that the engine finds the rows through the objects.
 
 enum SampleKindIndex { kPHead, kWHead, kPLoadRows, kPGenRows, kWLoadRows, kWGenRows, kSampleKinds };
 
 const char* const kSampleSql[kSampleKinds] = {
     " select t.\"T\",t.\"SampleIdent\",t.\"GUID\",t.\"Uby\"as\"U\",t.\"Pgy\"as\"P\",t.\"Qgy\"as\"Q\",t.\"Wa\",t.\"tau\","
-    "t.\"Temperature\" from \"PSamples\" t where t.\"SampleIdent\"in (%1)and %2 "
+    "t.\"Temperature\" from \"PSamples\" t where t.\"SampleIdent\"+0 in (%1)and %2 "
     "order by t.\"GUID\", t.\"SampleIdent\"",
     " select t.\"T\",t.\"SampleIdent\",t.\"GUID\",t.\"U\"as\"U\",t.\"Wa\",t.\"Wr\",t.\"Kzap\"as \"Kz\",t.\"sqrKfg\"as "
-    "\"tau\",t.\"Temperature\" from \"WSamples\" t where t.\"SampleIdent\"in (%1)and %2 "
+    "\"tau\",t.\"Temperature\" from \"WSamples\" t where t.\"SampleIdent\"+0 in (%1)and %2 "
     "order by t.\"GUID\", t.\"SampleIdent\"",
     " select t.\"SampleIdent\",t.\"LoadType\",t.\"Param1\"as\"P\",t.\"Param2\"as\"Q\", t.\"GUID\" from \"PLoads\" t "
-    "inner join \"Nodes\" n on (n.\"GUID\"=t.\"GUID\") where t.\"SampleIdent\"in (%1)and %2 "
+    "inner join \"Nodes\" n on (n.\"GUID\"=t.\"GUID\") where t.\"SampleIdent\"+0 in (%1)and %2 "
     "order by t.\"GUID\", t.\"SampleIdent\"",
     " select t.*  from \"PLoadsGenerators\" t inner join \"Nodes\" n on (n.\"GUID\"=t.\"GUID\") where "
-    "t.\"SampleIdent\"in (%1)and %2 order by t.\"GUID\", t.\"SampleIdent\"",
+    "t.\"SampleIdent\"+0 in (%1)and %2 order by t.\"GUID\", t.\"SampleIdent\"",
     " select t.\"SampleIdent\",t.\"Wa\",t.\"Wr\",t.\"Imax\",t.\"Kzap\"as\"Kz\",t.\"sqrKfg\"as\"tau\",t.\"T\", t.\"GUID\" "
-    "from \"WLoads\" t inner join \"Nodes\" n on (n.\"GUID\"=t.\"GUID\") where t.\"SampleIdent\"in (%1)and "
+    "from \"WLoads\" t inner join \"Nodes\" n on (n.\"GUID\"=t.\"GUID\") where t.\"SampleIdent\"+0 in (%1)and "
     "%2 order by t.\"GUID\", t.\"SampleIdent\"",
     " select t.*  from \"WLoadsGenerators\" t inner join \"Nodes\" n on (n.\"GUID\"=t.\"GUID\") where "
-    "t.\"SampleIdent\"in (%1)and %2 order by t.\"GUID\", t.\"SampleIdent\"",
+    "t.\"SampleIdent\"+0 in (%1)and %2 order by t.\"GUID\", t.\"SampleIdent\"",
 };
 
 using SampleRows = std::unordered_map<qint32, std::vector<std::unique_ptr<TSample>>>;
@@ -407,11 +409,11 @@ void ReadSamplesFor(const std::vector<SampleRequest>& requests)
 
 const char* const kPResultsSql =
     " Select \"MVResults\".*, \"PResultsAdd\".*  from \"PResultsAdd\"  inner Join \"MVResults\" on "
-    "\"PResultsAdd\".\"Ident\"=\"MVResults\".\"Ident\" Where \"MVResults\".\"SampleIdent\" in (%1) and  "
+    "\"PResultsAdd\".\"Ident\"=\"MVResults\".\"Ident\" Where \"MVResults\".\"SampleIdent\"+0 in (%1) and  "
     "\"MVResults\".\"GUID\" in (%2) order by \"MVResults\".\"GUID\", \"MVResults\".\"Ident\", \"PResultsAdd\".\"Balance\"";
 const char* const kWResultsSql =
     " Select \"MVResults\".*, \"WResultsAdd\".*  from \"WResultsAdd\"  inner Join \"MVResults\" on "
-    "\"WResultsAdd\".\"Ident\"=\"MVResults\".\"Ident\" Where \"MVResults\".\"SampleIdent\" in (%1) and  "
+    "\"WResultsAdd\".\"Ident\"=\"MVResults\".\"Ident\" Where \"MVResults\".\"SampleIdent\"+0 in (%1) and  "
     "\"MVResults\".\"GUID\" in (%2) order by \"MVResults\".\"GUID\", \"MVResults\".\"Ident\", \"WResultsAdd\".\"Balance\"";
 // The power part is joined by balance group as well, so that each group's row carries its own values.
 const char* const kLVResultsSql =
@@ -427,7 +429,7 @@ void ReadResultRows(const QString& sql, const Keys& slice, bool power,
                     const std::unordered_map<qint32, _TResult*>& targets)
 {
     Rows r(sql, slice);
-    const int cGuid = r.column("GUID"), cBalance = r.column("Balance"), cIdent = r.column("SampleIdent"),
+    const int cGuid = r.column("GUID"), cBalance = r.column("Balance"), cSample = r.column("SampleIdent"),
               cCalc = r.column("CalcType");
     struct Item {
         int column;
@@ -446,8 +448,8 @@ void ReadResultRows(const QString& sql, const Keys& slice, bool power,
         _TResult* results = targets.at(r.i32(cGuid));
         results->FiderIdent = r.i32(cGuid);
         const qint32 calcType = r.i32(cCalc);
-        _TResultbyOwner* group = power ? results->FindPResult(r.i32(cBalance), r.i32(cIdent), calcType)
-                                       : results->FindWResult(r.i32(cBalance), r.i32(cIdent), calcType);
+        _TResultbyOwner* group = power ? results->FindPResult(r.i32(cBalance), r.i32(cSample), calcType)
+                                       : results->FindWResult(r.i32(cBalance), r.i32(cSample), calcType);
         // A new group starts with kind 0: it takes the kind of the rows it was made for, so that results
         // of another calculation kind keep their kind and are found again by it.
         group->CalcType = calcType;

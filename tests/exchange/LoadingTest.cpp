@@ -353,3 +353,75 @@ TEST_F(SchemeRules, AValueOutOfRangeLeavesOnlyItsFeederWithoutScheme)
 }
 
 } // namespace
+
+namespace {
+
+// Results as the database keeps them, on a small network of one feeder with one 0.38 kV line.
+class ResultsReading : public SchemeRules {
+protected:
+    void SetUp() override
+    {
+        SchemeRules::SetUp();
+        RefData().SQLConnection.close();
+        auto& c = db.connection();
+        c.execute(R"(insert into "Periods" ("Ident","Name") values (1,'2024'))");
+        c.execute(R"(insert into "SamplesDates" ("Ident","Name","Period") values (7,'Зима',1))");
+        c.execute(R"(insert into "MVResults" ("Ident","CalcType","SampleIdent",GUID,T) values (1,0,7,100,8760))");
+        c.execute(R"(insert into "MVResults" ("Ident","CalcType","SampleIdent",GUID,T) values (2,1,7,100,24))");
+        c.execute(R"(insert into "PResultsAdd" ("Ident","Balance","Pgen") values (1,1,5))");
+        c.execute(R"(insert into "PResultsAdd" ("Ident","Balance","Pgen") values (2,1,6))");
+        c.execute(R"(insert into "LVFiders" (GUID,"OwnerGUID","Name") values (300,102,'Л-1'))");
+        c.execute(R"(insert into "LVResults" ("Ident","CalcType","SampleIdent",GUID,"Kdp") values (1,0,7,300,1.1))");
+        for (int balance : {1, 2}) {
+            c.execute(QStringLiteral(R"(insert into "LVWResultsAdd" ("Ident","Balance","dWa","Wafakt","Wrfakt") values (1,%1,%2,%3,%4))")
+                          .arg(balance).arg(balance * 10).arg(balance * 100).arg(balance * 1000));
+            c.execute(QStringLiteral(R"(insert into "LVPResultsAdd" ("Ident","Balance","dP") values (1,%1,%2))")
+                          .arg(balance).arg(balance * 3));
+        }
+        c.close();
+        RefData().setDatabase(db.database());
+        ReadLVFiders(all, kF1); // the line was added after the feeders were loaded
+    }
+
+    const _TResultbyOwner* Group(const _TResult& r, bool power, qint32 owner, qint32 calcType)
+    {
+        for (int i = 0; i < (power ? r.PResultsCount() : r.WResultsCount()); ++i) {
+            const _TResultbyOwner* g = power ? r.PResult(i) : r.WResult(i);
+            if (g->Owner == owner && g->CalcType == calcType)
+                return g;
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(ResultsReading, EachCalculationKindKeepsItsKind)
+{
+    TFiderClass& f = *all.FindFiderGuid(kF1);
+    ReadPResults(f, QStringLiteral("-1,7"), false);
+    ASSERT_EQ(f.Rezults().PResultsCount(), 2);
+    const _TResultbyOwner* plain = Group(f.Rezults(), true, 1, 0);
+    const _TResultbyOwner* other = Group(f.Rezults(), true, 1, 1);
+    ASSERT_TRUE(plain && other);
+    EXPECT_EQ(plain->FindItem(QStringLiteral("Pgen"))->Value, 5);
+    EXPECT_EQ(other->FindItem(QStringLiteral("Pgen"))->Value, 6);
+    EXPECT_EQ(other->FindItem(QStringLiteral("T"))->Value, 24);
+}
+
+TEST_F(ResultsReading, LowVoltageGroupsCarryTheirOwnValuesUnderTheirResultNames)
+{
+    ASSERT_EQ(all.LVFiderCount(), 1);
+    TLVFider& line = *all.LVFider(0);
+    ReadLVResults(line, false);
+    ASSERT_EQ(line.Results.WResultsCount(), 2);
+    for (int balance : {1, 2}) {
+        const _TResultbyOwner* g = Group(line.Results, false, balance, 0);
+        ASSERT_TRUE(g) << balance;
+        EXPECT_EQ(g->FindItem(QStringLiteral("dWa"))->Value, balance * 10);
+        EXPECT_EQ(g->FindItem(QStringLiteral("dP"))->Value, balance * 3) << "the power part of the same group";
+        EXPECT_EQ(g->FindItem(QStringLiteral("Wafact"))->Value, balance * 100);
+        EXPECT_EQ(g->FindItem(QStringLiteral("Wrfact"))->Value, balance * 1000);
+        EXPECT_DOUBLE_EQ(g->FindItem(QStringLiteral("kdp"))->Value, 1.1);
+    }
+}
+
+} // namespace
