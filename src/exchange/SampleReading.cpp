@@ -186,13 +186,6 @@ const char* const kSampleSql[kSampleKinds] = {
 
 using SampleRows = std::unordered_map<qint32, std::vector<std::unique_ptr<TSample>>>;
 
-// A column's value when it is not NULL (the member keeps its 0 otherwise).
-void IfSet(const Rows& r, int column, double& member)
-{
-    if (!r.isNull(column))
-        member = r.real(column);
-}
-
 // The condition on the objects measured: the feeders of the slice themselves, or their nodes.
 QString ObjectCondition(SampleKindIndex kind)
 {
@@ -200,122 +193,65 @@ QString ObjectCondition(SampleKindIndex kind)
                                             : QStringLiteral("n.\"OwnerGUID\" in ({keys})");
 }
 
+// How a column fills a sample: always (NULL as 0) or only when it holds a value.
+struct SampleColumn {
+    const char* name;
+    double TSample::*member;
+    bool always;
+};
+
+struct SampleKind {
+    TTypeOfSample type;
+    std::vector<SampleColumn> columns;
+    bool readsLoadType; // "LoadType" into LoadType (the others keep 1)
+};
+
+const SampleKind& KindOf(SampleKindIndex kind)
+{
+    static const SampleKind kinds[kSampleKinds] = {
+        {_PSamples,
+         {{"U", &TSample::U, true}, {"P", &TSample::P, true}, {"Q", &TSample::Q, true}, {"Wa", &TSample::Wa, false},
+          {"tau", &TSample::Tau, false}, {"Temperature", &TSample::Temperature, false}, {"T", &TSample::T, false}},
+         false},
+        {_WSamples,
+         {{"Wa", &TSample::Wa, true}, {"Wr", &TSample::Wr, true}, {"U", &TSample::U, false}, {"Kz", &TSample::Kz, false},
+          {"tau", &TSample::Tau, false}, {"Temperature", &TSample::Temperature, false}, {"T", &TSample::T, false}},
+         false},
+        {_PLoads, {{"P", &TSample::P, true}, {"Q", &TSample::Q, true}}, true},
+        {_PGen, {{"P", &TSample::P, true}, {"Q", &TSample::Q, false}, {"U", &TSample::U, false}}, false},
+        {_WLoads,
+         {{"Wa", &TSample::Wa, true}, {"Wr", &TSample::Wr, false}, {"Imax", &TSample::Imax, false},
+          {"Kz", &TSample::Kz, false}, {"tau", &TSample::Tau, false}, {"T", &TSample::T, false}},
+         false},
+        {_WGen,
+         {{"Wa", &TSample::Wa, false}, {"Wr", &TSample::Wr, false}, {"U", &TSample::U, false},
+          {"Imax", &TSample::Imax, false}, {"Kzap", &TSample::Kz, false}, {"sqrKfg", &TSample::Tau, false}},
+         false},
+    };
+    return kinds[kind];
+}
+
 void ReadSampleRows(SampleKindIndex kind, const QString& dates, const QString& condition, const Keys& slice,
                     SampleRows& out)
 {
+    const SampleKind& k = KindOf(kind);
     Rows r(QString::fromUtf8(kSampleSql[kind]).arg(dates, condition), slice);
     const int cGuid = r.column("GUID"), cIdent = r.column("SampleIdent");
-    auto col = [&](const char* name) { return r.column(name); };
-    switch (kind) {
-    case kPHead: {
-        const int cU = col("U"), cP = col("P"), cQ = col("Q"), cWa = col("Wa"), cTau = col("tau"),
-                  cTemp = col("Temperature"), cT = col("T");
-        while (r.next()) {
-            auto s = std::make_unique<TSample>();
-            s->LoadType = 1;
-            s->TypeOfSample = _PSamples;
-            s->U = r.real(cU);
-            s->P = r.real(cP);
-            s->Q = r.real(cQ);
-            IfSet(r, cWa, s->Wa);
-            IfSet(r, cTau, s->Tau);
-            IfSet(r, cTemp, s->Temperature);
-            IfSet(r, cT, s->T);
-            s->SampleIdent = r.i32(cIdent);
-            s->GUID = r.i32(cGuid);
-            out[s->GUID].push_back(std::move(s));
-        }
-        break;
-    }
-    case kWHead: {
-        const int cU = col("U"), cWa = col("Wa"), cWr = col("Wr"), cKz = col("Kz"), cTau = col("tau"),
-                  cTemp = col("Temperature"), cT = col("T");
-        while (r.next()) {
-            auto s = std::make_unique<TSample>();
-            s->LoadType = 1;
-            s->TypeOfSample = _WSamples;
-            s->Wa = r.real(cWa);
-            s->Wr = r.real(cWr);
-            IfSet(r, cU, s->U);
-            IfSet(r, cKz, s->Kz);
-            IfSet(r, cTau, s->Tau);
-            IfSet(r, cTemp, s->Temperature);
-            IfSet(r, cT, s->T);
-            s->SampleIdent = r.i32(cIdent);
-            s->GUID = r.i32(cGuid);
-            out[s->GUID].push_back(std::move(s));
-        }
-        break;
-    }
-    case kPLoadRows: {
-        const int cType = col("LoadType"), cP = col("P"), cQ = col("Q");
-        while (r.next()) {
-            auto s = std::make_unique<TSample>();
-            s->TypeOfSample = _PLoads;
-            s->LoadType = r.i16(cType, "LoadType");
-            s->P = r.real(cP);
-            s->Q = r.real(cQ);
-            s->SampleIdent = r.i32(cIdent);
-            s->GUID = r.i32(cGuid);
-            out[s->GUID].push_back(std::move(s));
-        }
-        break;
-    }
-    case kPGenRows: {
-        const int cP = col("P"), cQ = col("Q"), cU = col("U");
-        while (r.next()) {
-            auto s = std::make_unique<TSample>();
-            s->LoadType = 1;
-            s->TypeOfSample = _PGen;
-            s->P = r.real(cP);
-            IfSet(r, cQ, s->Q);
-            IfSet(r, cU, s->U);
-            s->SampleIdent = r.i32(cIdent);
-            s->GUID = r.i32(cGuid);
-            out[s->GUID].push_back(std::move(s));
-        }
-        break;
-    }
-    case kWLoadRows: {
-        const int cWa = col("Wa"), cWr = col("Wr"), cImax = col("Imax"), cKz = col("Kz"), cTau = col("tau"),
-                  cT = col("T");
-        while (r.next()) {
-            auto s = std::make_unique<TSample>();
-            s->LoadType = 1;
-            s->TypeOfSample = _WLoads;
-            s->Wa = r.real(cWa);
-            IfSet(r, cWr, s->Wr);
-            IfSet(r, cImax, s->Imax);
-            IfSet(r, cKz, s->Kz);
-            IfSet(r, cTau, s->Tau);
-            IfSet(r, cT, s->T);
-            s->SampleIdent = r.i32(cIdent);
-            s->GUID = r.i32(cGuid);
-            out[s->GUID].push_back(std::move(s));
-        }
-        break;
-    }
-    case kWGenRows: {
-        const int cWa = col("Wa"), cWr = col("Wr"), cU = col("U"), cImax = col("Imax"), cKz = col("Kzap"),
-                  cTau = col("sqrKfg");
-        while (r.next()) {
-            auto s = std::make_unique<TSample>();
-            s->LoadType = 1;
-            s->TypeOfSample = _WGen;
-            IfSet(r, cWa, s->Wa);
-            IfSet(r, cWr, s->Wr);
-            IfSet(r, cU, s->U);
-            IfSet(r, cImax, s->Imax);
-            IfSet(r, cKz, s->Kz);
-            IfSet(r, cTau, s->Tau);
-            s->SampleIdent = r.i32(cIdent);
-            s->GUID = r.i32(cGuid);
-            out[s->GUID].push_back(std::move(s));
-        }
-        break;
-    }
-    case kSampleKinds:
-        break;
+    const int cLoadType = k.readsLoadType ? r.column("LoadType") : -1;
+    std::vector<int> columns;
+    for (const SampleColumn& c : k.columns)
+        columns.push_back(r.column(c.name));
+    while (r.next()) {
+        // A sample read from the database starts with every value 0 and LoadType 1.
+        auto s = std::make_unique<TSample>();
+        s->LoadType = cLoadType < 0 ? 1 : r.i16(cLoadType, "LoadType");
+        s->TypeOfSample = k.type;
+        for (size_t i = 0; i < columns.size(); ++i)
+            if (k.columns[i].always || !r.isNull(columns[i]))
+                s.get()->*k.columns[i].member = r.real(columns[i]);
+        s->SampleIdent = r.i32(cIdent);
+        s->GUID = r.i32(cGuid);
+        out[s->GUID].push_back(std::move(s));
     }
 }
 

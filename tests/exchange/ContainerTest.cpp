@@ -1,5 +1,6 @@
 // The exchange container without a database: tables, owners, key lists, sample-date collection, the
 // options window and the remapping of references.
+#include "support/SampleDates.h"
 #include "exchange/AllFiders.h"
 
 #include "support/QtPrinters.h"
@@ -19,26 +20,6 @@ TOwnerItem Owner(qint32 guid, qint32 parent, int lvl)
     item.Lvl = lvl;
     item.Name = QStringLiteral("owner %1").arg(guid);
     return item;
-}
-
-TSampleDate MakeDate(qint32 ident, bool p, bool w, std::initializer_list<TrecordCheck> checked = {})
-{
-    TSampleDate date;
-    date.Ident = ident;
-    date.Name = QStringLiteral("date %1").arg(ident);
-    date.P = p;
-    date.W = w;
-    for (TrecordCheck member : checked)
-        Include(date.selected, member);
-    return date;
-}
-
-TStateCheck Bits(std::initializer_list<TrecordCheck> members)
-{
-    TStateCheck state = 0;
-    for (TrecordCheck member : members)
-        Include(state, member);
-    return state;
 }
 
 // Company 1 > enterprise 2 > district 3 > centre 4 > sections 5 and 6; district 13 > centre 14 >

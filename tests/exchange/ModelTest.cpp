@@ -1,5 +1,6 @@
 // The exchange model without a database: records and tables, the type table, results, the raw and
 // working feeder families and the 0.38 kV lines.
+#include "support/SampleDates.h"
 #include "exchange/FiderClass.h"
 #include "exchange/LVFider.h"
 
@@ -12,26 +13,6 @@
 #include <set>
 
 namespace {
-
-TSampleDate MakeDate(qint32 ident, bool p, bool w, std::initializer_list<TrecordCheck> checked = {})
-{
-    TSampleDate date;
-    date.Ident = ident;
-    date.Name = QStringLiteral("date %1").arg(ident);
-    date.P = p;
-    date.W = w;
-    for (TrecordCheck member : checked)
-        Include(date.selected, member);
-    return date;
-}
-
-TStateCheck Bits(std::initializer_list<TrecordCheck> members)
-{
-    TStateCheck state = 0;
-    for (TrecordCheck member : members)
-        Include(state, member);
-    return state;
-}
 
 // Type table --------------------------------------------------------------------------------------
 
