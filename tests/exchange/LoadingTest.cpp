@@ -425,3 +425,54 @@ TEST_F(ResultsReading, LowVoltageGroupsCarryTheirOwnValuesUnderTheirResultNames)
 }
 
 } // namespace
+
+namespace {
+
+class OpeningDatabase : public ::testing::Test {
+protected:
+    TestDatabase db;
+    ScriptedInteraction ui;
+
+    void SetUp() override
+    {
+        FillDemoNetwork(db.connection(), DemoOptions{2, 3});
+        db.connection().close();
+    }
+    void TearDown() override { ReleaseDataModules(); }
+};
+
+TEST_F(OpeningDatabase, AsksForTheDatabaseOnceAndReadsItsSampleDates)
+{
+    TALLFiders all;
+    ui.fileAnswers.push_back(QString()); // cancelled
+    EXPECT_FALSE(OpenBD(all, true));
+    ASSERT_EQ(ui.fileDialogs.size(), 1u);
+    EXPECT_EQ(ui.fileDialogs[0].filter, QStringLiteral("БД|*.gdb|БД|*.fdb"));
+    EXPECT_EQ(ui.fileDialogs[0].defaultExtension, QStringLiteral("gdb"));
+    EXPECT_FALSE(ui.fileDialogs[0].save);
+    EXPECT_TRUE(all.FileBD.isEmpty());
+
+    ui.fileAnswers.push_back(db.database());
+    ASSERT_TRUE(OpenBD(all, true));
+    EXPECT_EQ(all.FileBD, db.database());
+    EXPECT_EQ(RefData().SQLConnection.params().database, db.database());
+    EXPECT_EQ(Data().Connection.params().database, db.database());
+    EXPECT_FALSE(Data().Connection.isOpen()) << "opening does not log in";
+    EXPECT_EQ(all.CountSampleDates(), db.scalar(R"(select count(*) from "SamplesDates" where "Ident">0)"));
+    EXPECT_GT(all.CountPeriods(), 0);
+    for (const TSampleDate& date : all.AllSampleDates())
+        EXPECT_TRUE(Has(date.selected, _CheckedP) == date.P && Has(date.selected, _CheckedWr) == date.Wr);
+
+    EXPECT_TRUE(OpenBD(all, false)) << "a database once chosen is not asked for again";
+    EXPECT_EQ(ui.fileDialogs.size(), 2u);
+}
+
+TEST_F(OpeningDatabase, AFailureWhileReadingDatesStillOpens)
+{
+    TALLFiders all;
+    all.FileBD = db.database() + QStringLiteral(".absent");
+    EXPECT_TRUE(OpenBD(all, true));
+    EXPECT_EQ(all.CountSampleDates(), 0);
+}
+
+} // namespace
