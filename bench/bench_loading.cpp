@@ -8,40 +8,17 @@
 #include "exchange/LoadRows.h"
 #include "exchange/SampleReading.h"
 
-#include "support/TestDatabase.h"
+#include "BenchNetwork.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <benchmark/benchmark.h>
 
-#include <map>
-#include <memory>
 
 namespace {
 
-struct Network {
-    std::unique_ptr<TestDatabase> db;
-    std::vector<qint32> feeders;
-};
-
-// One demo network per size, made on first use.
-Network& NetworkOf(int size)
-{
-    static std::map<int, Network> networks;
-    Network& n = networks[size];
-    if (!n.db) {
-        n.db = std::make_unique<TestDatabase>();
-        FillDemoNetwork(n.db->connection(), {size, 1});
-        SqlStatement& s = n.db->connection().execute(R"(select GUID from "Fiders" order by GUID)");
-        while (s.next())
-            n.feeders.push_back(IntValue(s.value(0)));
-        n.db->connection().close();
-    }
-    return n;
-}
-
-void Load(const Network& n)
+void Load(const BenchNetwork& n)
 {
     TALLFiders all;
     all.FileBD = n.db->database();
@@ -67,7 +44,7 @@ void Drain(const QString& sql, const Keys& slice = {})
 }
 
 // The same rows by plain queries per table.
-void Baseline(const Network& n)
+void Baseline(const BenchNetwork& n)
 {
     RefData().SQLConnection.close();
     Drain(QStringLiteral(R"(select * from "SamplesDates" sd join "Periods" p on p."Ident"=sd."Period")"));
@@ -108,7 +85,7 @@ void Baseline(const Network& n)
 
 void BM_LoadAllFeeders(benchmark::State& state)
 {
-    const Network& n = NetworkOf(int(state.range(0)));
+    const BenchNetwork& n = NetworkOf(int(state.range(0)));
     RefData().setDatabase(n.db->database());
     Load(n); // warm the engine's cache alike for both
     Baseline(n);

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
+#include <charconv>
 #include <cstring>
+#include <string_view>
+
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -29,45 +32,62 @@ DecimalSeparatorScope::DecimalSeparatorScope() : saved_(Separator()) {}
 
 DecimalSeparatorScope::~DecimalSeparatorScope() { Separator() = saved_; }
 
+namespace {
+
+// Drops the zeros after the last significant decimal (and the point when nothing follows it).
+int TrimFraction(char* text, int length)
+{
+    if (!std::memchr(text, '.', size_t(length)))
+        return length;
+    while (length > 0 && text[length - 1] == '0')
+        --length;
+    if (length > 0 && text[length - 1] == '.')
+        --length;
+    return length;
+}
+
+} // namespace
+
+int FloatToChars(double value, char (&buffer)[40])
+{
+    char* const begin = buffer;
+    char* const end = buffer + sizeof buffer;
+    if (std::isnan(value) || std::isinf(value)) {
+        const std::string_view word = std::isnan(value) ? "NAN"sv : (value > 0 ? "INF"sv : "-INF"sv);
+        std::memcpy(begin, word.data(), word.size());
+        return int(word.size());
+    }
+    if (value == 0.0) {
+        buffer[0] = '0';
+        return 1;
+    }
+    // Fifteen significant digits in scientific form tell the decimal exponent after rounding.
+    char scientific[40];
+    const auto sci = std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific, 14);
+    const char* e = std::find(scientific, sci.ptr, 'e');
+    int exponent = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), sci.ptr, exponent);
+    int length = 0;
+    if (exponent < -5 || exponent >= 15) {
+        length = TrimFraction(scientific, int(e - scientific));
+        std::memcpy(begin, scientific, size_t(length));
+        buffer[length++] = 'E';
+        length = int(std::to_chars(begin + length, end, exponent).ptr - begin);
+    } else {
+        const auto fixed = std::to_chars(begin, end, value, std::chars_format::fixed, std::max(0, 14 - exponent));
+        length = TrimFraction(begin, int(fixed.ptr - begin));
+    }
+    const char separator = char(DecimalSeparator().toLatin1());
+    if (separator != '.' && separator != 0)
+        std::replace(begin, begin + length, '.', separator);
+    return length;
+}
+
 QString FloatToText(double value)
 {
-    if (std::isnan(value))
-        return QStringLiteral("NAN");
-    if (std::isinf(value))
-        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-    if (value == 0.0)
-        return QStringLiteral("0");
-
-    // 15 significant digits in scientific form tell the decimal exponent after rounding.
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.14e", value);
-    const char* e = std::strchr(buffer, 'e');
-    const int exponent = std::atoi(e + 1);
-
-    QString text;
-    if (exponent < -5 || exponent >= 15) {
-        QString mantissa = QString::fromLatin1(buffer, int(e - buffer));
-        if (mantissa.contains(QLatin1Char('.'))) {
-            while (mantissa.endsWith(QLatin1Char('0')))
-                mantissa.chop(1);
-            if (mantissa.endsWith(QLatin1Char('.')))
-                mantissa.chop(1);
-        }
-        text = mantissa + QLatin1Char('E') + QString::number(exponent);
-    } else {
-        const int decimals = std::max(0, 14 - exponent);
-        std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-        text = QString::fromLatin1(buffer);
-        if (text.contains(QLatin1Char('.'))) {
-            while (text.endsWith(QLatin1Char('0')))
-                text.chop(1);
-            if (text.endsWith(QLatin1Char('.')))
-                text.chop(1);
-        }
-    }
-    if (DecimalSeparator() != QLatin1Char('.'))
-        text.replace(QLatin1Char('.'), DecimalSeparator());
-    return text;
+    char buffer[40];
+    const int length = FloatToChars(value, buffer);
+    return QString::fromLatin1(buffer, length);
 }
 
 bool TextToFloat(const QString& text, double& value)

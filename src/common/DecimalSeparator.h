@@ -25,6 +25,9 @@ private:
 // exponent form ("1.5E-7", "1E20") for magnitudes below 1e-5 or with more than 15 integer digits.
 QString FloatToText(double value);
 
+// The same text into a buffer (for writers of many numbers); returns its length.
+int FloatToChars(double value, char (&buffer)[40]);
+
 // Text to real with the current separator; blanks around the number are allowed, an exponent too.
 // Returns false (and leaves value untouched) for anything else.
 bool TextToFloat(const QString& text, double& value);

@@ -419,6 +419,18 @@ bool TALLFiders::ChangeOptions(qint32 nodeGUID)
     return true;
 }
 
+void TALLFiders::CopyMeasurementChoice(bool samples, bool results)
+{
+    const auto choose = [&](flOption& options) {
+        samples ? Include(options, flSelectedSamples) : Exclude(options, flSelectedSamples);
+        results ? Include(options, flSelectedResults) : Exclude(options, flSelectedResults);
+    };
+    for (const auto& fider : FFiders)
+        choose(fider->Options);
+    for (const auto& line : FLVFiders)
+        choose(line->Options);
+}
+
 // Reference remapping -------------------------------------------------------------------------------
 
 void TALLFiders::BeginReplacePass() { FReplaced->Clear(); }

@@ -4,6 +4,7 @@
 // periods, sample dates), the options, the error list and the reference books.
 
 #include "exchange/FiderClass.h"
+#include "exchange/GUIDEx.h"
 #include "exchange/LVFider.h"
 #include "references/RefContainer.h"
 
@@ -25,6 +26,8 @@ public:
     void Clear();
 
     RefClasses::TReference Reference;
+    // Which key each object of the exchange file got in the target (kept across Clear and reading).
+    TGUIDEx GUIDEx;
     TExLines& ExLines() { return FExLines; }
     QStringList& ErrList() { return FErrList; }
     // Adds an error line unless the list holds it already.
@@ -113,6 +116,9 @@ public:
     void ResetWriteSelection();
     // The options window for all feeders (-1) or those below an owner.
     bool ChangeOptions(qint32 nodeGUID);
+    // Whether samples and results are written, as chosen for the whole export: given to every feeder
+    // and 0.38 kV line (the container's own options are the caller's).
+    void CopyMeasurementChoice(bool samples, bool results);
 
     // Reference remapping of the comparison pass. Each held value is replaced at most once per pass.
     void ReplaceNodeTransformer(qint32 oldIdent, qint32 newIdent);

@@ -1,6 +1,7 @@
 #include "exchange/Results.h"
 
-#include <QSet>
+#include <string_view>
+#include <unordered_set>
 
 const std::vector<QString>& ResultNames()
 {
@@ -28,10 +29,25 @@ const std::vector<QString>& ResultNames()
     return names;
 }
 
+namespace {
+
+std::u16string_view ViewOf(const QString& text)
+{
+    return std::u16string_view(reinterpret_cast<const char16_t*>(text.constData()), size_t(text.size()));
+}
+
+} // namespace
+
 bool IsResultName(const QString& name)
 {
-    static const QSet<QString> names(ResultNames().begin(), ResultNames().end());
-    return names.contains(name);
+    // Asked once for every result item a file brings: std::hash is far cheaper here than qHash.
+    static const std::unordered_set<std::u16string_view> names = [] {
+        std::unordered_set<std::u16string_view> set;
+        for (const QString& n : ResultNames())
+            set.insert(ViewOf(n));
+        return set;
+    }();
+    return names.count(ViewOf(name)) != 0;
 }
 
 // ---------------------------------------------------------------------------------------------------

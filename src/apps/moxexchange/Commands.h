@@ -14,3 +14,5 @@ public:
 
 int RunCreateDb(const QStringList& arguments);
 int RunDbInfo(const QStringList& arguments);
+int RunExport(const QStringList& arguments);
+int RunInfo(const QStringList& arguments);

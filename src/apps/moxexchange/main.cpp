@@ -5,6 +5,7 @@
 #include "database/DataModules.h"
 #include "database/DbError.h"
 #include "database/SettingsStore.h"
+#include "exchange/ExchangeFile.h"
 
 #include <QCoreApplication>
 
@@ -25,6 +26,11 @@ const Command kCommands[] = {
      "create a database with the schema (and the demo network with --demo)", RunCreateDb},
     {"db-info", "moxexchange db-info DB",
      "log in to a database and print the server version and what the database holds", RunDbInfo},
+    {"export", "moxexchange export DB FILE [--feeder GUID]... [--no-topology] [--samples] [--results] [--idbd TEXT]",
+     "write the named feeders (all feeders when none is named) of a database to an exchange file", RunExport},
+    {"info", "moxexchange info FILE",
+     "read an exchange file as an import would and print what it holds and which references it lacks "
+     "(exit code 3 when some are missing)", RunInfo},
 };
 
 void PrintHelp()
@@ -35,7 +41,7 @@ void PrintHelp()
         std::printf("  %s\n      %s\n", c.usage, c.summary);
     std::printf("\nDatabases: a file path (embedded engine) or host:path, host/port:path (a Firebird server).\n"
                 "Credentials of unattended connections: ISC_USER and ISC_PASSWORD when set.\n"
-                "Exit codes: 0 success, 1 error, 2 wrong arguments.\n");
+                "Exit codes: 0 success, 1 error, 2 wrong arguments, 3 references missing (info).\n");
 }
 
 void PrintError(const QString& text) { std::fprintf(stderr, "moxexchange: %s\n", text.toUtf8().constData()); }
@@ -69,6 +75,9 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "usage: %s\n", command.usage);
             code = 2;
         } catch (const DbError& error) {
+            PrintError(error.message());
+            code = 1;
+        } catch (const ExchangeFormatError& error) {
             PrintError(error.message());
             code = 1;
         } catch (const std::exception& error) {

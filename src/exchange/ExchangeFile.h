@@ -1,0 +1,39 @@
+#pragma once
+// What the exchange file's writer and reader share: the document with its declaration and root,
+// loading (a parser that never resolves entities nor fetches anything) and saving (the old file is
+// replaced only by a complete new one), and the value forms.
+
+#include <pugixml.hpp>
+
+#include <QDateTime>
+#include <QString>
+
+#include <stdexcept>
+
+// A file that is no exchange document, or a value its field cannot take.
+class ExchangeFormatError : public std::runtime_error {
+public:
+    explicit ExchangeFormatError(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
+    const QString& message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+// A new document: the declaration and an empty root "MOXStorage"; returns the root.
+pugi::xml_node NewExchangeDocument(pugi::xml_document& document);
+
+// Loads a file; throws ExchangeFormatError for a file that cannot be read or is not well-formed XML.
+void LoadExchangeDocument(pugi::xml_document& document, const QString& path);
+
+// Writes the document to a temporary file beside `path` and renames it over `path`; throws
+// ExchangeFormatError when the file cannot be written (the old file, if any, stays as it was).
+void SaveExchangeDocument(const pugi::xml_document& document, const QString& path);
+
+// Element values. The text of an element, converted: integers in decimal, reals with the
+// process-wide decimal separator, date-times in the exchange form; failures throw
+// ExchangeFormatError naming the element and its text.
+QString ExchangeText(const pugi::xml_node& element);
+qint32 ExchangeInt(const pugi::xml_node& element);
+double ExchangeReal(const pugi::xml_node& element);
+QDateTime ExchangeDateTime(const pugi::xml_node& element);

@@ -1,0 +1,1223 @@
+// Reading an exchange file: two passes over the root's sections (reference books and INFO first, then
+// everything else in document order), then the reference check, the sample-date flags, the owners'
+// levels and the companion lines of the medium-voltage nodes that carry a 0.38 kV line.
+//
+// Files run to millions of elements, so values are converted straight from the parser's text (numbers
+// never pass through QString), and each reader finds what to do with an element in a small hashed table
+// of its field names.
+#include "exchange/FileReader.h"
+
+#include "common/DecimalSeparator.h"
+#include "common/ExchangeDate.h"
+#include "common/UserInteraction.h"
+#include "exchange/ExchangeFile.h"
+#include "exchange/FiderLoading.h"
+#include "exchange/SampleReading.h"
+
+#include <QSet>
+
+#include <array>
+#include <charconv>
+#include <cstring>
+#include <initializer_list>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Element = pugi::xml_node;
+
+// ---------------------------------------------------------------------------------------------------
+// Element names
+
+// Names compared exactly, each with what it stands for; Key{} for any other name. A name is looked
+// for only among the names of its bucket (a small hash of its characters), so a lookup costs about one
+// string comparison however many names the table holds.
+template <class Key>
+class NameTable {
+public:
+    NameTable() = default;
+    NameTable(std::initializer_list<std::pair<const char*, Key>> names)
+    {
+        for (const auto& [name, key] : names)
+            Add(name, key);
+    }
+
+    // `name` must outlive the table.
+    void Add(const char* name, Key key) { buckets_[BucketOf(name)].push_back({name, key}); }
+
+    Key Find(const char* name) const
+    {
+        for (const auto& [known, key] : buckets_[BucketOf(name)])
+            if (std::strcmp(known, name) == 0)
+                return key;
+        return Key{};
+    }
+
+private:
+    static size_t BucketOf(const char* name)
+    {
+        unsigned hash = 0;
+        for (; *name; ++name)
+            hash = hash * 31 + static_cast<unsigned char>(*name);
+        return hash % 256;
+    }
+
+    std::array<std::vector<std::pair<const char*, Key>>, 256> buckets_;
+};
+
+bool Is(const Element& e, const char* name) { return std::strcmp(e.name(), name) == 0; }
+
+// Line ends are named in any case: "node1", "Node1", "NODE1".
+bool IsUpperName(const char* name, const char* upper)
+{
+    for (; *name && *upper; ++name, ++upper) {
+        const char c = *name >= 'a' && *name <= 'z' ? char(*name - 'a' + 'A') : *name;
+        if (c != *upper)
+            return false;
+    }
+    return *name == *upper;
+}
+
+// Every element child of a list is read as one of its items, whatever its name.
+template <class Read>
+void ForEachItem(const Element& list, Read&& read)
+{
+    for (const Element& item : list.children())
+        if (item.type() == pugi::node_element)
+            read(item);
+}
+
+// The element's place in the file, for messages: "MOXStorage/Fiders/Fider/Unom".
+QString PathOf(const Element& e)
+{
+    QStringList names;
+    for (Element n = e; n && n.type() == pugi::node_element; n = n.parent())
+        names.prepend(QString::fromUtf8(n.name()));
+    return names.join(QLatin1Char('/'));
+}
+
+bool HasElementChildren(const Element& e)
+{
+    for (Element n = e.first_child(); n; n = n.next_sibling())
+        if (n.type() == pugi::node_element)
+            return true;
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Values
+
+enum class Parsed {
+    Ok,
+    Empty, // no text: nothing to convert
+    Bad,   // a text (or nested elements) the field cannot take
+};
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string_view Trimmed(const char* text)
+{
+    std::string_view s(text);
+    while (!s.empty() && IsBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+// A plus sign may stand in front of a number (std::from_chars takes only the minus sign).
+void SkipPlus(std::string_view& s)
+{
+    if (s.size() > 1 && s.front() == '+' && s[1] != '-' && s[1] != '+')
+        s.remove_prefix(1);
+}
+
+template <class T>
+Parsed ParseInteger(const char* text, T& value)
+{
+    std::string_view s = Trimmed(text);
+    if (s.empty())
+        return Parsed::Empty;
+    SkipPlus(s);
+    long long v = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size() || v < std::numeric_limits<T>::min()
+        || v > std::numeric_limits<T>::max())
+        return Parsed::Bad;
+    value = T(v);
+    return Parsed::Ok;
+}
+
+// A real with the process-wide decimal separator; the other separator, blanks inside, "inf", "nan" and
+// hexadecimal forms are refused.
+Parsed ParseReal(const char* text, double& value)
+{
+    std::string_view s = Trimmed(text);
+    if (s.empty())
+        return Parsed::Empty;
+    SkipPlus(s);
+    const QChar separator = DecimalSeparator();
+    if (separator.unicode() > 0x7F) { // a separator outside ASCII: the general road
+        double v = 0;
+        if (!TextToFloat(QString::fromUtf8(s.data(), qsizetype(s.size())), v))
+            return Parsed::Bad;
+        value = v;
+        return Parsed::Ok;
+    }
+    const char sep = char(separator.unicode());
+    if (sep == '.') {
+        // std::from_chars stops at anything but a plain decimal number except the words "inf" and
+        // "nan", which the first character keeps out.
+        const char first = s.front() == '-' && s.size() > 1 ? s[1] : s.front();
+        if (!((first >= '0' && first <= '9') || first == '.'))
+            return Parsed::Bad;
+        double v = 0;
+        const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
+        if (ec != std::errc() || end != s.data() + s.size())
+            return Parsed::Bad;
+        value = v;
+        return Parsed::Ok;
+    }
+    char local[64];
+    std::string large;
+    char* buffer = local;
+    if (s.size() > sizeof local) {
+        large.resize(s.size());
+        buffer = large.data();
+    }
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c == sep)
+            buffer[i] = '.';
+        else if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == 'e' || c == 'E')
+            buffer[i] = c;
+        else
+            return Parsed::Bad;
+    }
+    double v = 0;
+    const auto [end, ec] = std::from_chars(buffer, buffer + s.size(), v, std::chars_format::general);
+    if (ec != std::errc() || end != buffer + s.size())
+        return Parsed::Bad;
+    value = v;
+    return Parsed::Ok;
+}
+
+template <class T>
+QString WhatOf()
+{
+    if constexpr (std::is_same_v<T, double>)
+        return QStringLiteral("число");
+    else if constexpr (std::is_same_v<T, QDateTime>)
+        return QStringLiteral("дата");
+    else if constexpr (std::is_same_v<T, QString>)
+        return QStringLiteral("текст");
+    else if constexpr (std::is_same_v<T, qint32>)
+        return QStringLiteral("целое число");
+    else
+        return QStringLiteral("целое число от %1 до %2")
+            .arg(qint64(std::numeric_limits<T>::min()))
+            .arg(qint64(std::numeric_limits<T>::max()));
+}
+
+[[noreturn]] void Fail(const Element& e, Parsed how, const QString& what)
+{
+    const QString path = PathOf(e);
+    if (how == Parsed::Empty)
+        throw ExchangeFormatError(QStringLiteral("Пустое значение элемента %1 (ожидается %2)").arg(path, what));
+    if (HasElementChildren(e))
+        throw ExchangeFormatError(
+            QStringLiteral("Элемент %1 содержит вложенные элементы вместо значения (ожидается %2)").arg(path, what));
+    throw ExchangeFormatError(QStringLiteral("Неверное значение «%1» элемента %2 (ожидается %3)")
+                                  .arg(QString::fromUtf8(e.text().get()), path, what));
+}
+
+// Element texts converted into fields. A value the field cannot take throws, except in the lines of a
+// medium-voltage scheme (TakeInLine).
+class Values {
+public:
+    template <class T>
+    T Value(const Element& e)
+    {
+        T value{};
+        if (const Parsed how = Parse(e, value); how != Parsed::Ok)
+            Fail(e, how, WhatOf<T>());
+        return value;
+    }
+
+    template <class T>
+    void Take(const Element& e, T& field)
+    {
+        field = Value<T>(e);
+    }
+
+    // A name that cannot be taken (nested elements) is replaced.
+    static QString NameOr(const Element& e, const QString& replacement)
+    {
+        return HasElementChildren(e) ? replacement : QString::fromUtf8(e.text().get());
+    }
+
+    // A value of a medium-voltage line: an empty one is reported and skipped, one that cannot be
+    // converted is skipped silently. True when the field was set.
+    template <class T>
+    bool TakeInLine(const Element& e, qint32 lineGUID, T& field)
+    {
+        T value{};
+        switch (Parse(e, value)) {
+        case Parsed::Ok:
+            field = value;
+            return true;
+        case Parsed::Empty:
+            Interaction().showMessage(MessageKind::Warning,
+                                      QStringLiteral("Ошибка чтения линии ID=") + QString::number(lineGUID), QString());
+            return false;
+        case Parsed::Bad:
+            break;
+        }
+        return false;
+    }
+
+private:
+    template <class T>
+    Parsed Parse(const Element& e, T& value)
+    {
+        return HasElementChildren(e) ? Parsed::Bad : ParseInteger(e.text().get(), value);
+    }
+    Parsed Parse(const Element& e, double& value)
+    {
+        return HasElementChildren(e) ? Parsed::Bad : ParseReal(e.text().get(), value);
+    }
+    // Text fields take the empty string from an empty element.
+    Parsed Parse(const Element& e, QString& value)
+    {
+        if (HasElementChildren(e))
+            return Parsed::Bad;
+        value = QString::fromUtf8(e.text().get());
+        return Parsed::Ok;
+    }
+    Parsed Parse(const Element& e, QDateTime& value)
+    {
+        if (HasElementChildren(e))
+            return Parsed::Bad;
+        const char* text = e.text().get();
+        if (Trimmed(text).empty())
+            return Parsed::Empty;
+        if (lastDateText_ != text) { // dates repeat: the last one is kept converted
+            QDateTime date;
+            if (!TextToDateTime(QString::fromUtf8(text), date))
+                return Parsed::Bad;
+            lastDateText_ = text;
+            lastDate_ = date;
+        }
+        value = lastDate_;
+        return Parsed::Ok;
+    }
+
+    std::string lastDateText_;
+    QDateTime lastDate_;
+};
+
+// ---------------------------------------------------------------------------------------------------
+// The fields of each item: its element names, each with what reading it does to the item.
+
+template <class Target>
+using Setter = void (*)(Values&, const Element&, Target&);
+template <class Target>
+using FieldTable = NameTable<Setter<Target>>;
+
+template <class Target>
+void ReadFields(Values& values, const FieldTable<Target>& fields, const Element& e, Target& target)
+{
+    for (const Element& child : e.children())
+        if (const Setter<Target> set = fields.Find(child.name()))
+            set(values, child, target);
+}
+
+// An item of a 0.38 kV line that belongs to one of its nodes (read from its "GUID").
+template <class Item>
+struct OfNode {
+    Item& item;
+    qint32 node = 0;
+};
+
+// A sample with the nodes its feeder has so far by key (the last one of each key).
+using NodesByGUID = std::unordered_map<qint32, TACNodeLoadInfo*>;
+struct SampleOfFider {
+    TSample& sample;
+    const NodesByGUID& nodes;
+};
+
+// A section of a several-section line.
+struct LineSection {
+    TDoubleLine& section;
+    qint32 lineGUID;
+};
+
+const FieldTable<TOwnerItem> kOwnerFields{
+    {"GUID", [](auto& v, const auto& e, auto& t) { v.Take(e, t.GUID); }},
+    {"Name", [](auto&, const auto& e, auto& t) { t.Name = Values::NameOr(e, QStringLiteral("1")); }},
+    {"OwnerGUID", [](auto& v, const auto& e, auto& t) { v.Take(e, t.OwnerGUID); }},
+};
+
+const FieldTable<TBalanceItem> kBalanceFields{
+    {"Ident", [](auto& v, const auto& e, auto& t) { v.Take(e, t.Ident); }},
+    {"TEXT", [](auto& v, const auto& e, auto& t) { v.Take(e, t.Text); }},
+};
+
+const FieldTable<TPeriodItem> kPeriodFields{
+    {"Ident", [](auto& v, const auto& e, auto& t) { v.Take(e, t.Ident); }},
+    {"Name", [](auto& v, const auto& e, auto& t) { v.Take(e, t.Name); }},
+};
+
+const FieldTable<TStructureItem> kStructureFields{
+    {"Ident", [](auto& v, const auto& e, auto& t) { v.Take(e, t.Ident); }},
+    {"Name", [](auto& v, const auto& e, auto& t) { v.Take(e, t.Name); }},
+    {"ShortName", [](auto& v, const auto& e, auto& t) { v.Take(e, t.ShortName); }},
+};
+
+const FieldTable<TSampleDate> kSampleDateFields{
+    {"Ident", [](auto& v, const auto& e, auto& t) { v.Take(e, t.Ident); }},
+    {"Name", [](auto& v, const auto& e, auto& t) { v.Take(e, t.Name); }},
+    {"SampleDate1", [](auto& v, const auto& e, auto& t) { v.Take(e, t.SampleDate1); }},
+    {"SampleDate2", [](auto& v, const auto& e, auto& t) { v.Take(e, t.SampleDate2); }},
+    {"PeriodIdent", [](auto& v, const auto& e, auto& t) { v.Take(e, t.Period.Ident); }},
+};
+
+const FieldTable<TExLine> kExLineFields{
+    {"Node1", [](auto& v, const auto& e, auto& t) { v.Take(e, t.GUID1); }},
+    {"Node2", [](auto& v, const auto& e, auto& t) { v.Take(e, t.GUID2); }},
+    {"State", [](auto& v, const auto& e, auto& t) { v.Take(e, t.State); }},
+};
+
+// The feeder's own values; its lists are the reader's.
+const FieldTable<TFider> kFiderFields{
+    {"GUID", [](auto& v, const auto& e, auto& t) { v.Take(e, t.GUID); }},
+    {"Name", [](auto& v, const auto& e, auto& t) { v.Take(e, t.Name); }},
+    {"Dkor", [](auto& v, const auto& e, auto& t) { v.Take(e, t.Dkor); }},
+    {"OwnerGUID", [](auto& v, const auto& e, auto& t) { v.Take(e, t.OunerGUID); }},
+    {"Unom", [](auto& v, const auto& e, auto& t) { v.Take(e, t.Unom); }},
+};
+
+const FieldTable<TACNodeLoadInfo> kNodeFields{
+    {"Name", [](auto& v, const auto& e, auto& t) { v.Take(e, t.si.Name); }},
+    {"GUID", [](auto& v, const auto& e, auto& t) { v.Take(e, t.si.GUID); }},
+    {"OwnerGUID", [](auto& v, const auto& e, auto& t) { v.Take(e, t.si.OwnerGUID); }},
+    {"TypeNode", [](auto& v, const auto& e, auto& t) { v.Take(e, t.si.TypeNode); }},
+    {"onBalance", [](auto& v, const auto& e, auto& t) { v.Take(e, t.si.Balance.Ident); }},
+    {"INFO", [](auto& v, const auto& e, auto& t) { v.Take(e, t.info); }},
+    {"TPType", [](auto& v, const auto& e, auto& t) { v.Take(e, t.si.TPType); }},
+    {"Transf", [](auto& v, const auto& e, auto& t) { t.si.SetTransf(v.template Value<qint32>(e)); }},
+    {"ReferenceType", [](auto& v, const auto& e, auto& t) { v.Take(e, t.ReferenceType); }},
+    {"X", [](auto& v, const auto& e, auto& t) { v.Take(e, t.si.X); }},
+    {"Y", [](auto& v, const auto& e, auto& t) { v.Take(e, t.si.Y); }},
+    {"Rule", [](auto& v, const auto& e, auto& t) { v.Take(e, t.si.Rule); }},
+    {"Additional", [](auto& v, const auto& e, auto& t) { v.Take(e, t.si.Additional); }},
+    {"deltaX", [](auto& v, const auto& e, auto& t) { v.Take(e, t.si.deltaX); }},
+    {"deltaY", [](auto& v, const auto& e, auto& t) { v.Take(e, t.si.deltaY); }},
+    {"Unom", [](auto& v, const auto& e, auto& t) { v.Take(e, t.Unom); }},
+    {"LVNode", [](auto& v, const auto& e, auto& t) { v.Take(e, t.LVNode); }},
+    {"GenType", [](auto& v, const auto& e, auto& t) { v.Take(e, t.si.GenType); }},
+    {"UnomGen", [](auto& v, const auto& e, auto& t) { v.Take(e, t.si.UnomGen); }},
+    {"QminGen", [](auto& v, const auto& e, auto& t) { v.Take(e, t.si.Qmin); }},
+    {"QmaxGen", [](auto& v, const auto& e, auto& t) { v.Take(e, t.si.Qmax); }},
+};
+
+// Lines are read forgivingly (TakeInLine); the message names the line's key as read so far. The ends
+// ("node1", "node2" in any case) and the sections are the reader's.
+const FieldTable<TACLineLoadInfo> kLineFields{
+    {"GUID", [](auto& v, const auto& e, auto& t) { v.TakeInLine(e, t.si.GUID, t.si.GUID); }},
+    {"OwnerGUID", [](auto& v, const auto& e, auto& t) { v.TakeInLine(e, t.si.GUID, t.si.OwnerGUID); }},
+    {"INFO", [](auto& v, const auto& e, auto& t) { v.TakeInLine(e, t.si.GUID, t.info); }},
+    {"Provod", [](auto& v, const auto& e, auto& t) { v.TakeInLine(e, t.si.GUID, t.si.Provod); }},
+    {"State", [](auto& v, const auto& e, auto& t) { v.TakeInLine(e, t.si.GUID, t.si.State); }},
+    {"LineLength",
+     [](auto& v, const auto& e, auto& t) {
+         double metres = 0;
+         if (v.TakeInLine(e, t.si.GUID, metres))
+             t.si.LineLength = metres / 1000;
+     }},
+    {"Kpl", [](auto& v, const auto& e, auto& t) { v.TakeInLine(e, t.si.GUID, t.si.Kpl); }},
+    {"onBalance", [](auto& v, const auto& e, auto& t) { v.TakeInLine(e, t.si.GUID, t.si.onBalance.Ident); }},
+    {"Idop1", [](auto& v, const auto& e, auto& t) { v.TakeInLine(e, t.si.GUID, t.si.Idop1); }},
+    {"Idop2", [](auto& v, const auto& e, auto& t) { v.TakeInLine(e, t.si.GUID, t.si.Idop2); }},
+    {"Structure", [](auto& v, const auto& e, auto& t) { v.TakeInLine(e, t.si.GUID, t.si.Structure.Ident); }},
+    {"TabOrder", [](auto& v, const auto& e, auto& t) { v.TakeInLine(e, t.si.GUID, t.si.TabOrder); }},
+    {"DBB", [](auto& v, const auto& e, auto& t) { v.TakeInLine(e, t.si.GUID, t.si.DBB); }},
+    {"Rule", [](auto& v, const auto& e, auto& t) { v.TakeInLine(e, t.si.GUID, t.si.Rule); }},
+    {"ReferenceType", [](auto& v, const auto& e, auto& t) { v.TakeInLine(e, t.si.GUID, t.ReferenceType); }},
+};
+
+const FieldTable<LineSection> kSectionFields{
+    {"ProvodDbl", [](auto& v, const auto& e, auto& t) { v.TakeInLine(e, t.lineGUID, t.section.Provod); }},
+    {"LineLengthDbl", [](auto& v, const auto& e, auto& t) { v.TakeInLine(e, t.lineGUID, t.section.LineLength); }},
+    {"ReferenceTypeDbl",
+     [](auto& v, const auto& e, auto& t) { v.TakeInLine(e, t.lineGUID, t.section.ReferenceType); }},
+};
+
+const FieldTable<SampleOfFider> kSampleFields{
+    {"GUID",
+     [](auto& v, const auto& e, auto& t) {
+         v.Take(e, t.sample.GUID);
+         const auto node = t.nodes.find(t.sample.GUID);
+         t.sample.NodeParent = node == t.nodes.end() ? nullptr : node->second;
+     }},
+    {"SampleIdent", [](auto& v, const auto& e, auto& t) { v.Take(e, t.sample.SampleIdent); }},
+    {"SampleType",
+     [](auto& v, const auto& e, auto& t) { t.sample.TypeOfSample = TTypeOfSample(v.template Value<quint8>(e)); }},
+    {"U", [](auto& v, const auto& e, auto& t) { v.Take(e, t.sample.U); }},
+    {"P", [](auto& v, const auto& e, auto& t) { v.Take(e, t.sample.P); }},
+    {"Q", [](auto& v, const auto& e, auto& t) { v.Take(e, t.sample.Q); }},
+    {"Wa", [](auto& v, const auto& e, auto& t) { v.Take(e, t.sample.Wa); }},
+    {"Wr", [](auto& v, const auto& e, auto& t) { v.Take(e, t.sample.Wr); }},
+    {"T", [](auto& v, const auto& e, auto& t) { v.Take(e, t.sample.T); }},
+    {"Kz", [](auto& v, const auto& e, auto& t) { v.Take(e, t.sample.Kz); }},
+    {"Temperature", [](auto& v, const auto& e, auto& t) { v.Take(e, t.sample.Temperature); }},
+    {"Tau", [](auto& v, const auto& e, auto& t) { v.Take(e, t.sample.Tau); }},
+    {"Imax", [](auto& v, const auto& e, auto& t) { v.Take(e, t.sample.Imax); }},
+    {"LoadType", [](auto& v, const auto& e, auto& t) { v.Take(e, t.sample.LoadType); }},
+};
+
+// The group's own values; every other element is a result item.
+const FieldTable<_TResultbyOwner> kResultFields{
+    {"CalcType", [](auto& v, const auto& e, auto& t) { v.Take(e, t.CalcType); }},
+    {"SampleIdent", [](auto& v, const auto& e, auto& t) { v.Take(e, t.SampleIdent); }},
+    {"OnBalance", [](auto& v, const auto& e, auto& t) { v.Take(e, t.Owner); }},
+};
+
+// The line's own values; its lists are the reader's.
+const FieldTable<TLVFider> kLVFiderFields{
+    {"GUID", [](auto& v, const auto& e, auto& t) { v.Take(e, t.GUID); }},
+    {"Name", [](auto&, const auto& e, auto& t) { t.Name = Values::NameOr(e, QStringLiteral("Без имени")); }},
+    {"OwnerGUID", [](auto& v, const auto& e, auto& t) { v.Take(e, t.OwnerGUID); }},
+    {"Dkor", [](auto& v, const auto& e, auto& t) { v.Take(e, t.Dkor); }},
+    {"Unom", [](auto& v, const auto& e, auto& t) { v.Take(e, t.Unom); }},
+};
+
+const FieldTable<TLVNode> kLVNodeFields{
+    {"Name", [](auto& v, const auto& e, auto& t) { v.Take(e, t.Name); }},
+    {"GUID", [](auto& v, const auto& e, auto& t) { v.Take(e, t.GUID); }},
+    {"onBalance", [](auto& v, const auto& e, auto& t) { v.Take(e, t.onBalance); }},
+    {"INFO", [](auto& v, const auto& e, auto& t) { v.Take(e, t.info); }},
+    {"X", [](auto& v, const auto& e, auto& t) { v.Take(e, t.X); }},
+    {"Y", [](auto& v, const auto& e, auto& t) { v.Take(e, t.Y); }},
+    {"Rule", [](auto& v, const auto& e, auto& t) { v.Take(e, t.Rule); }},
+    {"Additional", [](auto& v, const auto& e, auto& t) { v.Take(e, t.Additional); }},
+    {"deltaX", [](auto& v, const auto& e, auto& t) { v.Take(e, t.deltaX); }},
+    {"deltaY", [](auto& v, const auto& e, auto& t) { v.Take(e, t.deltaY); }},
+};
+
+// The ends ("node1", "node2" in any case) are the reader's.
+const FieldTable<TLVLine> kLVLineFields{
+    {"GUID", [](auto& v, const auto& e, auto& t) { v.Take(e, t.GUID); }},
+    {"INFO", [](auto& v, const auto& e, auto& t) { v.Take(e, t.info); }},
+    {"RefID", [](auto& v, const auto& e, auto& t) { v.Take(e, t.provodphase); }},
+    {"RefID_Null", [](auto& v, const auto& e, auto& t) { v.Take(e, t.provodnull); }},
+    {"Phase", [](auto& v, const auto& e, auto& t) { v.Take(e, t.phase); }},
+    {"State", [](auto& v, const auto& e, auto& t) { v.Take(e, t.State); }},
+    {"LineLength", [](auto& v, const auto& e, auto& t) { v.Take(e, t.length); }}, // as stored
+    {"Kpl", [](auto& v, const auto& e, auto& t) { v.Take(e, t.Kpl); }},
+    {"onBalance", [](auto& v, const auto& e, auto& t) { v.Take(e, t.onBalance); }},
+    {"Structure", [](auto& v, const auto& e, auto& t) { v.Take(e, t.structurte); }},
+};
+
+const FieldTable<OfNode<TLVConsumer>> kConsumerFields{
+    {"GUID", [](auto& v, const auto& e, auto& t) { v.Take(e, t.node); }},
+    {"onBalance", [](auto& v, const auto& e, auto& t) { v.Take(e, t.item.onBalance); }},
+    {"Phase", [](auto& v, const auto& e, auto& t) { v.Take(e, t.item.phase); }},
+    {"Pu", [](auto& v, const auto& e, auto& t) { v.Take(e, t.item.Pust); }},
+    {"LVLoad_Type", [](auto& v, const auto& e, auto& t) { v.Take(e, t.item.typeload); }},
+    {"CosFi", [](auto& v, const auto& e, auto& t) { v.Take(e, t.item.cosfi); }},
+};
+
+const FieldTable<OfNode<TLVSampleClass>> kLVSampleFields{
+    {"GUID", [](auto& v, const auto& e, auto& t) { v.Take(e, t.node); }},
+    {"SampleIdent", [](auto& v, const auto& e, auto& t) { v.Take(e, t.item.SampleIdent); }},
+    {"SampleType", [](auto& v, const auto& e, auto& t) { v.Take(e, t.item.SampleType); }},
+    {"UA", [](auto& v, const auto& e, auto& t) { v.Take(e, t.item.UA); }},
+    {"UB", [](auto& v, const auto& e, auto& t) { v.Take(e, t.item.UB); }},
+    {"UC", [](auto& v, const auto& e, auto& t) { v.Take(e, t.item.UC); }},
+    {"P", [](auto& v, const auto& e, auto& t) { v.Take(e, t.item.P); }},
+    {"Q", [](auto& v, const auto& e, auto& t) { v.Take(e, t.item.Q); }},
+    {"Wa", [](auto& v, const auto& e, auto& t) { v.Take(e, t.item.Wa); }},
+    {"Wr", [](auto& v, const auto& e, auto& t) { v.Take(e, t.item.Wr); }},
+    {"T", [](auto& v, const auto& e, auto& t) { v.Take(e, t.item.T); }},
+    {"Kz", [](auto& v, const auto& e, auto& t) { v.Take(e, t.item.Kz); }},
+    {"Temperature", [](auto& v, const auto& e, auto& t) { v.Take(e, t.item.Temp); }},
+};
+
+const FieldTable<OfNode<TLVPLoadClass>> kLVLoadFields{
+    {"GUID", [](auto& v, const auto& e, auto& t) { v.Take(e, t.node); }},
+    {"SampleIdent", [](auto& v, const auto& e, auto& t) { v.Take(e, t.item.SampleIdent); }},
+    {"SampleType", [](auto& v, const auto& e, auto& t) { v.Take(e, t.item.SampleType); }},
+    {"P", [](auto& v, const auto& e, auto& t) { v.Take(e, t.item.P); }},
+    {"Q", [](auto& v, const auto& e, auto& t) { v.Take(e, t.item.Q); }},
+};
+
+// The result names as the model holds them: an item read takes the shared text, not a new one.
+class ResultNameTexts {
+public:
+    ResultNameTexts()
+    {
+        const auto& names = ResultNames();
+        utf8_.reserve(names.size()); // the table keeps pointers into these texts
+        for (const QString& name : names) {
+            utf8_.push_back(name.toUtf8());
+            table_.Add(utf8_.back().constData(), &name);
+        }
+    }
+    QString TextOf(const char* name) const
+    {
+        const QString* known = table_.Find(name);
+        return known ? *known : QString::fromUtf8(name);
+    }
+
+private:
+    std::vector<QByteArray> utf8_;
+    NameTable<const QString*> table_;
+};
+
+// ---------------------------------------------------------------------------------------------------
+// The reader
+
+class FileReader {
+public:
+    FileReader(TALLFiders& all, const QString& path) : all_(all), path_(path) {}
+
+    bool Read();
+
+private:
+    void FirstPass(const Element& root);
+    void SecondPass(const Element& root);
+    void ReadReference(const Element& e);
+    void ReadInfo(const Element& e, bool firstPass);
+    template <class Item, class Add>
+    void ReadTableRow(const Element& e, const FieldTable<Item>& fields, Add&& add);
+    void ReadExLine(const Element& e);
+
+    // A medium-voltage feeder being read: the raw feeder and its nodes by key.
+    struct RawFider {
+        std::unique_ptr<TFider> fider = std::make_unique<TFider>();
+        NodesByGUID nodes;
+    };
+    void ReadFiders(const Element& e);
+    void ReadFider(const Element& e);
+    void BuildFider(TFider& raw);
+    static void TakeMeasurements(TFiderClass& fider, TFider& raw);
+    void ReadNode(const Element& e, RawFider& raw);
+    void ReadLine(const Element& e, TFider& fider);
+    void ReadSample(const Element& e, RawFider& raw);
+    void ReadResults(const Element& e, _TResultbyOwner& results);
+
+    // A 0.38 kV line being read and its nodes by key.
+    struct LVContext {
+        TLVFider& fider;
+        std::unordered_map<qint32, TLVNode*> nodes;
+        TLVNode* Node(qint32 guid) const;
+    };
+    void ReadLVFider(const Element& e);
+    void ReadLVNode(const Element& e, LVContext& lv);
+    void ReadLVLine(const Element& e, LVContext& lv);
+    void ReadLVConsumer(const Element& e, LVContext& lv);
+    void ReadLVSample(const Element& e, LVContext& lv);
+    void ReadLVLoad(const Element& e, LVContext& lv);
+
+    void NamePeriodsOfSampleDates();
+    void AttachExLines(int first);
+    bool CheckReferences();
+    void DeriveSampleDateFlags();
+    void AssignOwnerLevels();
+    void LinkLVFiders();
+
+    TALLFiders& all_;
+    QString path_;
+    Values values_;
+    std::vector<TFiderClass*> needDates_; // feeders whose own sample dates come from the source database
+};
+
+bool FileReader::Read()
+{
+    all_.Clear();
+    all_.FileXML = path_;
+    pugi::xml_document document;
+    LoadExchangeDocument(document, path_);
+    const Element root = document.document_element();
+    if (!root)
+        return true;
+
+    FirstPass(root);
+    const int linksBefore = all_.ExLines().ExLinesCount(); // the container keeps those of earlier files
+    SecondPass(root);
+    NamePeriodsOfSampleDates();
+    AttachExLines(linksBefore);
+    all_.CanWriteBD = CheckReferences();
+    if (Has(all_.Options, flXML_Read))
+        DeriveSampleDateFlags();
+    AssignOwnerLevels();
+    LinkLVFiders();
+    return true;
+}
+
+// Passes and the small sections ---------------------------------------------------------------------
+
+void FileReader::FirstPass(const Element& root)
+{
+    for (const Element& e : root.children()) {
+        if (Is(e, "Reference"))
+            ReadReference(e);
+        else if (Is(e, "INFO"))
+            ReadInfo(e, true);
+    }
+}
+
+enum class Section { None, INFO, Owners, Balances, Periods, Structures, SampleDates, ExLines, Fiders, LVFiders };
+const NameTable<Section> kSections{
+    {"INFO", Section::INFO},       {"Owners", Section::Owners},         {"Balances", Section::Balances},
+    {"Periods", Section::Periods}, {"Structures", Section::Structures}, {"SampleDates", Section::SampleDates},
+    {"ExLines", Section::ExLines}, {"Fiders", Section::Fiders},         {"LVFiders", Section::LVFiders},
+};
+
+void FileReader::SecondPass(const Element& root)
+{
+    for (const Element& e : root.children()) {
+        switch (kSections.Find(e.name())) {
+        case Section::None:
+            break;
+        case Section::INFO:
+            ReadInfo(e, false);
+            break;
+        case Section::Owners:
+            ReadTableRow(e, kOwnerFields, [this](const TOwnerItem& item) { all_.AddOwner(item, true); });
+            break;
+        case Section::Balances:
+            ReadTableRow(e, kBalanceFields, [this](const TBalanceItem& item) { all_.AddBalance(item); });
+            break;
+        case Section::Periods:
+            ReadTableRow(e, kPeriodFields, [this](const TPeriodItem& item) { all_.AddPeriod(item); });
+            break;
+        case Section::Structures:
+            ReadTableRow(e, kStructureFields, [this](const TStructureItem& item) { all_.AddStructure(item); });
+            break;
+        case Section::SampleDates:
+            ReadTableRow(e, kSampleDateFields, [this](const TSampleDate& item) { all_.AddSampleDate(item); });
+            break;
+        case Section::ExLines:
+            ForEachItem(e, [this](const Element& item) { ReadExLine(item); });
+            break;
+        case Section::Fiders:
+            ReadFiders(e);
+            break;
+        case Section::LVFiders:
+            ForEachItem(e, [this](const Element& item) { ReadLVFider(item); });
+            break;
+        }
+    }
+}
+
+void FileReader::ReadReference(const Element& e)
+{
+    RefClasses::TReference& books = all_.Reference;
+    books.FilePath = path_;
+    try {
+        books.ReadXML(e);
+    } catch (const RefClasses::RefFormatError& error) {
+        throw ExchangeFormatError(error.message());
+    }
+    books.FileType = 1;
+    // A file of the scheme-drawing program: its conductors of type 1 are cables with neutral data.
+    if (all_.GenCoors)
+        for (const auto& entry : books.Provods().List()) {
+            auto& provod = static_cast<RefClasses::TProvod&>(*entry);
+            if (provod.ProvodType == 1)
+                provod.CableFlag = 2;
+        }
+}
+
+enum class InfoField { None, IDBD, SOURCE, DecimalSeparator };
+const NameTable<InfoField> kInfoFields{
+    {"IDBD", InfoField::IDBD}, {"SOURCE", InfoField::SOURCE}, {"DecimalSeparator", InfoField::DecimalSeparator}};
+
+// The first pass shows the source database's identifier and takes the source; both passes take the
+// decimal separator ("." or, for anything else, ",").
+void FileReader::ReadInfo(const Element& e, bool firstPass)
+{
+    for (const Element& child : e.children()) {
+        switch (kInfoFields.Find(child.name())) {
+        case InfoField::None:
+            break;
+        case InfoField::IDBD:
+            values_.Take(child, all_.IDBD);
+            if (firstPass)
+                Interaction().showMessage(MessageKind::Information, QStringLiteral("IDBD=") + all_.IDBD);
+            break;
+        case InfoField::SOURCE:
+            if (firstPass && values_.Value<QString>(child) == QLatin1String("Tarix"))
+                all_.GenCoors = true; // coordinates are generated when the feeders are stored
+            break;
+        case InfoField::DecimalSeparator:
+            SetDecimalSeparator(std::strcmp(child.text().get(), ".") == 0 ? QChar('.') : QChar(','));
+            break;
+        }
+    }
+}
+
+// Each item of a table section starts as a fresh row and is added to the container's table.
+template <class Item, class Add>
+void FileReader::ReadTableRow(const Element& section, const FieldTable<Item>& fields, Add&& add)
+{
+    ForEachItem(section, [&](const Element& e) {
+        Item item;
+        ReadFields(values_, fields, e, item);
+        add(item);
+    });
+}
+
+void FileReader::ReadExLine(const Element& e)
+{
+    ReadFields(values_, kExLineFields, e, *all_.ExLines().AddExLine());
+}
+
+// Medium-voltage feeders ----------------------------------------------------------------------------
+
+void FileReader::ReadFiders(const Element& e)
+{
+    ForEachItem(e, [this](const Element& item) { ReadFider(item); });
+    // The container's sample dates cannot change inside the section: the feeders' own dates are read
+    // from the source database for all of them at once.
+    if (!needDates_.empty()) {
+        ReadFidersSampleDates(all_, needDates_);
+        needDates_.clear();
+    }
+}
+
+void FileReader::ReadFider(const Element& e)
+{
+    RawFider raw;
+    TFider& fider = *raw.fider;
+    for (const Element& child : e.children()) {
+        if (const Setter<TFider> set = kFiderFields.Find(child.name()))
+            set(values_, child, fider);
+        else if (Is(child, "Nodes"))
+            ForEachItem(child, [&](const Element& item) { ReadNode(item, raw); });
+        else if (Is(child, "Lines"))
+            ForEachItem(child, [&](const Element& item) { ReadLine(item, fider); });
+        else if (Is(child, "Samples"))
+            ForEachItem(child, [&](const Element& item) { ReadSample(item, raw); });
+        else if (Is(child, "Results"))
+            for (const Element& group : child.children()) {
+                if (Is(group, "WResults"))
+                    ForEachItem(group, [&](const Element& item) { ReadResults(item, *fider.FResults.AddWresult()); });
+                else if (Is(group, "PResults"))
+                    ForEachItem(group, [&](const Element& item) { ReadResults(item, *fider.FResults.AddPresult()); });
+            }
+    }
+    BuildFider(fider);
+}
+
+// A working feeder from the raw one, unless the container has a feeder of that key (the first wins).
+void FileReader::BuildFider(TFider& raw)
+{
+    if (all_.FindFiderGuid(raw.GUID))
+        return;
+    TFiderClass& fider = *all_.NewFider(raw.GUID);
+    fider.TakeHeader(raw);
+    if (Has(fider.Options, flTopology) || FromFile(fider.Options))
+        fider.TakeScheme(raw);
+    if (Has(fider.Options, flXML_Read))
+        TakeMeasurements(fider, raw);
+    else if (!all_.FileBD.isEmpty())
+        needDates_.push_back(&fider);
+}
+
+// The samples and results of a feeder read from a file pass over as they are. The new feeder has no
+// results yet and the raw groups were read into fresh objects, so moving them gives what copying them
+// group by group and item by item would (the copy costs more than reading them did).
+void FileReader::TakeMeasurements(TFiderClass& fider, TFider& raw)
+{
+    for (auto& sample : raw.FSamplesList)
+        fider.AddSample(std::move(sample));
+    raw.FSamplesList.clear();
+    _TResult& results = fider.Rezults();
+    const qint32 fiderIdent = results.FiderIdent;
+    results = std::move(raw.FResults);
+    results.FiderIdent = fiderIdent;
+}
+
+void FileReader::ReadNode(const Element& e, RawFider& raw)
+{
+    TACNodeLoadInfo& node = *raw.fider->AddNode();
+    ReadFields(values_, kNodeFields, e, node);
+    node.si._GUID = node.si.GUID;
+    raw.nodes[node.si.GUID] = &node;
+}
+
+void FileReader::ReadLine(const Element& e, TFider& fider)
+{
+    TACLineLoadInfo& line = *fider.AddLine();
+    for (const Element& child : e.children()) {
+        if (const Setter<TACLineLoadInfo> set = kLineFields.Find(child.name()))
+            set(values_, child, line);
+        else if (IsUpperName(child.name(), "NODE1"))
+            values_.TakeInLine(child, line.si.GUID, line.si.node1);
+        else if (IsUpperName(child.name(), "NODE2"))
+            values_.TakeInLine(child, line.si.GUID, line.si.node2);
+        else if (Is(child, "onDoubleLines"))
+            ForEachItem(child, [&](const Element& item) {
+                LineSection section{*line.AddDLine(), line.si.GUID};
+                ReadFields(values_, kSectionFields, item, section);
+            });
+    }
+}
+
+void FileReader::ReadSample(const Element& e, RawFider& raw)
+{
+    TSample& sample = *raw.fider->AddSample();
+    sample.LoadType = 1;
+    sample.TypeOfSample = Is(e, "GenSample") ? _WGen : _NullVal;
+    SampleOfFider target{sample, raw.nodes};
+    ReadFields(values_, kSampleFields, e, target);
+}
+
+// Medium-voltage and 0.38 kV results alike. Item names outside the result names go to the group's spare
+// item and are lost. "CalcType" is both the group's own value, written first, and a result name: a
+// second "CalcType" is the item of that name (results read from a database carry it), which would be
+// lost otherwise.
+void FileReader::ReadResults(const Element& e, _TResultbyOwner& results)
+{
+    static const ResultNameTexts kResultNames;
+    bool calcTypeRead = false;
+    for (const Element& child : e.children()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        const bool ownValue = !(calcTypeRead && Is(child, "CalcType"));
+        if (const Setter<_TResultbyOwner> set = ownValue ? kResultFields.Find(child.name()) : nullptr) {
+            set(values_, child, results);
+            calcTypeRead = calcTypeRead || Is(child, "CalcType");
+        } else {
+            results.AdItem(kResultNames.TextOf(child.name()))->Value = values_.Value<double>(child);
+        }
+    }
+}
+
+// 0.38 kV lines -------------------------------------------------------------------------------------
+
+// The last node of that key read so far, or none.
+TLVNode* FileReader::LVContext::Node(qint32 guid) const
+{
+    const auto node = nodes.find(guid);
+    return node == nodes.end() ? nullptr : node->second;
+}
+
+void FileReader::ReadLVFider(const Element& e)
+{
+    LVContext lv{*all_.NewLVFider(), {}};
+    TLVFider& fider = lv.fider;
+    // Consumer, sample and load lists hold items of one name; others are passed over.
+    const auto named = [](const Element& list, const char* name, auto&& read) {
+        ForEachItem(list, [&](const Element& item) {
+            if (Is(item, name))
+                read(item);
+        });
+    };
+    for (const Element& child : e.children()) {
+        if (const Setter<TLVFider> set = kLVFiderFields.Find(child.name()))
+            set(values_, child, fider);
+        else if (Is(child, "LVNodes"))
+            ForEachItem(child, [&](const Element& item) { ReadLVNode(item, lv); });
+        else if (Is(child, "LVLines"))
+            ForEachItem(child, [&](const Element& item) { ReadLVLine(item, lv); });
+        else if (Is(child, "LVConsumers"))
+            named(child, "LVConsumer", [&](const Element& item) { ReadLVConsumer(item, lv); });
+        else if (Is(child, "LVSamples"))
+            named(child, "LVSample", [&](const Element& item) { ReadLVSample(item, lv); });
+        else if (Is(child, "LVLoads"))
+            named(child, "LVLoad", [&](const Element& item) { ReadLVLoad(item, lv); });
+        else if (Is(child, "LVWResults"))
+            ForEachItem(child, [&](const Element& item) { ReadResults(item, *fider.Results.AddWresult()); });
+    }
+}
+
+void FileReader::ReadLVNode(const Element& e, LVContext& lv)
+{
+    auto node = std::make_unique<TLVNode>();
+    ReadFields(values_, kLVNodeFields, e, *node);
+    lv.nodes[node->GUID] = node.get();
+    lv.fider.AddNode(std::move(node));
+}
+
+void FileReader::ReadLVLine(const Element& e, LVContext& lv)
+{
+    auto line = std::make_unique<TLVLine>();
+    for (const Element& child : e.children()) {
+        if (const Setter<TLVLine> set = kLVLineFields.Find(child.name()))
+            set(values_, child, *line);
+        else if (IsUpperName(child.name(), "NODE1"))
+            values_.Take(child, line->node1);
+        else if (IsUpperName(child.name(), "NODE2"))
+            values_.Take(child, line->node2);
+    }
+    lv.fider.AddLine(std::move(line));
+}
+
+// A consumer, sample or load belongs to the line's last node of its key; without one it is dropped.
+void FileReader::ReadLVConsumer(const Element& e, LVContext& lv)
+{
+    auto consumer = std::make_unique<TLVConsumer>();
+    OfNode<TLVConsumer> read{*consumer};
+    ReadFields(values_, kConsumerFields, e, read);
+    if (TLVNode* node = lv.Node(read.node))
+        node->Consumer = std::move(consumer);
+}
+
+// The lines of dropped samples and loads go to the error list, which the reference check empties
+// before it reports: they never reach the user.
+void FileReader::ReadLVSample(const Element& e, LVContext& lv)
+{
+    auto sample = std::make_unique<TLVSampleClass>();
+    OfNode<TLVSampleClass> read{*sample};
+    ReadFields(values_, kLVSampleFields, e, read);
+    if (TLVNode* node = lv.Node(read.node))
+        node->Samples.InsertItem(std::move(sample));
+    else
+        all_.AddError(QStringLiteral("Не найден владелец для замера %1/Фидер: %2").arg(read.node).arg(lv.fider.Name));
+}
+
+void FileReader::ReadLVLoad(const Element& e, LVContext& lv)
+{
+    auto load = std::make_unique<TLVPLoadClass>();
+    OfNode<TLVPLoadClass> read{*load};
+    ReadFields(values_, kLVLoadFields, e, read);
+    if (TLVNode* node = lv.Node(read.node))
+        node->PLoads.InsertItem(std::move(load));
+    else
+        all_.AddError(
+            QStringLiteral("Не найден владелец для замера по узлу %1/Фидер: %2").arg(read.node).arg(lv.fider.Name));
+}
+
+// After reading -------------------------------------------------------------------------------------
+
+// The source identifiers of a book's entries (what FindGUID looks for).
+std::unordered_set<qint32> SourceIdentsOf(const RefClasses::TXMLCustomClass& book)
+{
+    std::unordered_set<qint32> idents;
+    for (const auto& entry : book.List())
+        idents.insert(entry->OldGUID());
+    return idents;
+}
+
+// A sample date names only the key of its period; the name comes from the file's periods (which follow
+// the sample dates), so that writing the container again keeps it.
+void FileReader::NamePeriodsOfSampleDates()
+{
+    for (TSampleDate& row : all_.AllSampleDates()) {
+        int index = -1;
+        if (row.Period.Name.isEmpty() && all_.FindPeriod(row.Period.Ident, index))
+            row.Period.Name = all_.Period(index)->Name;
+    }
+}
+
+// The links are the container's (storing takes them from there); each link of this file, from `first`
+// on, is also given to the feeder whose node is its first end, as a feeder read from a database holds
+// its links, so that writing the container again writes them.
+void FileReader::AttachExLines(int first)
+{
+    TExLines& links = all_.ExLines();
+    if (links.ExLinesCount() == first)
+        return;
+    std::unordered_map<qint32, TFiderClass*> fiderOfNode;
+    for (int f = 0; f < all_.CountFiders(); ++f) {
+        TFiderClass& fider = *all_.Fider(f);
+        for (int i = 0; i < fider.CountNodes(); ++i)
+            fiderOfNode.emplace(fider.NodeAt(i)->Node().si.GUID, &fider);
+    }
+    for (int i = first; i < links.ExLinesCount(); ++i) {
+        const TExLine& link = *links.ExLine(i);
+        const auto fider = fiderOfNode.find(link.GUID1);
+        if (fider != fiderOfNode.end())
+            fider->second->AddExLine(link);
+    }
+}
+
+// Every balance group, structure, transformer, conductor and switching device that a node or line
+// names must be in the file. The missing ones are listed once each; true when none is missing or the
+// container is silent.
+bool FileReader::CheckReferences()
+{
+    QStringList& errors = all_.ErrList();
+    errors.clear();
+    QSet<QString> listed;
+    const auto report = [&](const char* what, qint32 value) {
+        const QString line = QString::fromUtf8(what) + QString::number(value);
+        if (!listed.contains(line)) {
+            listed.insert(line);
+            errors.append(line);
+        }
+    };
+
+    std::unordered_set<qint32> balances;
+    for (int i = 0; i < all_.CountBalances(); ++i)
+        balances.insert(all_.Balance(i)->Ident);
+    std::unordered_set<qint32> structures;
+    for (int i = 0; i < all_.CountStructures(); ++i)
+        structures.insert(all_.Structure(i)->Ident);
+    RefClasses::TReference& books = all_.Reference;
+    // Reference kinds 4 two-winding, 5 split-winding, 6 three-winding, 7 autotransformers.
+    const std::unordered_set<qint32> transformers[] = {
+        SourceIdentsOf(books.Transforms()), SourceIdentsOf(books.TransformsSS()),
+        SourceIdentsOf(books.Transforms3()), SourceIdentsOf(books.TransformsA())};
+    const std::unordered_set<qint32> conductors = SourceIdentsOf(books.Provods());
+    const std::unordered_set<qint32> switches = SourceIdentsOf(books.SwitchGRs());
+    const auto checkConductor = [&](qint32 entry, qint32 referenceType) {
+        if ((referenceType == 1 && !conductors.count(entry)) || (referenceType == 2 && !switches.count(entry)))
+            report("Провод/Выключатель=", entry);
+    };
+
+    for (int f = 0; f < all_.CountFiders(); ++f) {
+        const TFiderClass& fider = *all_.Fider(f);
+        for (int i = 0; i < fider.CountNodes(); ++i) {
+            const TACNodeLoadInfo& node = fider.NodeAt(i)->Node();
+            if (!balances.count(node.si.Balance.Ident))
+                report("Баланс=", node.si.Balance.Ident);
+            if (node.ReferenceType >= 4 && node.ReferenceType <= 7
+                && !transformers[node.ReferenceType - 4].count(node.si.Transf()))
+                report("Трансформатор=", node.si.Transf());
+        }
+        for (int i = 0; i < fider.CountLines(); ++i) {
+            const TACLineLoadInfo& line = fider.LineAt(i)->Line();
+            if (!balances.count(line.si.onBalance.Ident))
+                report("Баланс=", line.si.onBalance.Ident);
+            if (!structures.count(line.si.Structure.Ident))
+                report("Структура=", line.si.Structure.Ident);
+            if (line.si.Provod == -2) {
+                for (int s = 0; s < line.DLinesCount(); ++s)
+                    checkConductor(line.DLine(s)->Provod, line.DLine(s)->ReferenceType);
+            } else {
+                checkConductor(line.si.Provod, line.ReferenceType);
+            }
+        }
+    }
+
+    if (errors.isEmpty() || all_.SilentMode)
+        return true;
+    Interaction().showErrorList(errors, QStringLiteral("Отсутствуют значения"));
+    return false;
+}
+
+// Which kinds of data each sample date has. Every row of the container's table is built anew from the
+// feeders' samples and results, feeder by feeder, and merged into the own table of each feeder that has
+// data of that date; a row keeps what earlier feeders found, so a later feeder's own row takes that too.
+void FileReader::DeriveSampleDateFlags()
+{
+    // What one feeder has of one date.
+    struct Found {
+        bool p = false;
+        bool w = false;
+        bool pr = false;
+        bool wr = false;
+    };
+    std::vector<std::unordered_map<qint32, Found>> perFider(size_t(all_.CountFiders()));
+    for (int f = 0; f < all_.CountFiders(); ++f) {
+        const TFiderClass& fider = *all_.Fider(f);
+        auto& found = perFider[size_t(f)];
+        for (int i = 0; i < fider.CountSamples(); ++i) {
+            const TSample& sample = fider.SampleAt(i)->Sample();
+            Found& date = found[sample.SampleIdent]; // a sample of any kind merges the row
+            date.p |= sample.TypeOfSample == _PSamples || sample.TypeOfSample == _PLoads;
+            date.w |= sample.TypeOfSample == _WSamples || sample.TypeOfSample == _WLoads;
+        }
+        for (int i = 0; i < fider.Rezults().WResultsCount(); ++i)
+            found[fider.Rezults().WResult(i)->SampleIdent].wr = true;
+        for (int i = 0; i < fider.Rezults().PResultsCount(); ++i)
+            found[fider.Rezults().PResult(i)->SampleIdent].pr = true;
+    }
+
+    for (TSampleDate& row : all_.AllSampleDates()) {
+        row.P = row.W = row.Pr = row.Wr = false;
+        row.selected = 0;
+        for (int f = 0; f < all_.CountFiders(); ++f) {
+            const auto date = perFider[size_t(f)].find(row.Ident);
+            if (date == perFider[size_t(f)].end())
+                continue;
+            const Found& found = date->second;
+            const auto mark = [&row](bool has, bool TSampleDate::*kind, TrecordCheck checked) {
+                if (has) {
+                    row.*kind = true;
+                    Include(row.selected, checked);
+                }
+            };
+            mark(found.p, &TSampleDate::P, _CheckedP);
+            mark(found.w, &TSampleDate::W, _CheckedW);
+            mark(found.wr, &TSampleDate::Wr, _CheckedWr);
+            mark(found.pr, &TSampleDate::Pr, _CheckedPr);
+            // A merge only adds to a row, so merging the row as it stands after this feeder leaves the
+            // feeder's table as merging it after each of its samples and results would.
+            all_.Fider(f)->AddSampleDate(row);
+        }
+    }
+}
+
+// Level 0 for the companies (no parent), then 1 to 4 down the chains; -1 where a chain is broken.
+void FileReader::AssignOwnerLevels()
+{
+    std::unordered_map<qint32, TOwnerItem*> byGUID;
+    for (int i = 0; i < all_.CountOwnersRead(); ++i) {
+        TOwnerItem& owner = *all_.OwnerRead(i);
+        owner.Lvl = owner.OwnerGUID == -1 ? 0 : -1;
+        byGUID.emplace(owner.GUID, &owner);
+    }
+    for (int lvl = 1; lvl <= 4; ++lvl)
+        for (int i = 0; i < all_.CountOwnersRead(); ++i) {
+            TOwnerItem& owner = *all_.OwnerRead(i);
+            const auto parent = byGUID.find(owner.OwnerGUID);
+            if (parent != byGUID.end() && parent->second->Lvl == lvl - 1)
+                owner.Lvl = lvl;
+        }
+}
+
+// A node that carries a 0.38 kV line gets a line to it in its feeder. Such lines (Provod -1) are never
+// written to a file.
+void FileReader::LinkLVFiders()
+{
+    for (int f = 0; f < all_.CountFiders(); ++f) {
+        TFiderClass& fider = *all_.Fider(f);
+        const int nodes = fider.CountNodes();
+        for (int i = 0; i < nodes; ++i) {
+            const TACNodeLoadInfo& node = fider.NodeAt(i)->Node();
+            if (node.LVNode == 0)
+                continue;
+            auto line = std::make_unique<TACLineLoadInfo>();
+            line->si.OwnerGUID = fider.GUID();
+            line->si.node1 = node.si.GUID;
+            line->si.node2 = node.LVNode;
+            line->si.Provod = -1;
+            line->si.State = 1;
+            line->si.Kpl = 1;
+            fider.AddLine(std::move(line));
+        }
+    }
+}
+
+} // namespace
+
+bool ReadXML(TALLFiders& all, const QString& path) { return FileReader(all, path).Read(); }
+
+bool ReadExXML(TALLFiders& all)
+{
+    QString path;
+    if (!GetFile(path, QStringLiteral("XML|*.xml"), QStringLiteral("XML")))
+        return false;
+    pugi::xml_document document;
+    LoadExchangeDocument(document, path);
+    const Element root = document.document_element();
+    if (!root)
+        return true;
+    for (const Element& connection : root.children("MOXConnection")) {
+        all.GUIDEx.Clear();
+        all.GUIDEx.ReadXML(connection);
+    }
+    return true;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// Reading an exchange file into a container, and a node-links file into the container's identifier map.
+
+#include "exchange/AllFiders.h"
+
+#include <QString>
+
+// Reads the exchange file `path` into the container, which is cleared first (its 0.38 kV lines, links,
+// periods, sample dates kept by flXML_Write and the identifier map stay). The file's decimal separator
+// becomes the process-wide one and stays so; whoever starts an import restores the previous one.
+//
+// After reading: the reference check (missing balance groups, structures, transformers, conductors and
+// switching devices; its result is `CanWriteBD`, its window is shown unless the container is silent),
+// the sample-date flags of the feeders (only with flXML_Read), the owners' levels and one companion
+// line per medium-voltage node that carries a 0.38 kV line.
+//
+// Returns true once the file is read. A file that cannot be read or parsed, and a value its field
+// cannot take, throw ExchangeFormatError (lines excepted: their faulty values are skipped, an empty one
+// is reported in a message).
+bool ReadXML(TALLFiders& all, const QString& path);
+
+// Asks for a node-links file and reads it: each "MOXConnection" element of the root replaces the
+// identifier map. False when the user cancelled (the map stays as it was); errors throw.
+bool ReadExXML(TALLFiders& all);

@@ -1,0 +1,420 @@
+#include "exchange/FileWriter.h"
+
+#include "common/DecimalSeparator.h"
+#include "common/ExchangeDate.h"
+#include "common/UserInteraction.h"
+#include "common/Value.h"
+#include "database/DataModules.h"
+#include "exchange/ExchangeFile.h"
+#include "exchange/SampleReading.h"
+
+#include <QFileInfo>
+
+#include <charconv>
+
+namespace {
+
+// Appends the elements of one object; a value is written only when it is significant (a number other
+// than 0, a text other than "", "0" and " ", a date) unless it is written always.
+class Out {
+public:
+    explicit Out(pugi::xml_node node) : node_(node) {}
+
+    pugi::xml_node node() const { return node_; }
+    Out child(const char* name) const { return Out(node_.append_child(name)); }
+
+    void integer(const char* name, qint64 value) const
+    {
+        if (value != 0)
+            always(name, value);
+    }
+    void always(const char* name, qint64 value) const
+    {
+        char buffer[24];
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+        *end = '\0';
+        node_.append_child(name).text().set(buffer);
+    }
+    void real(const char* name, double value) const
+    {
+        if (value == 0.0)
+            return;
+        char buffer[40];
+        const int length = FloatToChars(value, buffer);
+        buffer[length] = '\0';
+        node_.append_child(name).text().set(buffer);
+    }
+    void text(const char* name, const QString& value) const
+    {
+        if (HasValue(value))
+            alwaysText(name, value);
+    }
+    void alwaysText(const char* name, const QString& value) const
+    {
+        node_.append_child(name).text().set(value.toUtf8().constData());
+    }
+    void date(const char* name, const QDateTime& value) const
+    {
+        if (value.isValid() && HasValue(QVariant(value)))
+            alwaysText(name, DateTimeToText(value));
+    }
+
+private:
+    mutable pugi::xml_node node_; // a handle: appending to the document does not change it
+};
+
+void WriteInfo(TALLFiders& all, pugi::xml_node root)
+{
+    Out info(root.append_child("INFO"));
+    info.alwaysText("modification", DateTimeToTextWithTime(QDateTime::currentDateTime()));
+    info.always("CountFiders", all.CountFiders());
+    info.always("CountOwners", all.CountOwnersRead());
+    info.always("CountBalances", all.CountBalances());
+    info.always("CountStructures", all.CountStructures());
+    info.alwaysText("DecimalSeparator", QString(DecimalSeparator()));
+    info.text("IDBD", all.IDBD);
+}
+
+void WriteOwnersBalancesStructures(TALLFiders& all, pugi::xml_node root)
+{
+    if (all.CountOwnersRead() > 0) {
+        Out owners(root.append_child("Owners"));
+        for (int i = 0; i < all.CountOwnersRead(); ++i) {
+            const TOwnerItem& o = *all.OwnerRead(i);
+            Out item = owners.child("OwnerItem");
+            item.text("Name", o.Name);
+            item.integer("GUID", o.GUID);
+            item.integer("OwnerGUID", o.OwnerGUID);
+        }
+    }
+    if (all.CountBalances() > 0) {
+        Out balances(root.append_child("Balances"));
+        for (int i = 0; i < all.CountBalances(); ++i) {
+            Out item = balances.child("BalanceItem");
+            item.always("Ident", all.Balance(i)->Ident);
+            item.alwaysText("TEXT", all.Balance(i)->Text);
+        }
+    }
+    if (all.CountStructures() > 0) {
+        Out structures(root.append_child("Structures"));
+        for (int i = 0; i < all.CountStructures(); ++i) {
+            const TStructureItem& s = *all.Structure(i);
+            Out item = structures.child("Structure");
+            item.integer("Ident", s.Ident);
+            item.text("Name", s.Name);
+            item.text("ShortName", s.ShortName);
+        }
+    }
+}
+
+// The dates the feeders use, from their own tables, with the periods of those written; the container's
+// own date and period tables are put back afterwards.
+void WriteSampleDates(TALLFiders& all, pugi::xml_node root, Out info)
+{
+    const bool samples = Has(all.Options, flSelectedSamples);
+    const bool results = Has(all.Options, flSelectedResults);
+    if (!samples && !results)
+        return;
+    TTableSampleDates keptDates;
+    TTablePeriods keptPeriods;
+    std::swap(keptDates, all.AllSampleDates());
+    std::swap(keptPeriods, all.Periods());
+    TTableSampleDates rebuilt;
+    all.CollectSampleDates(rebuilt, -1);
+    if (!rebuilt.empty()) {
+        Out dates(root.append_child("SampleDates"));
+        int written = 0;
+        for (const TSampleDate& d : rebuilt) {
+            const bool sampleMarks = Has(d.selected, _CheckedP) || Has(d.selected, _CheckedW) ||
+                                     Has(d.selected, _IsGrayP) || Has(d.selected, _IsGrayW);
+            const bool resultMarks = Has(d.selected, _CheckedPr) || Has(d.selected, _CheckedWr) ||
+                                     Has(d.selected, _IsGrayPr) || Has(d.selected, _IsGrayWr);
+            if (!((sampleMarks && samples) || (resultMarks && results)))
+                continue;
+            all.AddPeriod(d.Period);
+            Out item = dates.child("SampleDate");
+            item.integer("Ident", d.Ident);
+            item.text("Name", d.Name);
+            item.date("SampleDate1", d.SampleDate1);
+            item.date("SampleDate2", d.SampleDate2);
+            item.integer("PeriodIdent", d.Period.Ident);
+            ++written;
+        }
+        info.always("CountSampleDates", written);
+    }
+    if (all.CountPeriods() > 0) {
+        Out periods(root.append_child("Periods"));
+        for (int i = 0; i < all.CountPeriods(); ++i) {
+            Out item = periods.child("PeriodItem");
+            item.integer("Ident", all.Period(i)->Ident);
+            item.text("Name", all.Period(i)->Name);
+        }
+        info.always("CountPeriods", all.CountPeriods());
+    }
+    std::swap(keptDates, all.AllSampleDates());
+    std::swap(keptPeriods, all.Periods());
+}
+
+void WriteResultGroups(Out parent, const char* section, const char* item, const _TResult& results, bool power)
+{
+    const int count = power ? results.PResultsCount() : results.WResultsCount();
+    if (count == 0)
+        return;
+    Out list = parent.child(section);
+    for (int i = 0; i < count; ++i) {
+        const _TResultbyOwner& group = power ? *results.PResult(i) : *results.WResult(i);
+        Out result = list.child(item);
+        result.always("SampleIdent", group.SampleIdent);
+        result.always("OnBalance", group.Owner);
+        result.always("CalcType", group.CalcType);
+        for (const auto& value : group.Items())
+            result.real(value->XName.toUtf8().constData(), value->Value);
+    }
+}
+
+void WriteFider(TALLFiders& all, TFiderClass& f, Out fiders, pugi::xml_node root)
+{
+    Out fider = fiders.child("Fider");
+    fider.text("Name", f.Name);
+    fider.date("Dkor", f.Dkor);
+    fider.integer("GUID", f.GUID());
+    fider.integer("OwnerGUID", f.OwnerGUID);
+    fider.real("Unom", f.Unom);
+
+    Out nodes = fider.child("Nodes");
+    for (int i = 0; i < f.CountNodes(); ++i) {
+        const TACNodeLoadInfo& n = f.NodeAt(i)->Node();
+        const TACNodeSaveInfo& s = n.si;
+        Out node = nodes.child("Node");
+        node.text("Name", s.Name);
+        node.integer("GUID", s.GUID);
+        node.integer("OwnerGUID", s.OwnerGUID);
+        node.integer("TypeNode", s.TypeNode);
+        node.integer("onBalance", s.Balance.Ident);
+        node.text("INFO", n.info);
+        node.integer("TPType", s.TPType);
+        node.integer("Transf", s.Transf());
+        node.integer("ReferenceType", n.ReferenceType);
+        node.real("Unom", n.Unom);
+        node.integer("LVNode", n.LVNode);
+        node.integer("X", s.X);
+        node.integer("Y", s.Y);
+        node.integer("deltaX", s.deltaX);
+        node.integer("deltaY", s.deltaY);
+        node.integer("Rule", s.Rule);
+        node.integer("Additional", s.Additional);
+        if (s.TypeNode == 2) {
+            node.integer("GenType", s.GenType);
+            node.real("UnomGen", s.UnomGen);
+            node.real("QminGen", s.Qmin);
+            node.real("QmaxGen", s.Qmax);
+        }
+    }
+
+    Out lines = fider.child("Lines");
+    for (int i = 0; i < f.CountLines(); ++i) {
+        const TACLineLoadInfo& l = f.LineAt(i)->Line();
+        const TACLineSaveInfo& s = l.si;
+        if (s.Provod == -1)
+            continue; // transformer branches and the links to 0.38 kV lines are not carried
+        Out line = lines.child("Line");
+        line.integer("GUID", s.GUID);
+        line.integer("OwnerGUID", s.OwnerGUID);
+        line.text("INFO", l.info);
+        line.integer("State", s.State);
+        line.integer("Kpl", s.Kpl);
+        line.integer("onBalance", s.onBalance.Ident);
+        line.real("Idop1", s.Idop1);
+        line.real("Idop2", s.Idop2);
+        line.integer("Structure", s.Structure.Ident);
+        line.date("DBB", s.DBB);
+        line.integer("TabOrder", s.TabOrder);
+        line.integer("node1", s.node1);
+        line.integer("node2", s.node2);
+        line.integer("Rule", s.Rule);
+        line.integer("ReferenceType", l.ReferenceType);
+        line.real("LineLength", s.LineLength * 1000);
+        line.integer("Provod", s.Provod);
+        if (s.Provod == -2) {
+            Out sections = line.child("onDoubleLines");
+            for (int d = 0; d < l.DLinesCount(); ++d) {
+                const TDoubleLine& section = *l.DLine(d);
+                Out item = sections.child("DoubleLine");
+                item.integer("ProvodDbl", section.Provod);
+                item.real("LineLengthDbl", section.LineLength);
+                item.integer("ReferenceTypeDbl", section.ReferenceType);
+            }
+        }
+    }
+
+    if (f.CountSamples() > 0 && Has(all.Options, flSelectedSamples)) {
+        Out samples = fider.child("Samples");
+        for (int i = 0; i < f.CountSamples(); ++i) {
+            const TSample& s = f.SampleAt(i)->Sample();
+            Out sample = samples.child(s.TypeOfSample == _WGen || s.TypeOfSample == _PGen ? "GenSample" : "Sample");
+            sample.integer("GUID", s.GUID);
+            sample.integer("SampleIdent", s.SampleIdent);
+            sample.integer("SampleType", s.TypeOfSample);
+            sample.real("U", s.U);
+            sample.real("P", s.P);
+            sample.real("Q", s.Q);
+            sample.real("Wa", s.Wa);
+            sample.real("Wr", s.Wr);
+            sample.real("Kz", s.Kz);
+            sample.real("Tau", s.Tau);
+            sample.real("Temperature", s.Temperature);
+            sample.real("T", s.T);
+            sample.integer("LoadType", s.LoadType);
+            sample.real("Imax", s.Imax);
+        }
+    }
+    const _TResult& r = f.Rezults();
+    if ((r.PResultsCount() > 0 || r.WResultsCount() > 0) && Has(all.Options, flSelectedResults)) {
+        Out results = fider.child("Results");
+        WriteResultGroups(results, "PResults", "Result", r, true);
+        WriteResultGroups(results, "WResults", "Result", r, false);
+    }
+
+    if (f.CountExLines() > 0) {
+        Out links(root.append_child("ExLines"));
+        for (int i = 0; i < f.CountExLines(); ++i) {
+            const TExLine& x = *f.ExLineAt(i);
+            Out link = links.child("ExLine");
+            link.integer("Node1", x.GUID1);
+            link.integer("Node2", x.GUID2);
+            link.integer("State", x.State);
+        }
+    }
+}
+
+void WriteLVFider(TLVFider& lv, Out list)
+{
+    Out fider = list.child("LVFider");
+    fider.text("Name", lv.Name);
+    fider.date("Dkor", lv.Dkor);
+    fider.integer("GUID", lv.GUID);
+    fider.integer("OwnerGUID", lv.OwnerGUID);
+    fider.real("Unom", lv.Unom);
+
+    Out nodes = fider.child("LVNodes");
+    for (int i = 0; i < lv.CountNodes(); ++i) {
+        const TLVNode& n = *lv.Node(i);
+        Out node = nodes.child("LVNode");
+        node.text("Name", n.Name);
+        node.integer("GUID", n.GUID);
+        node.integer("OwnerGUID", lv.OwnerGUID);
+        node.text("INFO", n.info);
+        node.real("Unom", lv.Unom);
+        node.integer("onBalance", n.onBalance);
+        node.integer("X", n.X);
+        node.integer("Y", n.Y);
+        node.integer("deltaX", n.deltaX);
+        node.integer("deltaY", n.deltaY);
+        node.integer("Rule", n.Rule);
+    }
+    Out lines = fider.child("LVLines");
+    for (int i = 0; i < lv.CountLines(); ++i) {
+        const TLVLine& l = *lv.Line(i);
+        if (l.provodphase == -1)
+            continue;
+        Out line = lines.child("Line");
+        line.integer("GUID", l.GUID);
+        line.integer("OwnerGUID", lv.OwnerGUID);
+        line.text("INFO", l.info);
+        line.integer("State", l.State);
+        line.integer("Kpl", l.Kpl);
+        line.integer("onBalance", l.onBalance);
+        line.integer("node1", l.node1);
+        line.integer("node2", l.node2);
+        line.integer("Phase", l.phase);
+        line.real("LineLength", l.length);
+        line.integer("RefID", l.provodphase);
+        line.integer("RefID_Null", l.provodnull);
+    }
+    Out consumers = fider.child("LVConsumers");
+    for (int i = 0; i < lv.CountNodes(); ++i) {
+        const TLVNode& n = *lv.Node(i);
+        if (!n.Consumer)
+            continue;
+        Out consumer = consumers.child("LVConsumer");
+        consumer.always("onBalance", n.Consumer->onBalance);
+        consumer.always("GUID", n.GUID);
+        consumer.always("Phase", n.Consumer->phase);
+        char buffer[40];
+        buffer[FloatToChars(n.Consumer->Pust, buffer)] = '\0';
+        consumer.node().append_child("Pu").text().set(buffer);
+        buffer[FloatToChars(n.Consumer->cosfi, buffer)] = '\0';
+        consumer.node().append_child("CosFi").text().set(buffer);
+        consumer.always("LVLoad_Type", n.Consumer->typeload);
+    }
+    if (Has(lv.Options, flWRezults) && Has(lv.Options, flSelectedResults))
+        WriteResultGroups(fider, "LVWResults", "LVWResult", lv.Results, false);
+}
+
+bool IsXmlFile(const QString& path) { return QFileInfo(path).suffix().toUpper() == QLatin1String("XML"); }
+
+} // namespace
+
+bool ChooseSaveFile(QString& file, const QString& filter, const QString& defaultExtension)
+{
+    const QString chosen = Interaction().askSaveFile(filter, defaultExtension);
+    if (chosen.isEmpty())
+        return false;
+    file = chosen;
+    return true;
+}
+
+bool WriteXML(TALLFiders& all)
+{
+    if (!(all.FileXML.size() > 0 && IsXmlFile(all.FileXML)) &&
+        !ChooseSaveFile(all.FileXML, QStringLiteral("XML|*.xml"), QStringLiteral("XML")))
+        return false;
+
+    // Feeders of a database: their reference entries, samples and results are read again.
+    const bool fromDatabase = !all.FileBD.isEmpty() && !IsXmlFile(all.FileBD);
+    if (fromDatabase) {
+        if (RefData().SQLConnection.params().database != all.FileBD)
+            RefData().setDatabase(all.FileBD);
+        all.Reference.Clear();
+        const QStringList owners = all.FiderGUIDList(flTopology);
+        all.Reference.OpenBD(RefClasses::rReadFider, &owners);
+        RefreshMeasurements(all);
+        std::vector<TLVFider*> lines;
+        for (int i = 0; i < all.LVFiderCount(); ++i)
+            if (Has(all.LVFider(i)->Options, flWRezults) && Has(all.LVFider(i)->Options, flSelectedResults))
+                lines.push_back(all.LVFider(i));
+        ReadLVResultsOf(lines, false);
+    }
+
+    pugi::xml_document document;
+    pugi::xml_node root = NewExchangeDocument(document);
+    WriteInfo(all, root);
+    if (all.CountFiders() > 0) {
+        WriteOwnersBalancesStructures(all, root);
+        WriteSampleDates(all, root, Out(root.child("INFO")));
+        pugi::xml_node reference = root.append_child("Reference");
+        all.Reference.CreateXML(reference);
+        Out fiders(root.append_child("Fiders"));
+        for (int i = 0; i < all.CountFiders(); ++i)
+            WriteFider(all, *all.Fider(i), fiders, root);
+        if (all.LVFiderCount() > 0) {
+            Out lines(root.append_child("LVFiders"));
+            for (int i = 0; i < all.LVFiderCount(); ++i)
+                WriteLVFider(*all.LVFider(i), lines);
+        }
+    }
+    SaveExchangeDocument(document, all.FileXML);
+    return true;
+}
+
+bool WriteExXML(TALLFiders& all)
+{
+    QString file;
+    if (!ChooseSaveFile(file, QStringLiteral("XML|*.xml"), QStringLiteral("XML")))
+        return false;
+    pugi::xml_document document;
+    pugi::xml_node root = NewExchangeDocument(document);
+    all.GUIDEx.WriteXML(root);
+    SaveExchangeDocument(document, file);
+    return true;
+}

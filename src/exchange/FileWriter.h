@@ -1,0 +1,16 @@
+#pragma once
+// Writing an exchange file from a filled container, and the node-links file of its identifier map.
+
+#include "exchange/AllFiders.h"
+
+// The save-file dialog: true with the chosen name in `file`, false (and `file` untouched) on Cancel. An
+// existing file of that name is replaced only when the new one has been written completely.
+bool ChooseSaveFile(QString& file, const QString& filter, const QString& defaultExtension);
+
+// Writes the container to its exchange file (FileXML, chosen first when it does not name an XML
+// file). When the container's feeders come from a database (FileBD), their reference entries, samples
+// and results are read again first. False when the user cancelled the choice of the file.
+bool WriteXML(TALLFiders& all);
+
+// Saves the identifier map to a node-links file the user chooses; false when cancelled.
+bool WriteExXML(TALLFiders& all);
