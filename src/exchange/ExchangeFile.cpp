@@ -1,19 +1,9 @@
 #include "exchange/ExchangeFile.h"
 
-#include "common/DecimalSeparator.h"
-#include "common/ExchangeDate.h"
-
 #include <QFile>
 #include <QSaveFile>
 
 namespace {
-
-[[noreturn]] void BadValue(const pugi::xml_node& element, const char* what)
-{
-    throw ExchangeFormatError(QStringLiteral("Неверное значение «%1» элемента %2 (ожидается %3)")
-                                  .arg(QString::fromUtf8(element.text().get()), QString::fromUtf8(element.name()),
-                                       QString::fromUtf8(what)));
-}
 
 // Writes pugixml's output into the file being saved.
 class FileWriter final : public pugi::xml_writer {
@@ -67,31 +57,4 @@ void SaveExchangeDocument(const pugi::xml_document& document, const QString& pat
     document.save(writer, "  ", pugi::format_default, pugi::encoding_utf8);
     if (writer.failed() || !file.commit())
         throw ExchangeFormatError(QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString()));
-}
-
-QString ExchangeText(const pugi::xml_node& element) { return QString::fromUtf8(element.text().get()); }
-
-qint32 ExchangeInt(const pugi::xml_node& element)
-{
-    bool ok = false;
-    const qint32 value = QString::fromUtf8(element.text().get()).trimmed().toInt(&ok);
-    if (!ok)
-        BadValue(element, "целое число");
-    return value;
-}
-
-double ExchangeReal(const pugi::xml_node& element)
-{
-    double value = 0;
-    if (!TextToFloat(QString::fromUtf8(element.text().get()), value))
-        BadValue(element, "число");
-    return value;
-}
-
-QDateTime ExchangeDateTime(const pugi::xml_node& element)
-{
-    QDateTime value;
-    if (!TextToDateTime(QString::fromUtf8(element.text().get()), value))
-        BadValue(element, "дата");
-    return value;
 }

@@ -1,11 +1,10 @@
 #pragma once
 // What the exchange file's writer and reader share: the document with its declaration and root,
 // loading (a parser that never resolves entities nor fetches anything) and saving (the old file is
-// replaced only by a complete new one), and the value forms.
+// replaced only by a complete new one).
 
 #include <pugixml.hpp>
 
-#include <QDateTime>
 #include <QString>
 
 #include <stdexcept>
@@ -29,11 +28,3 @@ void LoadExchangeDocument(pugi::xml_document& document, const QString& path);
 // Writes the document to a temporary file beside `path` and renames it over `path`; throws
 // ExchangeFormatError when the file cannot be written (the old file, if any, stays as it was).
 void SaveExchangeDocument(const pugi::xml_document& document, const QString& path);
-
-// Element values. The text of an element, converted: integers in decimal, reals with the
-// process-wide decimal separator, date-times in the exchange form; failures throw
-// ExchangeFormatError naming the element and its text.
-QString ExchangeText(const pugi::xml_node& element);
-qint32 ExchangeInt(const pugi::xml_node& element);
-double ExchangeReal(const pugi::xml_node& element);
-QDateTime ExchangeDateTime(const pugi::xml_node& element);

@@ -1,5 +1,5 @@
 #pragma once
-// Reading an exchange file into a container, and a node-links file into the container's identifier map.
+// Reading an exchange file into a container.
 
 #include "exchange/AllFiders.h"
 
@@ -18,7 +18,3 @@
 // cannot take, throw ExchangeFormatError (lines excepted: their faulty values are skipped, an empty one
 // is reported in a message).
 bool ReadXML(TALLFiders& all, const QString& path);
-
-// Asks for a node-links file and reads it: each "MOXConnection" element of the root replaces the
-// identifier map. False when the user cancelled (the map stays as it was); errors throw.
-bool ReadExXML(TALLFiders& all);

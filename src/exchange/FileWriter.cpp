@@ -406,15 +406,3 @@ bool WriteXML(TALLFiders& all)
     SaveExchangeDocument(document, all.FileXML);
     return true;
 }
-
-bool WriteExXML(TALLFiders& all)
-{
-    QString file;
-    if (!ChooseSaveFile(file, QStringLiteral("XML|*.xml"), QStringLiteral("XML")))
-        return false;
-    pugi::xml_document document;
-    pugi::xml_node root = NewExchangeDocument(document);
-    all.GUIDEx.WriteXML(root);
-    SaveExchangeDocument(document, file);
-    return true;
-}

@@ -1,5 +1,5 @@
 #pragma once
-// Writing an exchange file from a filled container, and the node-links file of its identifier map.
+// Writing an exchange file from a filled container.
 
 #include "exchange/AllFiders.h"
 
@@ -11,6 +11,3 @@ bool ChooseSaveFile(QString& file, const QString& filter, const QString& default
 // file). When the container's feeders come from a database (FileBD), their reference entries, samples
 // and results are read again first. False when the user cancelled the choice of the file.
 bool WriteXML(TALLFiders& all);
-
-// Saves the identifier map to a node-links file the user chooses; false when cancelled.
-bool WriteExXML(TALLFiders& all);

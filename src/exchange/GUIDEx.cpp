@@ -1,8 +1,10 @@
 #include "exchange/GUIDEx.h"
 
+#include "exchange/AllFiders.h"
 #include "exchange/ExchangeFile.h"
-
-#include <cstring>
+#include "exchange/ExchangeValues.h"
+#include "exchange/FiderLoading.h"
+#include "exchange/FileWriter.h"
 
 const TGUIDRec* TGUIDEx::Item(int index) const
 {
@@ -33,10 +35,11 @@ qint32 TGUIDEx::FindMOX(qint32 outGuid) const
 
 void TGUIDEx::ReadXML(const pugi::xml_node& connection)
 {
+    exchange::Values values;
     for (const pugi::xml_node& item : connection.children("MOXCon_Item")) {
         const pugi::xml_node mox = item.child("MOXGUID");
         const pugi::xml_node out = item.child("OUTGUID");
-        AddItem(mox ? ExchangeInt(mox) : 0, out ? ExchangeInt(out) : 0);
+        AddItem(mox ? values.Value<qint32>(mox) : 0, out ? values.Value<qint32>(out) : 0);
     }
 }
 
@@ -48,4 +51,33 @@ void TGUIDEx::WriteXML(pugi::xml_node& parent) const
         item.append_child("MOXGUID").text().set(r.MOXGUID);
         item.append_child("OUTGUID").text().set(r.OutGUID);
     }
+}
+
+bool WriteExXML(TALLFiders& all)
+{
+    QString file;
+    if (!ChooseSaveFile(file, QStringLiteral("XML|*.xml"), QStringLiteral("XML")))
+        return false;
+    pugi::xml_document document;
+    pugi::xml_node root = NewExchangeDocument(document);
+    all.GUIDEx.WriteXML(root);
+    SaveExchangeDocument(document, file);
+    return true;
+}
+
+bool ReadExXML(TALLFiders& all)
+{
+    QString path;
+    if (!GetFile(path, QStringLiteral("XML|*.xml"), QStringLiteral("XML")))
+        return false;
+    pugi::xml_document document;
+    LoadExchangeDocument(document, path);
+    const pugi::xml_node root = document.document_element();
+    if (!root)
+        return true;
+    for (const pugi::xml_node& connection : root.children("MOXConnection")) {
+        all.GUIDEx.Clear();
+        all.GUIDEx.ReadXML(connection);
+    }
+    return true;
 }

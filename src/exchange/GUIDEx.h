@@ -36,3 +36,12 @@ public:
 private:
     std::vector<TGUIDRec> FList;
 };
+
+class TALLFiders;
+
+// The node-links file: a document whose root holds "MOXConnection" elements.
+// Saves the container's identifier map to a file the user chooses; false when cancelled.
+bool WriteExXML(TALLFiders& all);
+// Asks for a file and reads it: each "MOXConnection" element replaces the container's identifier map.
+// False when the user cancelled (the map stays as it was); errors throw ExchangeFormatError.
+bool ReadExXML(TALLFiders& all);

@@ -1,0 +1,214 @@
+// What reading an exchange file derives once every section is read.
+#include "exchange/AfterReading.h"
+
+#include "common/UserInteraction.h"
+
+#include <QSet>
+
+#include <unordered_map>
+#include <unordered_set>
+
+namespace {
+
+// The source identifiers of a book's entries (what FindGUID looks for).
+std::unordered_set<qint32> SourceIdentsOf(const RefClasses::TXMLCustomClass& book)
+{
+    std::unordered_set<qint32> idents;
+    for (const auto& entry : book.List())
+        idents.insert(entry->OldGUID());
+    return idents;
+}
+
+} // namespace
+
+// A sample date names only the key of its period; the name comes from the file's periods (which follow
+// the sample dates), so that writing the container again keeps it.
+void NamePeriodsOfSampleDates(TALLFiders& all)
+{
+    for (TSampleDate& row : all.AllSampleDates()) {
+        int index = -1;
+        if (row.Period.Name.isEmpty() && all.FindPeriod(row.Period.Ident, index))
+            row.Period.Name = all.Period(index)->Name;
+    }
+}
+
+// The links are the container's (storing takes them from there); each link of this file, from `first`
+// on, is also given to the feeder whose node is its first end, as a feeder read from a database holds
+// its links, so that writing the container again writes them.
+void AttachExLines(TALLFiders& all, int first)
+{
+    TExLines& links = all.ExLines();
+    if (links.ExLinesCount() == first)
+        return;
+    std::unordered_map<qint32, TFiderClass*> fiderOfNode;
+    for (int f = 0; f < all.CountFiders(); ++f) {
+        TFiderClass& fider = *all.Fider(f);
+        for (int i = 0; i < fider.CountNodes(); ++i)
+            fiderOfNode.emplace(fider.NodeAt(i)->Node().si.GUID, &fider);
+    }
+    for (int i = first; i < links.ExLinesCount(); ++i) {
+        const TExLine& link = *links.ExLine(i);
+        const auto fider = fiderOfNode.find(link.GUID1);
+        if (fider != fiderOfNode.end())
+            fider->second->AddExLine(link);
+    }
+}
+
+// Every balance group, structure, transformer, conductor and switching device that a node or line
+// names must be in the file. The missing ones are listed once each; true when none is missing or the
+// container is silent.
+bool CheckReferences(TALLFiders& all)
+{
+    QStringList& errors = all.ErrList();
+    errors.clear();
+    QSet<QString> listed;
+    const auto report = [&](const char* what, qint32 value) {
+        const QString line = QString::fromUtf8(what) + QString::number(value);
+        if (!listed.contains(line)) {
+            listed.insert(line);
+            errors.append(line);
+        }
+    };
+
+    std::unordered_set<qint32> balances;
+    for (int i = 0; i < all.CountBalances(); ++i)
+        balances.insert(all.Balance(i)->Ident);
+    std::unordered_set<qint32> structures;
+    for (int i = 0; i < all.CountStructures(); ++i)
+        structures.insert(all.Structure(i)->Ident);
+    RefClasses::TReference& books = all.Reference;
+    // Reference kinds 4 two-winding, 5 split-winding, 6 three-winding, 7 autotransformers.
+    const std::unordered_set<qint32> transformers[] = {
+        SourceIdentsOf(books.Transforms()), SourceIdentsOf(books.TransformsSS()),
+        SourceIdentsOf(books.Transforms3()), SourceIdentsOf(books.TransformsA())};
+    const std::unordered_set<qint32> conductors = SourceIdentsOf(books.Provods());
+    const std::unordered_set<qint32> switches = SourceIdentsOf(books.SwitchGRs());
+    const auto checkConductor = [&](qint32 entry, qint32 referenceType) {
+        if ((referenceType == 1 && !conductors.count(entry)) || (referenceType == 2 && !switches.count(entry)))
+            report("Провод/Выключатель=", entry);
+    };
+
+    for (int f = 0; f < all.CountFiders(); ++f) {
+        const TFiderClass& fider = *all.Fider(f);
+        for (int i = 0; i < fider.CountNodes(); ++i) {
+            const TACNodeLoadInfo& node = fider.NodeAt(i)->Node();
+            if (!balances.count(node.si.Balance.Ident))
+                report("Баланс=", node.si.Balance.Ident);
+            if (node.ReferenceType >= 4 && node.ReferenceType <= 7
+                && !transformers[node.ReferenceType - 4].count(node.si.Transf()))
+                report("Трансформатор=", node.si.Transf());
+        }
+        for (int i = 0; i < fider.CountLines(); ++i) {
+            const TACLineLoadInfo& line = fider.LineAt(i)->Line();
+            if (!balances.count(line.si.onBalance.Ident))
+                report("Баланс=", line.si.onBalance.Ident);
+            if (!structures.count(line.si.Structure.Ident))
+                report("Структура=", line.si.Structure.Ident);
+            if (line.si.Provod == -2) {
+                for (int s = 0; s < line.DLinesCount(); ++s)
+                    checkConductor(line.DLine(s)->Provod, line.DLine(s)->ReferenceType);
+            } else {
+                checkConductor(line.si.Provod, line.ReferenceType);
+            }
+        }
+    }
+
+    if (errors.isEmpty() || all.SilentMode)
+        return true;
+    Interaction().showErrorList(errors, QStringLiteral("Отсутствуют значения"));
+    return false;
+}
+
+// Which kinds of data each sample date has. Every row of the container's table is built anew from the
+// feeders' samples and results, feeder by feeder, and merged into the own table of each feeder that has
+// data of that date; a row keeps what earlier feeders found, so a later feeder's own row takes that too.
+void DeriveSampleDateFlags(TALLFiders& all)
+{
+    // What one feeder has of one date.
+    struct Found {
+        bool p = false;
+        bool w = false;
+        bool pr = false;
+        bool wr = false;
+    };
+    std::vector<std::unordered_map<qint32, Found>> perFider(size_t(all.CountFiders()));
+    for (int f = 0; f < all.CountFiders(); ++f) {
+        const TFiderClass& fider = *all.Fider(f);
+        auto& found = perFider[size_t(f)];
+        for (int i = 0; i < fider.CountSamples(); ++i) {
+            const TSample& sample = fider.SampleAt(i)->Sample();
+            Found& date = found[sample.SampleIdent]; // a sample of any kind merges the row
+            date.p |= sample.TypeOfSample == _PSamples || sample.TypeOfSample == _PLoads;
+            date.w |= sample.TypeOfSample == _WSamples || sample.TypeOfSample == _WLoads;
+        }
+        for (int i = 0; i < fider.Rezults().WResultsCount(); ++i)
+            found[fider.Rezults().WResult(i)->SampleIdent].wr = true;
+        for (int i = 0; i < fider.Rezults().PResultsCount(); ++i)
+            found[fider.Rezults().PResult(i)->SampleIdent].pr = true;
+    }
+
+    for (TSampleDate& row : all.AllSampleDates()) {
+        row.P = row.W = row.Pr = row.Wr = false;
+        row.selected = 0;
+        for (int f = 0; f < all.CountFiders(); ++f) {
+            const auto date = perFider[size_t(f)].find(row.Ident);
+            if (date == perFider[size_t(f)].end())
+                continue;
+            const Found& found = date->second;
+            const auto mark = [&row](bool has, bool TSampleDate::*kind, TrecordCheck checked) {
+                if (has) {
+                    row.*kind = true;
+                    Include(row.selected, checked);
+                }
+            };
+            mark(found.p, &TSampleDate::P, _CheckedP);
+            mark(found.w, &TSampleDate::W, _CheckedW);
+            mark(found.wr, &TSampleDate::Wr, _CheckedWr);
+            mark(found.pr, &TSampleDate::Pr, _CheckedPr);
+            // A merge only adds to a row, so merging the row as it stands after this feeder leaves the
+            // feeder's table as merging it after each of its samples and results would.
+            all.Fider(f)->AddSampleDate(row);
+        }
+    }
+}
+
+// Level 0 for the companies (no parent), then 1 to 4 down the chains; -1 where a chain is broken.
+void AssignOwnerLevels(TALLFiders& all)
+{
+    std::unordered_map<qint32, TOwnerItem*> byGUID;
+    for (int i = 0; i < all.CountOwnersRead(); ++i) {
+        TOwnerItem& owner = *all.OwnerRead(i);
+        owner.Lvl = owner.OwnerGUID == -1 ? 0 : -1;
+        byGUID.emplace(owner.GUID, &owner);
+    }
+    for (int lvl = 1; lvl <= 4; ++lvl)
+        for (int i = 0; i < all.CountOwnersRead(); ++i) {
+            TOwnerItem& owner = *all.OwnerRead(i);
+            const auto parent = byGUID.find(owner.OwnerGUID);
+            if (parent != byGUID.end() && parent->second->Lvl == lvl - 1)
+                owner.Lvl = lvl;
+        }
+}
+
+// A node that carries a 0.38 kV line gets a line to it in its feeder. Such lines (Provod -1) are never
+// written to a file.
+void LinkLVFiders(TALLFiders& all)
+{
+    for (int f = 0; f < all.CountFiders(); ++f) {
+        TFiderClass& fider = *all.Fider(f);
+        const int nodes = fider.CountNodes();
+        for (int i = 0; i < nodes; ++i) {
+            const TACNodeLoadInfo& node = fider.NodeAt(i)->Node();
+            if (node.LVNode == 0)
+                continue;
+            auto line = std::make_unique<TACLineLoadInfo>();
+            line->si.OwnerGUID = fider.GUID();
+            line->si.node1 = node.si.GUID;
+            line->si.node2 = node.LVNode;
+            line->si.Provod = -1;
+            line->si.State = 1;
+            line->si.Kpl = 1;
+            fider.AddLine(std::move(line));
+        }
+    }
+}
