@@ -1,0 +1,176 @@
+// The command-line tool as a user runs it: its exit codes and messages for wrong arguments and bad
+// input, and an export of a demo database whose file, read back by `info`, holds what the export said
+// it wrote.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace {
+
+struct ToolRun {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+class CommandLine : public ::testing::Test {
+protected:
+    static QTemporaryDir& Folder()
+    {
+        static QTemporaryDir folder;
+        return folder;
+    }
+    static QString Path(const QString& name) { return Folder().filePath(name); }
+
+    static ToolRun Tool(const QStringList& arguments)
+    {
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), Path(QStringLiteral("config"))); // not the user's settings
+        env.insert(QStringLiteral("ISC_USER"), QStringLiteral("SYSDBA"));
+        env.insert(QStringLiteral("ISC_PASSWORD"), QStringLiteral("masterkey"));
+        tool.setProcessEnvironment(env);
+        tool.start(QStringLiteral(MOX_EXCHANGE_TOOL), arguments);
+        EXPECT_TRUE(tool.waitForFinished(300000)) << arguments.join(' ').toStdString();
+        return {tool.exitCode(), QString::fromUtf8(tool.readAllStandardOutput()),
+                QString::fromUtf8(tool.readAllStandardError())};
+    }
+
+    // A small demo database, made once for the whole suite.
+    static QString DemoDatabase()
+    {
+        static const QString db = [] {
+            const QString path = Path(QStringLiteral("demo.fdb"));
+            const ToolRun made = Tool({QStringLiteral("create-db"), path, QStringLiteral("--demo"), QStringLiteral("--feeders"),
+                                   QStringLiteral("6"), QStringLiteral("--seed"), QStringLiteral("3")});
+            EXPECT_EQ(made.code, 0) << made.err.toStdString();
+            return path;
+        }();
+        return db;
+    }
+};
+
+// The counts both commands print, without the line that names the file written.
+QString Counts(const QString& output)
+{
+    QStringList lines = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    while (!lines.isEmpty() && !lines.front().startsWith(QStringLiteral("Фидеры:")))
+        lines.removeFirst();
+    while (!lines.isEmpty() && !lines.back().contains(QStringLiteral("Даты замеров")))
+        lines.removeLast();
+    return lines.join(QLatin1Char('\n'));
+}
+
+TEST_F(CommandLine, ExportedFileReadsBackWithTheCountsTheExportPrinted)
+{
+    const QString file = Path(QStringLiteral("all.xml"));
+    const ToolRun exported = Tool({QStringLiteral("export"), DemoDatabase(), file, QStringLiteral("--samples"),
+                               QStringLiteral("--results"), QStringLiteral("--idbd"), QStringLiteral("demo")});
+    ASSERT_EQ(exported.code, 0) << exported.err.toStdString();
+    EXPECT_TRUE(exported.out.contains(QStringLiteral("Фидеры: 6"))) << exported.out.toStdString();
+    EXPECT_FALSE(exported.out.contains(QStringLiteral("Замеры: 0"))) << exported.out.toStdString();
+    EXPECT_FALSE(exported.out.contains(QStringLiteral("Результаты: 0"))) << exported.out.toStdString();
+
+    const ToolRun info = Tool({QStringLiteral("info"), file});
+    EXPECT_EQ(info.code, 0) << info.out.toStdString() << info.err.toStdString();
+    EXPECT_EQ(Counts(info.out), Counts(exported.out));
+    EXPECT_TRUE(info.out.contains(QStringLiteral("Все ссылки"))) << info.out.toStdString();
+}
+
+TEST_F(CommandLine, ExportOfNamedFeedersWithoutMeasurements)
+{
+    const QString file = Path(QStringLiteral("two.xml"));
+    // Feeder keys of the demo network are not known here: take two from a full export's file.
+    const ToolRun all = Tool({QStringLiteral("export"), DemoDatabase(), file});
+    ASSERT_EQ(all.code, 0) << all.err.toStdString();
+    QFile text(file);
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    const QString xml = QString::fromUtf8(text.readAll());
+    QStringList keys;
+    for (qsizetype at = xml.indexOf(QStringLiteral("<Fider>")); at >= 0 && keys.size() < 2;
+         at = xml.indexOf(QStringLiteral("<Fider>"), at + 1)) {
+        const qsizetype from = xml.indexOf(QStringLiteral("<GUID>"), at) + 6;
+        keys << xml.mid(from, xml.indexOf(QLatin1Char('<'), from) - from);
+    }
+    ASSERT_EQ(keys.size(), 2);
+
+    const ToolRun two = Tool({QStringLiteral("export"), DemoDatabase(), file, QStringLiteral("--feeder"), keys[0],
+                          QStringLiteral("--feeder"), keys[1]});
+    ASSERT_EQ(two.code, 0) << two.err.toStdString();
+    EXPECT_TRUE(two.out.contains(QStringLiteral("Фидеры: 2"))) << two.out.toStdString();
+    EXPECT_TRUE(two.out.contains(QStringLiteral("Замеры: 0"))) << two.out.toStdString();
+    EXPECT_TRUE(two.out.contains(QStringLiteral("Результаты: 0"))) << two.out.toStdString();
+}
+
+TEST_F(CommandLine, InfoOfAFileLackingReferencesListsThemAndExitsWith3)
+{
+    const QString file = Path(QStringLiteral("lacking.xml"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?><MOXStorage><Balances><BalanceItem><Ident>1</Ident>"
+              "<TEXT>Б</TEXT></BalanceItem></Balances><Fiders><Fider><GUID>5</GUID><Nodes><Node><GUID>7</GUID>"
+              "<onBalance>1</onBalance><ReferenceType>4</ReferenceType><Transf>55</Transf></Node></Nodes>"
+              "</Fider></Fiders></MOXStorage>");
+    out.close();
+    const ToolRun info = Tool({QStringLiteral("info"), file});
+    EXPECT_EQ(info.code, 3);
+    EXPECT_TRUE(info.out.contains(QStringLiteral("Трансформатор=55"))) << info.out.toStdString();
+}
+
+struct BadCall {
+    const char* name;
+    QStringList arguments;
+    int code;
+    const char* message; // a part of the one line on stderr
+};
+void PrintTo(const BadCall& c, std::ostream* out) { *out << c.name; }
+
+class CommandLineErrors : public CommandLine, public ::testing::WithParamInterface<BadCall> {};
+
+TEST_P(CommandLineErrors, ExitWithTheirCodeAndOneClearMessage)
+{
+    const BadCall& c = GetParam();
+    QStringList arguments = c.arguments;
+    arguments.replaceInStrings(QStringLiteral("{db}"), DemoDatabase());
+    arguments.replaceInStrings(QStringLiteral("{dir}"), Folder().path());
+    if (arguments.contains(Path(QStringLiteral("text.xml")))) {
+        QFile text(Path(QStringLiteral("text.xml")));
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write("this is no XML");
+    }
+    const ToolRun run = Tool(arguments);
+    EXPECT_EQ(run.code, c.code) << run.err.toStdString();
+    const QStringList lines = run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.front().contains(QString::fromUtf8(c.message))) << run.err.toStdString();
+    if (c.code == 2)
+        EXPECT_TRUE(lines.back().startsWith(QStringLiteral("usage: "))) << run.err.toStdString();
+    else
+        EXPECT_EQ(lines.size(), 1) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, CommandLineErrors,
+    ::testing::Values(
+        BadCall{"NoCommand", {}, 2, "usage"},
+        BadCall{"UnknownCommand", {"frobnicate"}, 2, "frobnicate"},
+        BadCall{"ExportWithoutFile", {"export", "{db}"}, 2, ""},
+        BadCall{"ExportUnknownOption", {"export", "{db}", "{dir}/x.xml", "--everything"}, 2, "--everything"},
+        BadCall{"ExportFeederNotAKey", {"export", "{db}", "{dir}/x.xml", "--feeder", "abc"}, 2, "abc"},
+        BadCall{"ExportNotAnXmlName", {"export", "{db}", "{dir}/x.txt"}, 2, ".xml"},
+        BadCall{"ExportMissingDatabase", {"export", "{dir}/none.fdb", "{dir}/x.xml"}, 1, "none.fdb"},
+        BadCall{"ExportNotADatabase", {"export", "{dir}/text.xml", "{dir}/x.xml"}, 1, ""},
+        BadCall{"ExportIntoMissingFolder", {"export", "{db}", "{dir}/no/such/x.xml"}, 1, "no/such"},
+        BadCall{"InfoMissingFile", {"info", "{dir}/none.xml"}, 1, "none.xml"},
+        BadCall{"InfoNotXml", {"info", "{dir}/text.xml"}, 1, "XML"},
+        BadCall{"InfoTwoFiles", {"info", "{dir}/a.xml", "{dir}/b.xml"}, 2, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
