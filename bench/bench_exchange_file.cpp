@@ -62,7 +62,10 @@ void Copy(const pugi::xml_node& from, pugi::xml_node to)
             to.text().set(child.value());
             continue;
         }
-        Copy(child, to.append_child(child.name()));
+        pugi::xml_node copy = to.append_child(child.name());
+        if (*child.value()) // the loaded document keeps an element's text in the element
+            copy.text().set(child.value());
+        Copy(child, copy);
     }
 }
 

@@ -40,17 +40,22 @@ void AttachExLines(TALLFiders& all, int first)
     TExLines& links = all.ExLines();
     if (links.ExLinesCount() == first)
         return;
-    std::unordered_map<qint32, TFiderClass*> fiderOfNode;
+    // Links are few and nodes many: the first ends are looked for among the nodes.
+    std::unordered_map<qint32, TFiderClass*> fiderOfEnd;
+    for (int i = first; i < links.ExLinesCount(); ++i)
+        fiderOfEnd.emplace(links.ExLine(i)->GUID1, nullptr);
     for (int f = 0; f < all.CountFiders(); ++f) {
         TFiderClass& fider = *all.Fider(f);
-        for (int i = 0; i < fider.CountNodes(); ++i)
-            fiderOfNode.emplace(fider.NodeAt(i)->Node().si.GUID, &fider);
+        for (int i = 0; i < fider.CountNodes(); ++i) {
+            const auto end = fiderOfEnd.find(fider.NodeAt(i)->Node().si.GUID);
+            if (end != fiderOfEnd.end() && !end->second)
+                end->second = &fider; // the first feeder holding the node
+        }
     }
     for (int i = first; i < links.ExLinesCount(); ++i) {
         const TExLine& link = *links.ExLine(i);
-        const auto fider = fiderOfNode.find(link.GUID1);
-        if (fider != fiderOfNode.end())
-            fider->second->AddExLine(link);
+        if (TFiderClass* fider = fiderOfEnd[link.GUID1])
+            fider->AddExLine(link);
     }
 }
 

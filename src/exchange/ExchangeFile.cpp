@@ -21,6 +21,11 @@ private:
     bool failed_ = false;
 };
 
+// The default parsing (no document type declaration is processed, so no entity is ever resolved), with
+// each element's text kept in the element itself rather than in a node of its own: a file is mostly
+// elements holding one value, and this halves the nodes the document needs.
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_embed_pcdata;
+
 } // namespace
 
 pugi::xml_node NewExchangeDocument(pugi::xml_document& document)
@@ -38,10 +43,17 @@ void LoadExchangeDocument(pugi::xml_document& document, const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw ExchangeFormatError(QStringLiteral("Не удалось открыть файл %1: %2").arg(path, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    // Default parsing: no document type declaration is processed, so no entity is ever resolved.
+    // The document parses the text where it lies and keeps it: one copy of the file in memory.
+    const qint64 size = file.size();
+    void* buffer = pugi::get_memory_allocation_function()(size_t(size > 0 ? size : 1));
+    if (!buffer)
+        throw ExchangeFormatError(QStringLiteral("Недостаточно памяти для чтения файла %1").arg(path));
+    if (file.read(static_cast<char*>(buffer), size) != size) {
+        pugi::get_memory_deallocation_function()(buffer);
+        throw ExchangeFormatError(QStringLiteral("Не удалось прочитать файл %1: %2").arg(path, file.errorString()));
+    }
     const pugi::xml_parse_result result =
-        document.load_buffer(bytes.constData(), size_t(bytes.size()), pugi::parse_default, pugi::encoding_auto);
+        document.load_buffer_inplace_own(buffer, size_t(size), kParseOptions, pugi::encoding_auto);
     if (!result)
         throw ExchangeFormatError(QStringLiteral("Файл %1 не является документом XML: %2 (позиция %3)")
                                       .arg(path, QString::fromUtf8(result.description()))

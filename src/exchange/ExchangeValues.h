@@ -25,8 +25,8 @@ namespace exchange {
 using Element = pugi::xml_node;
 
 // Names compared exactly, each with what it stands for; Key{} for any other name. A name is looked
-// for only among the names of its bucket (a small hash of its characters), so a lookup costs about one
-// string comparison however many names the table holds.
+// for only among the names of its bucket (by a hash of its characters), and compared only with those of
+// the same hash, so a lookup costs about one string comparison however many names the table holds.
 template <class Key>
 class NameTable {
 public:
@@ -38,26 +38,38 @@ public:
     }
 
     // `name` must outlive the table.
-    void Add(const char* name, Key key) { buckets_[BucketOf(name)].push_back({name, key}); }
+    void Add(const char* name, Key key)
+    {
+        const unsigned hash = HashOf(name);
+        buckets_[hash % kBuckets].push_back({name, hash, key});
+    }
 
     Key Find(const char* name) const
     {
-        for (const auto& [known, key] : buckets_[BucketOf(name)])
-            if (std::strcmp(known, name) == 0)
-                return key;
+        const unsigned hash = HashOf(name);
+        for (const Entry& entry : buckets_[hash % kBuckets])
+            if (entry.hash == hash && std::strcmp(entry.name, name) == 0)
+                return entry.key;
         return Key{};
     }
 
 private:
-    static size_t BucketOf(const char* name)
+    static constexpr size_t kBuckets = 256;
+    struct Entry {
+        const char* name;
+        unsigned hash;
+        Key key;
+    };
+
+    static unsigned HashOf(const char* name)
     {
         unsigned hash = 0;
         for (; *name; ++name)
             hash = hash * 31 + static_cast<unsigned char>(*name);
-        return hash % 256;
+        return hash;
     }
 
-    std::array<std::vector<std::pair<const char*, Key>>, 256> buckets_;
+    std::array<std::vector<Entry>, kBuckets> buckets_;
 };
 
 inline bool Is(const Element& e, const char* name) { return std::strcmp(e.name(), name) == 0; }

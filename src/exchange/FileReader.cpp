@@ -13,6 +13,7 @@
 #include "exchange/FiderLoading.h"
 #include "exchange/SampleReading.h"
 
+#include <bitset>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -181,12 +182,6 @@ const FieldTable<SampleOfFider> kSampleFields{
     {"LoadType", [](auto& v, const auto& e, auto& t) { v.Take(e, t.sample.LoadType); }},
 };
 
-// The group's own values; every other element is a result item.
-const FieldTable<_TResultbyOwner> kResultFields{
-    {"CalcType", [](auto& v, const auto& e, auto& t) { v.Take(e, t.CalcType); }},
-    {"SampleIdent", [](auto& v, const auto& e, auto& t) { v.Take(e, t.SampleIdent); }},
-    {"OnBalance", [](auto& v, const auto& e, auto& t) { v.Take(e, t.Owner); }},
-};
 
 // The line's own values; its lists are the reader's.
 const FieldTable<TLVFider> kLVFiderFields{
@@ -257,27 +252,32 @@ const FieldTable<OfNode<TLVPLoadClass>> kLVLoadFields{
     {"Q", [](auto& v, const auto& e, auto& t) { v.Take(e, t.item.Q); }},
 };
 
-// The result names as the model holds them: an item read takes the shared text, not a new one.
-class ResultNameTexts {
+// The elements of a result group: its own values (negative codes) and the result names (their place
+// among the result names, from 1); 0 for any other name.
+class ResultElements {
 public:
-    ResultNameTexts()
+    enum Own { CalcType = -1, SampleIdent = -2, OnBalance = -3 };
+    static constexpr size_t kMaxNames = 128;
+
+    ResultElements()
     {
-        const auto& names = ResultNames();
-        utf8_.reserve(names.size()); // the table keeps pointers into these texts
-        for (const QString& name : names) {
-            utf8_.push_back(name.toUtf8());
-            table_.Add(utf8_.back().constData(), &name);
-        }
+        const auto& names = ResultNamesUtf8(); // the table keeps pointers into these texts
+        Q_ASSERT(names.size() < kMaxNames);
+        // The group's own values come first: "CalcType" is also a result name.
+        table_.Add("CalcType", CalcType);
+        table_.Add("SampleIdent", SampleIdent);
+        table_.Add("OnBalance", OnBalance);
+        for (size_t i = 0; i < names.size(); ++i)
+            if (table_.Find(names[i].constData()) == 0)
+                table_.Add(names[i].constData(), int(i) + 1);
+        calcTypeItem_ = ResultNameIndex(QStringLiteral("CalcType")) + 1;
     }
-    QString TextOf(const char* name) const
-    {
-        const QString* known = table_.Find(name);
-        return known ? *known : QString::fromUtf8(name);
-    }
+    int Find(const char* name) const { return table_.Find(name); }
+    int CalcTypeItem() const { return calcTypeItem_; }
 
 private:
-    std::vector<QByteArray> utf8_;
-    NameTable<const QString*> table_;
+    NameTable<int> table_;
+    int calcTypeItem_ = 0;
 };
 
 // ---------------------------------------------------------------------------------------------------
@@ -575,22 +575,40 @@ void FileReader::ReadSample(const Element& e, RawFider& raw)
 }
 
 // Medium-voltage and 0.38 kV results alike. Item names outside the result names go to the group's spare
-// item and are lost. "CalcType" is both the group's own value, written first, and a result name: a
-// second "CalcType" is the item of that name (results read from a database carry it), which would be
-// lost otherwise.
+// item and are lost (their values must still be numbers). "CalcType" is both the group's own value,
+// written first, and a result name: a second "CalcType" is the item of that name (results read from a
+// database carry it), which would be lost otherwise.
 void FileReader::ReadResults(const Element& e, _TResultbyOwner& results)
 {
-    static const ResultNameTexts kResultNames;
+    static const ResultElements kElements;
+    std::bitset<ResultElements::kMaxNames> held; // names the group has an item of
     bool calcTypeRead = false;
     for (const Element& child : e.children()) {
         if (child.type() != pugi::node_element)
             continue;
-        const bool ownValue = !(calcTypeRead && Is(child, "CalcType"));
-        if (const Setter<_TResultbyOwner> set = ownValue ? kResultFields.Find(child.name()) : nullptr) {
-            set(values_, child, results);
-            calcTypeRead = calcTypeRead || Is(child, "CalcType");
-        } else {
-            results.AdItem(kResultNames.TextOf(child.name()))->Value = values_.Value<double>(child);
+        int code = kElements.Find(child.name());
+        if (code == ResultElements::CalcType && calcTypeRead)
+            code = kElements.CalcTypeItem();
+        switch (code) {
+        case ResultElements::CalcType:
+            values_.Take(child, results.CalcType);
+            calcTypeRead = true;
+            break;
+        case ResultElements::SampleIdent:
+            values_.Take(child, results.SampleIdent);
+            break;
+        case ResultElements::OnBalance:
+            values_.Take(child, results.Owner);
+            break;
+        case 0:
+            results.AdItem(QString::fromUtf8(child.name()))->Value = values_.Value<double>(child);
+            break;
+        default:
+            // A name met for the first time needs no search among the items the group has.
+            _TResultItem* item = held.test(size_t(code)) ? results.AdItemAt(code - 1) : results.AppendItem(code - 1);
+            held.set(size_t(code));
+            item->Value = values_.Value<double>(child);
+            break;
         }
     }
 }

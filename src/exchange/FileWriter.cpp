@@ -168,7 +168,7 @@ void WriteResultGroups(Out parent, const char* section, const char* item, const 
         result.always("OnBalance", group.Owner);
         result.always("CalcType", group.CalcType);
         for (const auto& value : group.Items())
-            result.real(value->XName.toUtf8().constData(), value->Value);
+            result.real(value.XNameUtf8().constData(), value.Value);
     }
 }
 

@@ -1,7 +1,7 @@
 #include "exchange/Results.h"
 
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 
 const std::vector<QString>& ResultNames()
 {
@@ -29,6 +29,17 @@ const std::vector<QString>& ResultNames()
     return names;
 }
 
+const std::vector<QByteArray>& ResultNamesUtf8()
+{
+    static const std::vector<QByteArray> names = [] {
+        std::vector<QByteArray> result;
+        for (const QString& name : ResultNames())
+            result.push_back(name.toUtf8());
+        return result;
+    }();
+    return names;
+}
+
 namespace {
 
 std::u16string_view ViewOf(const QString& text)
@@ -38,44 +49,68 @@ std::u16string_view ViewOf(const QString& text)
 
 } // namespace
 
-bool IsResultName(const QString& name)
+int ResultNameIndex(const QString& name)
 {
-    // Asked once for every result item a file brings: std::hash is far cheaper here than qHash.
-    static const std::unordered_set<std::u16string_view> names = [] {
-        std::unordered_set<std::u16string_view> set;
-        for (const QString& n : ResultNames())
-            set.insert(ViewOf(n));
-        return set;
+    // Asked for result items read from a database: std::hash is far cheaper here than qHash.
+    static const std::unordered_map<std::u16string_view, int> names = [] {
+        std::unordered_map<std::u16string_view, int> map;
+        const auto& list = ResultNames();
+        for (size_t i = 0; i < list.size(); ++i)
+            map.emplace(ViewOf(list[i]), int(i));
+        return map;
     }();
-    return names.count(ViewOf(name)) != 0;
+    const auto found = names.find(ViewOf(name));
+    return found == names.end() ? -1 : found->second;
+}
+
+bool IsResultName(const QString& name) { return ResultNameIndex(name) >= 0; }
+
+const QString& _TResultItem::XName() const
+{
+    static const QString none;
+    return FName >= 0 ? ResultNames()[size_t(FName)] : none;
+}
+
+const QByteArray& _TResultItem::XNameUtf8() const
+{
+    static const QByteArray none;
+    return FName >= 0 ? ResultNamesUtf8()[size_t(FName)] : none;
 }
 
 // ---------------------------------------------------------------------------------------------------
 
-_TResultItem* _TResultbyOwner::Item(int index) const
+_TResultItem* _TResultbyOwner::Item(int index)
 {
-    return index >= 0 && index < Count() ? FList[size_t(index)].get() : nullptr;
+    return index >= 0 && index < Count() ? &FList[size_t(index)] : nullptr;
+}
+
+const _TResultItem* _TResultbyOwner::Item(int index) const
+{
+    return index >= 0 && index < Count() ? &FList[size_t(index)] : nullptr;
 }
 
 _TResultItem* _TResultbyOwner::AdItem(const QString& name)
 {
-    for (auto it = FList.rbegin(); it != FList.rend(); ++it)
-        if ((*it)->XName == name)
-            return it->get();
-    if (!IsResultName(name))
-        return &FDummy;
-    auto item = std::make_unique<_TResultItem>();
-    item->XName = name;
-    item->DBName = name;
-    FList.push_back(std::move(item));
-    return FList.back().get();
+    const int index = ResultNameIndex(name);
+    return index < 0 ? &FDummy : AdItemAt(index);
 }
+
+_TResultItem* _TResultbyOwner::AdItemAt(int nameIndex)
+{
+    for (auto it = FList.rbegin(); it != FList.rend(); ++it)
+        if (it->NameIndex() == nameIndex)
+            return &*it;
+    return AppendItem(nameIndex);
+}
+
+_TResultItem* _TResultbyOwner::AppendItem(int nameIndex) { return &FList.emplace_back(nameIndex); }
 
 const _TResultItem* _TResultbyOwner::FindItem(const QString& name) const
 {
-    for (auto it = FList.rbegin(); it != FList.rend(); ++it)
-        if ((*it)->XName == name)
-            return it->get();
+    const int index = ResultNameIndex(name);
+    for (auto it = FList.rbegin(); index >= 0 && it != FList.rend(); ++it)
+        if (it->NameIndex() == index)
+            return &*it;
     return nullptr;
 }
 
@@ -120,9 +155,7 @@ void CopyGroups(GroupList& target, const GroupList& source)
         group->SampleIdent = from->SampleIdent;
         group->Owner = from->Owner;
         for (const auto& item : from->Items()) {
-            _TResultItem* copy = group->AdItem(item->XName);
-            copy->Value = item->Value;
-            copy->XName = item->XName;
+            group->AdItemAt(item.NameIndex())->Value = item.Value;
         }
     }
 }

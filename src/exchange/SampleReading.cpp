@@ -369,15 +369,15 @@ void ReadResultRows(const QString& sql, const Keys& slice, bool power,
               cCalc = r.column("CalcType");
     struct Item {
         int column;
-        QString name;
+        int name; // place among the result names
     };
     std::vector<Item> items;
     for (int i = 0; i < r.columnCount(); ++i) {
         const QString column = r.columnName(i);
         if (column == QLatin1String("Balance") || column == QLatin1String("CRC"))
             continue;
-        const QString name = ResultNameOfColumn(column);
-        if (IsResultName(name))
+        const int name = ResultNameIndex(ResultNameOfColumn(column));
+        if (name >= 0)
             items.push_back({i, name});
     }
     while (r.next()) {
@@ -390,7 +390,7 @@ void ReadResultRows(const QString& sql, const Keys& slice, bool power,
         // of another calculation kind keep their kind and are found again by it.
         group->CalcType = calcType;
         for (const Item& item : items)
-            group->AdItem(item.name)->Value = r.real(item.column);
+            group->AdItemAt(item.name)->Value = r.real(item.column);
     }
 }
 

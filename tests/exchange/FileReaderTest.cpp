@@ -346,7 +346,7 @@ TEST_F(FileReaderTest, SamplesStartAsTheirElementSaysAndBelongToTheLastNodeOfThe
     EXPECT_EQ(power.Owner, 40);
     EXPECT_EQ(power.CalcType, 2);
     ASSERT_EQ(power.Count(), 1);
-    EXPECT_EQ(power.Item(0)->XName, QStringLiteral("dP"));
+    EXPECT_EQ(power.Item(0)->XName(), QStringLiteral("dP"));
     EXPECT_DOUBLE_EQ(power.Item(0)->Value, 1.5);
     ASSERT_EQ(fider.Rezults().WResultsCount(), 1);
     ASSERT_EQ(fider.Rezults().WResult(0)->Count(), 1);

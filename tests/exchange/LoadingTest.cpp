@@ -67,7 +67,7 @@ QStringList Describe(TALLFiders& all)
                 const _TResultbyOwner& group = power ? *r.PResult(g) : *r.WResult(g);
                 QString items;
                 for (const auto& item : group.Items())
-                    items += QStringLiteral(" %1=%2").arg(item->XName).arg(item->Value);
+                    items += QStringLiteral(" %1=%2").arg(item.XName()).arg(item.Value);
                 out << QStringLiteral("  %1result %2 %3 %4%5").arg(power ? "P" : "W").arg(group.Owner).arg(group.SampleIdent)
                            .arg(group.CalcType).arg(items);
             }
@@ -93,7 +93,7 @@ QStringList Describe(TALLFiders& all)
             const _TResultbyOwner& group = *lv.Results.WResult(g);
             QString items;
             for (const auto& item : group.Items())
-                items += QStringLiteral(" %1=%2").arg(item->XName).arg(item->Value);
+                items += QStringLiteral(" %1=%2").arg(item.XName()).arg(item.Value);
             out << QStringLiteral("  lvresult %1 %2 %3%4").arg(group.Owner).arg(group.SampleIdent).arg(group.CalcType).arg(items);
         }
     }

@@ -99,7 +99,7 @@ TEST(ModelResultGroup, AdItemFindsOrCreatesAndAbsorbsUnknownNames)
     _TResultItem* first = group.AdItem(QStringLiteral("dWa"));
     first->Value = 3.5;
     EXPECT_EQ(group.AdItem(QStringLiteral("dWa")), first);
-    EXPECT_EQ(first->DBName, QStringLiteral("dWa"));
+    EXPECT_EQ(first->DBName(), QStringLiteral("dWa"));
     EXPECT_EQ(group.Count(), 1);
 
     _TResultItem* spare = group.AdItem(QStringLiteral("xyz"));
@@ -186,7 +186,7 @@ TEST(ModelResults, ReplaceSampleIdentAndCopy)
     EXPECT_EQ(copy.PResult(0)->SampleIdent, 9);
     EXPECT_DOUBLE_EQ(copy.PResult(0)->FindItem(QStringLiteral("dP"))->Value, 1.25);
     ASSERT_EQ(copy.WResult(0)->Count(), 2);
-    EXPECT_EQ(copy.WResult(0)->Item(1)->XName, QStringLiteral("Wafact"));
+    EXPECT_EQ(copy.WResult(0)->Item(1)->XName(), QStringLiteral("Wafact"));
     EXPECT_DOUBLE_EQ(copy.WResult(0)->Item(1)->Value, 8);
     EXPECT_NE(copy.WResult(0), source.WResult(0));
 }
