@@ -51,13 +51,19 @@ std::string_view Trimmed(const char* text)
     return s;
 }
 
-Parsed ParseReal(const char* text, double& value)
+std::string_view NumberText(const char* text)
 {
     std::string_view s = Trimmed(text);
-    if (s.empty())
-        return Parsed::Empty;
     if (s.size() > 1 && s.front() == '+' && s[1] != '-' && s[1] != '+')
         s.remove_prefix(1);
+    return s;
+}
+
+Parsed ParseReal(const char* text, double& value)
+{
+    const std::string_view s = NumberText(text);
+    if (s.empty())
+        return Parsed::Empty;
     const QChar separator = DecimalSeparator();
     if (separator.unicode() > 0x7F) { // a separator outside ASCII: the general road
         double v = 0;

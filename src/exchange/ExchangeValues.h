@@ -96,16 +96,16 @@ enum class Parsed {
 
 // The text without blanks around it.
 std::string_view Trimmed(const char* text);
+// The text of a number: trimmed, and without a plus sign in front (std::from_chars takes only the minus).
+std::string_view NumberText(const char* text);
 
 // An integer of type T in decimal, a plus sign allowed; values outside T are refused.
 template <class T>
 Parsed ParseInteger(const char* text, T& value)
 {
-    std::string_view s = Trimmed(text);
+    const std::string_view s = NumberText(text);
     if (s.empty())
         return Parsed::Empty;
-    if (s.size() > 1 && s.front() == '+' && s[1] != '-' && s[1] != '+')
-        s.remove_prefix(1);
     long long v = 0;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc() || end != s.data() + s.size() || v < std::numeric_limits<T>::min()
