@@ -1,0 +1,544 @@
+#include "exchange/SampleWriting.h"
+
+#include "database/DataModules.h"
+#include "database/DbError.h"
+#include "exchange/SampleReading.h"
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <utility>
+#include <vector>
+
+namespace {
+
+DbConnection& Target() { return RefData().SQLConnection; }
+
+// Zero is stored as NULL ("no value").
+QVariant OrNull(double value) { return value != 0 ? QVariant(value) : NullOf(QMetaType::Double); }
+QVariant OrNull(qint32 value) { return value != 0 ? QVariant(value) : NullOf(QMetaType::Int); }
+
+// The database's reason in one line (the engine's messages come in several).
+QString Reason(const DbError& error)
+{
+    QStringList parts;
+    for (QString line : error.message().split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        line = line.trimmed();
+        if (line.startsWith(QLatin1Char('-')))
+            line.remove(0, 1);
+        if (!line.isEmpty())
+            parts << line;
+    }
+    return parts.join(QStringLiteral("; "));
+}
+
+// Runs an insert whose failure skips the row; the row and the reason go to the error list.
+bool InsertOrSkip(TALLFiders& all, SqlStatement& insert, const QString& row)
+{
+    try {
+        insert.exec();
+        return true;
+    } catch (const DbError& error) {
+        all.AddError(row + QStringLiteral(": ") + Reason(error));
+        return false;
+    }
+}
+
+QString SampleRow(const char* table, qint32 sampleIdent, qint32 guid)
+{
+    return QStringLiteral("Не записан замер \"%1\" (дата %2, объект %3)")
+        .arg(QLatin1String(table)).arg(sampleIdent).arg(guid);
+}
+
+// Samples and loads -----------------------------------------------------------------------------
+
+void InsertPSample(TALLFiders& all, const TSample& s)
+{
+    SqlStatement& insert = Target().statement(QStringLiteral(
+        R"( INSERT INTO "PSamples"  ("SampleIdent","GUID","Uby","Pgy","Qgy","Wa","tau","Temperature","T") VALUES (:SampleIdent,:GUID,:U,:P,:Q,:Wa,:tau,:Temperature,:T))"));
+    insert.bind(QStringLiteral("SampleIdent"), s.SampleIdent)
+        .bind(QStringLiteral("GUID"), s.GUID)
+        .bind(QStringLiteral("U"), s.U)
+        .bind(QStringLiteral("P"), s.P)
+        .bind(QStringLiteral("Q"), s.Q)
+        .bind(QStringLiteral("Wa"), OrNull(s.Wa))
+        .bind(QStringLiteral("tau"), OrNull(s.Tau))
+        .bind(QStringLiteral("Temperature"), OrNull(s.Temperature))
+        .bind(QStringLiteral("T"), OrNull(s.T));
+    InsertOrSkip(all, insert, SampleRow("PSamples", s.SampleIdent, s.GUID));
+}
+
+void InsertWSample(TALLFiders& all, const TSample& s)
+{
+    SqlStatement& insert = Target().statement(QStringLiteral(
+        R"( INSERT INTO "WSamples"  ("SampleIdent","GUID","Wa","Wr","U","Kzap","sqrKfg","Temperature","T","SampleType") VALUES (:SampleIdent,:GUID,:Wa,:Wr,:U,:Kzap,:sqrKfg,:Temperature,:T,:SampleType))"));
+    insert.bind(QStringLiteral("SampleIdent"), s.SampleIdent)
+        .bind(QStringLiteral("GUID"), s.GUID)
+        .bind(QStringLiteral("Wa"), s.Wa)
+        .bind(QStringLiteral("Wr"), s.Wr)
+        .bind(QStringLiteral("U"), OrNull(s.U))
+        .bind(QStringLiteral("Kzap"), OrNull(s.Kz))
+        .bind(QStringLiteral("sqrKfg"), OrNull(s.Tau))
+        .bind(QStringLiteral("Temperature"), OrNull(s.Temperature))
+        .bind(QStringLiteral("T"), OrNull(s.T))
+        .bind(QStringLiteral("SampleType"), OrNull(s.SampleType));
+    InsertOrSkip(all, insert, SampleRow("WSamples", s.SampleIdent, s.GUID));
+}
+
+// A load belongs to its node; after the node was stored, that is the node's new key.
+qint32 LoadNode(const TSample& s)
+{
+    return s.NodeParent && s.NodeParent->si.GUID != s.GUID ? s.NodeParent->si.GUID : s.GUID;
+}
+
+void InsertPLoad(TALLFiders& all, const TSample& s)
+{
+    const qint32 node = LoadNode(s);
+    if (s.TypeOfSample == _PGen) {
+        SqlStatement& insert = Target().statement(QStringLiteral(
+            R"( INSERT INTO "PLoadsGenerators"  ("SampleIdent","GUID","P","Q","U") VALUES (:SampleIdent,:GUID,:P,:Q,:U))"));
+        insert.bind(QStringLiteral("SampleIdent"), s.SampleIdent)
+            .bind(QStringLiteral("GUID"), node)
+            .bind(QStringLiteral("P"), s.P)
+            .bind(QStringLiteral("Q"), OrNull(s.Q))
+            .bind(QStringLiteral("U"), OrNull(s.U));
+        InsertOrSkip(all, insert, SampleRow("PLoadsGenerators", s.SampleIdent, node));
+        return;
+    }
+    SqlStatement& insert = Target().statement(QStringLiteral(
+        R"( INSERT INTO "PLoads"  ("SampleIdent","GUID","LoadType","Param1","Param2") VALUES (:SampleIdent,:GUID,:LoadType,:Param1,:Param2))"));
+    insert.bind(QStringLiteral("SampleIdent"), s.SampleIdent)
+        .bind(QStringLiteral("GUID"), node)
+        .bind(QStringLiteral("LoadType"), OrNull(qint32(s.LoadType)))
+        .bind(QStringLiteral("Param1"), OrNull(s.P))
+        .bind(QStringLiteral("Param2"), OrNull(s.Q));
+    InsertOrSkip(all, insert, SampleRow("PLoads", s.SampleIdent, node));
+}
+
+void InsertWLoad(TALLFiders& all, const TSample& s)
+{
+    if (s.TypeOfSample == _WGen) {
+        SqlStatement& insert = Target().statement(QStringLiteral(
+            R"( INSERT INTO "WLoadsGenerators"  ("SampleIdent","GUID","Wa","Wr","U", "Imax","Kzap","sqrKfg") VALUES (:SampleIdent,:GUID,:Wa,:Wr, :U,:Imax,:Kzap,:sqrKfg))"));
+        insert.bind(QStringLiteral("SampleIdent"), s.SampleIdent)
+            .bind(QStringLiteral("GUID"), s.GUID)
+            .bind(QStringLiteral("Wa"), s.Wa)
+            .bind(QStringLiteral("Wr"), OrNull(s.Wr))
+            .bind(QStringLiteral("U"), OrNull(s.U))
+            .bind(QStringLiteral("Imax"), OrNull(s.Imax))
+            .bind(QStringLiteral("Kzap"), OrNull(s.Kz))
+            .bind(QStringLiteral("sqrKfg"), OrNull(s.sqrKfg));
+        InsertOrSkip(all, insert, SampleRow("WLoadsGenerators", s.SampleIdent, s.GUID));
+        return;
+    }
+    SqlStatement& insert = Target().statement(QStringLiteral(
+        R"( INSERT INTO "WLoads"  ("SampleIdent","GUID","Wa","Wr","Imax","Kzap","sqrKfg","T") VALUES (:SampleIdent,:GUID,:Wa,:Wr,:Imax,:Kzap,:sqrKfg,:T))"));
+    insert.bind(QStringLiteral("SampleIdent"), s.SampleIdent)
+        .bind(QStringLiteral("GUID"), s.GUID)
+        .bind(QStringLiteral("Wa"), s.Wa)
+        .bind(QStringLiteral("Wr"), OrNull(s.Wr))
+        .bind(QStringLiteral("Imax"), OrNull(s.Imax))
+        .bind(QStringLiteral("Kzap"), OrNull(s.Kz))
+        .bind(QStringLiteral("sqrKfg"), OrNull(s.sqrKfg))
+        .bind(QStringLiteral("T"), OrNull(s.T));
+    InsertOrSkip(all, insert, SampleRow("WLoads", s.SampleIdent, s.GUID));
+}
+
+void InsertLVPLoad(TALLFiders& all, const TLVPLoadClass& load, qint32 node)
+{
+    SqlStatement& insert = Target().statement(QStringLiteral(
+        R"( INSERT INTO "LVPLoads"  ("SampleIdent","GUID","LoadType","Param1","Param2") VALUES (:SampleIdent,:GUID,:LoadType,:Param1,:Param2))"));
+    insert.bind(QStringLiteral("SampleIdent"), load.SampleIdent)
+        .bind(QStringLiteral("GUID"), node)
+        .bind(QStringLiteral("LoadType"), 3)
+        .bind(QStringLiteral("Param1"), load.P)
+        .bind(QStringLiteral("Param2"), LoadPowerFactor(load.P, load.Q));
+    InsertOrSkip(all, insert, SampleRow("LVPLoads", load.SampleIdent, node));
+}
+
+void InsertLVWSample(TALLFiders& all, const TLVSampleClass& s, qint32 line)
+{
+    SqlStatement& insert = Target().statement(QStringLiteral(
+        R"(INSERT INTO "LVWSamples" ("SampleIdent",GUID,"TypeCalc",UA,UB,UC,IA,IB,IC,"ImaxA","ImaxB","ImaxC",U2A,U2B,U2C,)"
+        R"("CosFiA","CosFiB","CosFiC","Wa","Wr",T,"Kdp","Kzap","sqrKfg","Temperature") VALUES (:SampleIdent,:GUID,)"
+        R"(:TypeCalc,:UA,:UB,:UC,:IA,:IB,:IC,:ImaxA,:ImaxB,:ImaxC,:U2A,:U2B,:U2C,:CosFiA,:CosFiB,:CosFiC,:Wa,:Wr,:T,)"
+        R"(:Kdp,:Kzap,:sqrKfg,:Temperature))"));
+    const QVariant none = NullOf(QMetaType::Double);
+    insert.bind(QStringLiteral("SampleIdent"), s.SampleIdent)
+        .bind(QStringLiteral("GUID"), line)
+        .bind(QStringLiteral("TypeCalc"), s.SampleType)
+        .bind(QStringLiteral("UA"), OrNull(s.UA))
+        .bind(QStringLiteral("UB"), OrNull(s.UB))
+        .bind(QStringLiteral("UC"), OrNull(s.UC))
+        .bind(QStringLiteral("IA"), OrNull(s.IA))
+        .bind(QStringLiteral("IB"), OrNull(s.IB))
+        .bind(QStringLiteral("IC"), OrNull(s.IC))
+        .bind(QStringLiteral("CosFiA"), OrNull(s.cosFiA))
+        .bind(QStringLiteral("CosFiB"), OrNull(s.cosFiB))
+        .bind(QStringLiteral("CosFiC"), OrNull(s.cosFiC))
+        .bind(QStringLiteral("Wa"), OrNull(s.Wa))
+        .bind(QStringLiteral("Wr"), OrNull(s.Wr))
+        .bind(QStringLiteral("T"), OrNull(s.T))
+        .bind(QStringLiteral("Kdp"), OrNull(s.Kdp))
+        .bind(QStringLiteral("Kzap"), OrNull(s.Kz))
+        .bind(QStringLiteral("sqrKfg"), OrNull(s.Tau));
+    for (const char* always : {"Temperature", "ImaxA", "ImaxB", "ImaxC", "U2A", "U2B", "U2C"})
+        insert.bind(QLatin1String(always), none);
+    InsertOrSkip(all, insert, SampleRow("LVWSamples", s.SampleIdent, line));
+}
+
+// Results --------------------------------------------------------------------------------------
+
+// The tables of one level's results: a head row per (kind, date, object) and the power and energy
+// rows under it by balance group.
+struct ResultTables {
+    const char* head;
+    const char* generator;
+    QString findHead;
+    QString insertHead;
+    QStringList headColumns; // after "Ident", "CalcType", "SampleIdent", GUID
+    const char* power;
+    QStringList powerColumns; // after "Ident", "Balance"
+    const char* energy;
+    QStringList energyColumns;
+};
+
+QStringList Columns(std::initializer_list<const char*> names)
+{
+    QStringList list;
+    for (const char* name : names)
+        list << QLatin1String(name);
+    return list;
+}
+
+// INSERT INTO "table" ("c1",...) VALUES (:c1,...).
+QString InsertOf(const char* table, const QStringList& columns)
+{
+    QStringList quoted, params;
+    for (const QString& c : columns) {
+        quoted << QLatin1Char('"') + c + QLatin1Char('"');
+        params << QLatin1Char(':') + c;
+    }
+    return QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
+        .arg(QLatin1String(table), quoted.join(QLatin1Char(',')), params.join(QLatin1Char(',')));
+}
+
+const ResultTables& MediumVoltage()
+{
+    static const ResultTables tables{
+        "MVResults",
+        "MVResultsIdent",
+        QStringLiteral(R"(Select * from "MVResults" Where "CalcType"=:CalcType and  "SampleIdent"=:SampleIdent and "GUID"=:GUID)"),
+        QStringLiteral(R"(Insert Into "MVResults" ( "Ident", "CalcType", "SampleIdent", GUID, T, U, "Imax", "Kzap", "sqrKfg", "sqrKfgCalc",  "dUmax", "dWdop", "WeatherConditions", "Temperature", "Flags") VALUES (:Ident, :CalcType, :SampleIdent,:GUID, :T, :U, :Imax, :Kzap, :sqrKfg, :sqrKfgCalc,  :dUmax, :dWdop, :WeatherConditions, :Temperature, :Flags))"),
+        Columns({"T", "U", "Imax", "Kzap", "sqrKfg", "sqrKfgCalc", "dUmax", "dWdop", "WeatherConditions", "Temperature",
+                 "Flags"}),
+        "PResultsAdd",
+        Columns({"Pgen", "Qgen", "dP_line_cu", "dP_line_k", "dP_line_crown", "dQ_line_cu", "dP_tr_cu", "dQ_tr_cu",
+                 "dP_tr_xx", "dQ_tr_xx", "dP_clr", "dQ_clr", "Qc", "Ptrans", "Qtrans", "Pnagr", "Qnagr", "Ptrans_fact",
+                 "Qtrans_fact", "Pnagr_fact", "Qnagr_fact", "Kzagr", "Ssum_tr", "Ntr", "Psum_motor", "Nmotor",
+                 "Ssum_clr", "Nclr", "LsumP", "LsumC", "NLineP", "NLineC", "NAbonents", "Ssum_tr_off", "Ntr_off",
+                 "Psum_motor_off", "Nmotor_off", "Ssum_clr_off", "Nclr_off", "LsumP_off", "LsumC_off", "NLineP_off",
+                 "NLineC_off"}),
+        "WResultsAdd",
+        Columns({"Wa_gen", "Wr_gen", "DWa_line_cu", "DWa_line_k", "DWa_line_crown", "DWr_line_cu", "DWa_tr_cu",
+                 "DWr_tr_cu", "DWa_tr_xx", "DWr_tr_xx", "DWa_clr", "DWr_clr", "Wrc", "Wa_trans", "Wr_trans", "Wa_potr",
+                 "Wr_potr", "Wa_trans_fact", "Wr_trans_fact", "Wa_potr_fact", "Wr_potr_fact"}),
+    };
+    return tables;
+}
+
+const ResultTables& LowVoltage()
+{
+    static const ResultTables tables = [] {
+        ResultTables t{
+            "LVResults",
+            "LVResultsIdent",
+            QStringLiteral(R"(Select * from "LVResults" Where "CalcType"=:CalcType and  "SampleIdent"=:SampleIdent and "GUID"=:GUID)"),
+            QString(),
+            Columns({"UA", "UB", "UC", "IA", "IB", "IC", "ImaxA", "ImaxB", "ImaxC", "CosFiA", "CosFiB", "CosFiC", "T",
+                     "Temperature", "U2A", "U2B", "U2C", "Lm", "L23", "L1", "Kdp", "sqrKfg", "Krazv", "HeadEndSize",
+                     "HeadEndLength", "dWdop"}),
+            "LVPResultsAdd",
+            Columns({"Pgen", "Qgen", "dP", "dQ", "Pcalc", "Qcalc", "Pfakt", "Qfakt", "NAbonents", "LsumP", "LsumC",
+                     "NLineP", "NLineC", "LsumP_off", "LsumC_off", "NLineP_off", "NLineC_off"}),
+            "LVWResultsAdd",
+            Columns({"Wa_gen", "Wr_gen", "dWa", "dWr", "Wacalc", "Wrcalc", "Wafakt", "Wrfakt"}),
+        };
+        t.insertHead = InsertOf(t.head, Columns({"Ident", "CalcType", "SampleIdent", "GUID"}) + t.headColumns);
+        return t;
+    }();
+    return tables;
+}
+
+// A group's values by result name (the last item of a name counts, as a search for it finds).
+class GroupValues {
+public:
+    explicit GroupValues(const _TResultbyOwner& group)
+    {
+        for (const _TResultItem& item : group.Items()) {
+            values_[size_t(item.NameIndex())] = item.Value;
+            held_[size_t(item.NameIndex())] = true;
+        }
+    }
+    // The value of the item a column is filled from (a few columns carry another name in results).
+    bool Find(const QString& column, double& value) const
+    {
+        const int index = ResultNameIndex(ResultNameOfColumn(column));
+        if (index < 0 || !held_[size_t(index)])
+            return false;
+        value = values_[size_t(index)];
+        return true;
+    }
+
+private:
+    std::array<double, 128> values_{};
+    std::array<bool, 128> held_{};
+};
+
+QString ResultRow(const char* table, const _TResultbyOwner& group, qint32 guid)
+{
+    return QStringLiteral("Не записаны результаты \"%1\" (дата %2, вид расчёта %3, объект %4, баланс %5)")
+        .arg(QLatin1String(table)).arg(group.SampleIdent).arg(group.CalcType).arg(guid).arg(group.Owner);
+}
+
+// The head row of the group's kind, date and object: the existing one, else a new one; -1 when the
+// new one could not be stored.
+qint32 EnsureResultHead(TALLFiders& all, const ResultTables& tables, qint32 guid, const _TResultbyOwner& group,
+                        const GroupValues& values)
+{
+    SqlStatement& find = Target().statement(tables.findHead);
+    find.bind(QStringLiteral("CalcType"), group.CalcType)
+        .bind(QStringLiteral("SampleIdent"), group.SampleIdent)
+        .bind(QStringLiteral("GUID"), guid)
+        .exec();
+    if (find.next()) {
+        const qint32 ident = IntValue(find.value(QStringLiteral("Ident")));
+        find.finish();
+        return ident;
+    }
+    SqlStatement& next =
+        Target().statement(QStringLiteral("select gen_id(\"%1\",1) from rdb$database").arg(QLatin1String(tables.generator)));
+    next.exec();
+    next.next();
+    const qint32 ident = IntValue(next.value(0));
+    next.finish();
+
+    SqlStatement& insert = Target().statement(tables.insertHead);
+    for (const QString& column : tables.headColumns) {
+        double value = 0;
+        if (values.Find(column, value))
+            insert.bind(column, value);
+        else
+            insert.bind(column, column == QLatin1String("WeatherConditions") ? QVariant(0) : NullOf(QMetaType::Double));
+    }
+    insert.bind(QStringLiteral("Ident"), ident)
+        .bind(QStringLiteral("CalcType"), group.CalcType)
+        .bind(QStringLiteral("SampleIdent"), group.SampleIdent)
+        .bind(QStringLiteral("GUID"), guid);
+    return InsertOrSkip(all, insert, ResultRow(tables.head, group, guid)) ? ident : -1;
+}
+
+// The power or energy row of the group under its head row; a value the group lacks is stored as 0.
+void InsertResultsAdd(TALLFiders& all, qint32 head, const char* table, const QStringList& columns,
+                      const _TResultbyOwner& group, const GroupValues& values, qint32 guid)
+{
+    SqlStatement& insert = Target().statement(InsertOf(table, Columns({"Ident", "Balance"}) + columns));
+    for (const QString& column : columns) {
+        double value = 0;
+        values.Find(column, value);
+        insert.bind(column, value);
+    }
+    insert.bind(QStringLiteral("Ident"), head).bind(QStringLiteral("Balance"), group.Owner);
+    InsertOrSkip(all, insert, ResultRow(table, group, guid));
+}
+
+enum class Part { Power, Energy, Both };
+
+void WriteGroup(TALLFiders& all, const ResultTables& tables, qint32 guid, const _TResultbyOwner& group, Part part)
+{
+    const GroupValues values(group);
+    const qint32 head = EnsureResultHead(all, tables, guid, group, values);
+    if (head == -1)
+        return;
+    if (part != Part::Power)
+        InsertResultsAdd(all, head, tables.energy, tables.energyColumns, group, values, guid);
+    if (part != Part::Energy)
+        InsertResultsAdd(all, head, tables.power, tables.powerColumns, group, values, guid);
+}
+
+bool DateKnown(TALLFiders& all, qint32 sampleIdent)
+{
+    int index = -1;
+    return all.SampleDateExist(sampleIdent, index);
+}
+
+// Results of one object whose key is the target's, as its options and the container's allow.
+// `energyHoldsPower`: energy groups carry the power values too (0.38 kV results are read as one group
+// per row of both parts), so both rows are stored from them.
+void WriteResults(TALLFiders& all, _TResult& results, flOption options, const ResultTables& tables, qint32 guid,
+                  bool energyHoldsPower)
+{
+    if (!results.UpdatedGuid)
+        return;
+    const bool selected = Has(all.Options, flSelectedResults);
+    if (selected && Has(options, flWRezults))
+        for (int i = 0; i < results.WResultsCount(); ++i)
+            if (DateKnown(all, results.WResult(i)->SampleIdent))
+                WriteGroup(all, tables, guid, *results.WResult(i), energyHoldsPower ? Part::Both : Part::Energy);
+    if (selected && Has(options, flPRezults))
+        for (int i = 0; i < results.PResultsCount(); ++i)
+            if (DateKnown(all, results.PResult(i)->SampleIdent))
+                WriteGroup(all, tables, guid, *results.PResult(i), Part::Power);
+    results.UpdatedGuid = false;
+}
+
+} // namespace
+
+double LoadPowerFactor(double p, double q)
+{
+    if (p == 0)
+        return 1;
+    const double factor = std::cos(std::atan(q / p));
+    return std::isfinite(factor) ? factor : 1;
+}
+
+qint32 EnsureSampleDate(const TSampleDate& date)
+{
+    SqlStatement& find = Target().statement(QStringLiteral(
+        R"( select sd."Ident" from "SamplesDates" sd where (sd."SampleDate1"=:SampleDate1 and sd."SampleDate2"=:SampleDate2))"));
+    find.bind(QStringLiteral("SampleDate1"), date.SampleDate1).bind(QStringLiteral("SampleDate2"), date.SampleDate2).exec();
+    while (find.next()) {
+        const QVariant ident = find.value(0);
+        if (!ident.isNull()) {
+            find.finish();
+            return IntValue(ident);
+        }
+    }
+    SqlStatement& insert = Target().statement(QStringLiteral(
+        R"( insert into "SamplesDates"  ("Name","Period","SampleDate1","SampleDate2") values (:Name,:Period,:SampleDate1,:SampleDate2) returning "Ident")"));
+    insert.bind(QStringLiteral("Name"), date.Name)
+        .bind(QStringLiteral("Period"), date.Period.Ident)
+        .bind(QStringLiteral("SampleDate1"), date.SampleDate1)
+        .bind(QStringLiteral("SampleDate2"), date.SampleDate2)
+        .exec();
+    insert.next();
+    const qint32 ident = IntValue(insert.value(0));
+    insert.finish();
+    return ident;
+}
+
+void InsertPeriod(qint32 ident, const QString& name)
+{
+    Target().execute(QStringLiteral(R"( insert into "Periods" ("Ident","Name") values (:Ident,:Name))"),
+                     {QVariant(ident), QVariant(name)});
+}
+
+void WriteSampleDatesToBD(TALLFiders& all)
+{
+    if (!Has(all.Options, flSelectedSamples) && !Has(all.Options, flSelectedResults))
+        return;
+    constexpr TStateCheck kCheckedOrGrey = 0xCF3;
+    std::vector<std::pair<qint32, qint32>> changed; // old key, new key
+    for (TSampleDate& date : all.AllSampleDates()) {
+        if ((date.selected & kCheckedOrGrey) == 0)
+            continue;
+        const qint32 ident = EnsureSampleDate(date);
+        if (ident != date.Ident) {
+            changed.emplace_back(date.Ident, ident);
+            date.Ident = ident;
+        }
+    }
+    // Keys are replaced by way of keys no date has, so that a new key that equals another date's old
+    // key is never replaced a second time (dates 5 -> 7 and 7 -> 9 must not both end at 9).
+    const auto replace = [&all](qint32 from, qint32 to) {
+        for (int i = 0; i < all.CountFiders(); ++i)
+            all.Fider(i)->ReplaceSampleIdent(to, from);
+        for (int i = 0; i < all.LVFiderCount(); ++i)
+            all.LVFider(i)->UpdateSampleDates(to, from);
+    };
+    const qint32 spare = std::numeric_limits<qint32>::min();
+    for (size_t i = 0; i < changed.size(); ++i)
+        replace(changed[i].first, spare + qint32(i));
+    for (size_t i = 0; i < changed.size(); ++i)
+        replace(spare + qint32(i), changed[i].second);
+}
+
+void WriteFiderSamples(TALLFiders& all, TFiderClass& fider)
+{
+    if (all.GenCoors && fider.CountSamples() > 0) {
+        // Marks the feeder as computed from the loads given: energy -1 over a year.
+        auto computed = std::make_unique<TSample>();
+        computed->GUID = fider.GUID();
+        computed->SampleIdent = fider.SampleAt(0)->Sample().SampleIdent;
+        computed->TypeOfSample = _WSamples;
+        computed->Wa = -1;
+        computed->Wr = -1;
+        computed->T = 8760;
+        computed->U = fider.Unom;
+        computed->Kz = 0.5;
+        computed->SampleType = 2;
+        fider.AddSample(std::move(computed))->UpdatedGuid = true;
+    }
+    const bool selected = Has(all.Options, flSelectedSamples);
+    for (int i = 0; i < fider.CountSamples(); ++i) {
+        TSampleClass& holder = *fider.SampleAt(i);
+        const TSample& s = holder.Sample();
+        if (!holder.UpdatedGuid || !DateKnown(all, s.SampleIdent))
+            continue;
+        if (selected) {
+            switch (s.TypeOfSample) {
+            case _PSamples:
+                if (Has(fider.Options, flPSamples))
+                    s.GUID == fider.GUID() ? InsertPSample(all, s) : InsertPLoad(all, s);
+                break;
+            case _WSamples:
+                if (Has(fider.Options, flWSamples))
+                    s.GUID == fider.GUID() ? InsertWSample(all, s) : InsertWLoad(all, s);
+                break;
+            case _PLoads:
+            case _PGen:
+                if (Has(fider.Options, flPLoads))
+                    InsertPLoad(all, s);
+                break;
+            case _WLoads:
+            case _WGen:
+                if (Has(fider.Options, flWLoads))
+                    InsertWLoad(all, s);
+                break;
+            default:
+                break;
+            }
+        }
+        holder.UpdatedGuid = false;
+    }
+}
+
+void WriteFiderResults(TALLFiders& all, TFiderClass& fider)
+{
+    WriteResults(all, fider.Rezults(), fider.Options, MediumVoltage(), fider.Rezults().FiderIdent, false);
+}
+
+void WriteLVSamples(TALLFiders& all, TLVFider& line)
+{
+    if (!Has(all.Options, flSelectedSamples))
+        return;
+    for (int n = 0; n < line.CountNodes(); ++n) {
+        const TLVNode& node = *line.Node(n);
+        for (int i = 0; i < node.PLoads.Count(); ++i) {
+            const TLVPLoadClass& load = *node.PLoads.Item(i);
+            if (!DateKnown(all, load.SampleIdent))
+                continue;
+            if (load.SampleType == 1)
+                InsertLVPLoad(all, load, node.GUID);
+            else if (load.SampleType == 2)
+                // An energy load stands for the line's sample at the node's place in the list.
+                if (const TLVSampleClass* sample = line.Samples.Item(n))
+                    InsertLVWSample(all, *sample, line.GUID);
+        }
+    }
+}
+
+void WriteLVResults(TALLFiders& all, TLVFider& line)
+{
+    WriteResults(all, line.Results, line.Options, LowVoltage(), line.GUID, true);
+}

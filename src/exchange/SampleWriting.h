@@ -1,0 +1,32 @@
+#pragma once
+// Storing samples, loads, results and sample dates into the target database of an import. Everything
+// runs in the connection's open transaction (the import's). A sample, load or result row that the
+// database refuses (a duplicate, a broken constraint) is skipped and the import goes on, but each such
+// row is named in the container's error list with the database's reason.
+
+#include "exchange/AllFiders.h"
+
+// The sample date of that measured interval in the target: the existing row's key, else the key of
+// a row inserted now. Errors throw.
+qint32 EnsureSampleDate(const TSampleDate& date);
+
+// Inserts a period under its own key. Errors throw.
+void InsertPeriod(qint32 ident, const QString& name);
+
+// Gives every sample date that the import carries (checked or grey for any kind) its key in the
+// target, and re-keys the feeders' and 0.38 kV lines' samples and results to it. Only when the
+// container's options ask for samples or results.
+void WriteSampleDatesToBD(TALLFiders& all);
+
+// The feeder's samples and loads marked for writing whose dates are known, as the options allow; with
+// generated coordinates first one energy sample that marks the feeder as computed from given loads.
+void WriteFiderSamples(TALLFiders& all, TFiderClass& fider);
+// The feeder's results once its key is the target's (their mark), as the options allow.
+void WriteFiderResults(TALLFiders& all, TFiderClass& fider);
+// The 0.38 kV line's node loads of known dates.
+void WriteLVSamples(TALLFiders& all, TLVFider& line);
+// The 0.38 kV line's results once its key is the target's.
+void WriteLVResults(TALLFiders& all, TLVFider& line);
+
+// The power factor stored for a 0.38 kV load: cos(arctan(Q / P)), 1 when it cannot be computed.
+double LoadPowerFactor(double p, double q);
