@@ -42,6 +42,14 @@ public:
     // A step of a long action for the status line of the main window; may be ignored.
     virtual void showStatus(const QString& text) = 0;
 
+    // The progress window of a long run: opened with the number of steps, moved to a step, closed.
+    // By default nothing is shown.
+    virtual void startProgress(int maximum) { Q_UNUSED(maximum); }
+    virtual void setProgress(int position) { Q_UNUSED(position); }
+    virtual void finishProgress() {}
+    // The system's default sound.
+    virtual void beep() {}
+
     // The error-list window: the lines in a read-only text box with an OK button, shown modally.
     virtual void showErrorList(const QStringList& lines, const QString& caption) = 0;
 

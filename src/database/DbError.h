@@ -18,3 +18,7 @@ private:
     QString message_;
     QString statement_;
 };
+
+// The engine's message in one line: its parts come in lines of their own ("-File size is less than
+// expected"), joined here with "; ".
+QString OneLineMessage(const QString& message);

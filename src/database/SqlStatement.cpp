@@ -606,3 +606,16 @@ double RealValue(const QVariant& value) { return value.isNull() ? 0.0 : value.to
 QString TextValue(const QVariant& value) { return value.isNull() ? QString() : value.toString(); }
 
 QVariant NullOf(QMetaType::Type type) { return QVariant(QMetaType(type)); }
+
+QString OneLineMessage(const QString& message)
+{
+    QStringList parts;
+    for (QString line : message.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        line = line.trimmed();
+        if (line.startsWith(QLatin1Char('-')))
+            line.remove(0, 1);
+        if (!line.isEmpty())
+            parts << line;
+    }
+    return parts.join(QStringLiteral("; "));
+}

@@ -1,8 +1,7 @@
 #include "exchange/SampleWriting.h"
 
-#include "database/DataModules.h"
-#include "database/DbError.h"
 #include "exchange/SampleReading.h"
+#include "exchange/StoreRows.h"
 
 #include <array>
 #include <cmath>
@@ -12,37 +11,7 @@
 
 namespace {
 
-DbConnection& Target() { return RefData().SQLConnection; }
-
-// Zero is stored as NULL ("no value").
-QVariant OrNull(double value) { return value != 0 ? QVariant(value) : NullOf(QMetaType::Double); }
-QVariant OrNull(qint32 value) { return value != 0 ? QVariant(value) : NullOf(QMetaType::Int); }
-
-// The database's reason in one line (the engine's messages come in several).
-QString Reason(const DbError& error)
-{
-    QStringList parts;
-    for (QString line : error.message().split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        line = line.trimmed();
-        if (line.startsWith(QLatin1Char('-')))
-            line.remove(0, 1);
-        if (!line.isEmpty())
-            parts << line;
-    }
-    return parts.join(QStringLiteral("; "));
-}
-
-// Runs an insert whose failure skips the row; the row and the reason go to the error list.
-bool InsertOrSkip(TALLFiders& all, SqlStatement& insert, const QString& row)
-{
-    try {
-        insert.exec();
-        return true;
-    } catch (const DbError& error) {
-        all.AddError(row + QStringLiteral(": ") + Reason(error));
-        return false;
-    }
-}
+DbConnection& Target() { return TargetConnection(); }
 
 QString SampleRow(const char* table, qint32 sampleIdent, qint32 guid)
 {
@@ -65,7 +34,7 @@ void InsertPSample(TALLFiders& all, const TSample& s)
         .bind(QStringLiteral("tau"), OrNull(s.Tau))
         .bind(QStringLiteral("Temperature"), OrNull(s.Temperature))
         .bind(QStringLiteral("T"), OrNull(s.T));
-    InsertOrSkip(all, insert, SampleRow("PSamples", s.SampleIdent, s.GUID));
+    RunOrSkip(all, insert, SampleRow("PSamples", s.SampleIdent, s.GUID));
 }
 
 void InsertWSample(TALLFiders& all, const TSample& s)
@@ -82,7 +51,7 @@ void InsertWSample(TALLFiders& all, const TSample& s)
         .bind(QStringLiteral("Temperature"), OrNull(s.Temperature))
         .bind(QStringLiteral("T"), OrNull(s.T))
         .bind(QStringLiteral("SampleType"), OrNull(s.SampleType));
-    InsertOrSkip(all, insert, SampleRow("WSamples", s.SampleIdent, s.GUID));
+    RunOrSkip(all, insert, SampleRow("WSamples", s.SampleIdent, s.GUID));
 }
 
 // A load belongs to its node; after the node was stored, that is the node's new key.
@@ -102,7 +71,7 @@ void InsertPLoad(TALLFiders& all, const TSample& s)
             .bind(QStringLiteral("P"), s.P)
             .bind(QStringLiteral("Q"), OrNull(s.Q))
             .bind(QStringLiteral("U"), OrNull(s.U));
-        InsertOrSkip(all, insert, SampleRow("PLoadsGenerators", s.SampleIdent, node));
+        RunOrSkip(all, insert, SampleRow("PLoadsGenerators", s.SampleIdent, node));
         return;
     }
     SqlStatement& insert = Target().statement(QStringLiteral(
@@ -112,7 +81,7 @@ void InsertPLoad(TALLFiders& all, const TSample& s)
         .bind(QStringLiteral("LoadType"), OrNull(qint32(s.LoadType)))
         .bind(QStringLiteral("Param1"), OrNull(s.P))
         .bind(QStringLiteral("Param2"), OrNull(s.Q));
-    InsertOrSkip(all, insert, SampleRow("PLoads", s.SampleIdent, node));
+    RunOrSkip(all, insert, SampleRow("PLoads", s.SampleIdent, node));
 }
 
 void InsertWLoad(TALLFiders& all, const TSample& s)
@@ -128,7 +97,7 @@ void InsertWLoad(TALLFiders& all, const TSample& s)
             .bind(QStringLiteral("Imax"), OrNull(s.Imax))
             .bind(QStringLiteral("Kzap"), OrNull(s.Kz))
             .bind(QStringLiteral("sqrKfg"), OrNull(s.sqrKfg));
-        InsertOrSkip(all, insert, SampleRow("WLoadsGenerators", s.SampleIdent, s.GUID));
+        RunOrSkip(all, insert, SampleRow("WLoadsGenerators", s.SampleIdent, s.GUID));
         return;
     }
     SqlStatement& insert = Target().statement(QStringLiteral(
@@ -141,7 +110,7 @@ void InsertWLoad(TALLFiders& all, const TSample& s)
         .bind(QStringLiteral("Kzap"), OrNull(s.Kz))
         .bind(QStringLiteral("sqrKfg"), OrNull(s.sqrKfg))
         .bind(QStringLiteral("T"), OrNull(s.T));
-    InsertOrSkip(all, insert, SampleRow("WLoads", s.SampleIdent, s.GUID));
+    RunOrSkip(all, insert, SampleRow("WLoads", s.SampleIdent, s.GUID));
 }
 
 void InsertLVPLoad(TALLFiders& all, const TLVPLoadClass& load, qint32 node)
@@ -153,7 +122,7 @@ void InsertLVPLoad(TALLFiders& all, const TLVPLoadClass& load, qint32 node)
         .bind(QStringLiteral("LoadType"), 3)
         .bind(QStringLiteral("Param1"), load.P)
         .bind(QStringLiteral("Param2"), LoadPowerFactor(load.P, load.Q));
-    InsertOrSkip(all, insert, SampleRow("LVPLoads", load.SampleIdent, node));
+    RunOrSkip(all, insert, SampleRow("LVPLoads", load.SampleIdent, node));
 }
 
 void InsertLVWSample(TALLFiders& all, const TLVSampleClass& s, qint32 line)
@@ -184,7 +153,7 @@ void InsertLVWSample(TALLFiders& all, const TLVSampleClass& s, qint32 line)
         .bind(QStringLiteral("sqrKfg"), OrNull(s.Tau));
     for (const char* always : {"Temperature", "ImaxA", "ImaxB", "ImaxC", "U2A", "U2B", "U2C"})
         insert.bind(QLatin1String(always), none);
-    InsertOrSkip(all, insert, SampleRow("LVWSamples", s.SampleIdent, line));
+    RunOrSkip(all, insert, SampleRow("LVWSamples", s.SampleIdent, line));
 }
 
 // Results --------------------------------------------------------------------------------------
@@ -335,7 +304,7 @@ qint32 EnsureResultHead(TALLFiders& all, const ResultTables& tables, qint32 guid
         .bind(QStringLiteral("CalcType"), group.CalcType)
         .bind(QStringLiteral("SampleIdent"), group.SampleIdent)
         .bind(QStringLiteral("GUID"), guid);
-    return InsertOrSkip(all, insert, ResultRow(tables.head, group, guid)) ? ident : -1;
+    return RunOrSkip(all, insert, ResultRow(tables.head, group, guid)) ? ident : -1;
 }
 
 // The power or energy row of the group under its head row; a value the group lacks is stored as 0.
@@ -349,7 +318,7 @@ void InsertResultsAdd(TALLFiders& all, qint32 head, const char* table, const QSt
         insert.bind(column, value);
     }
     insert.bind(QStringLiteral("Ident"), head).bind(QStringLiteral("Balance"), group.Owner);
-    InsertOrSkip(all, insert, ResultRow(table, group, guid));
+    RunOrSkip(all, insert, ResultRow(table, group, guid));
 }
 
 enum class Part { Power, Energy, Both };

@@ -39,6 +39,9 @@ public:
     std::vector<Message> messages;
     std::vector<LoginRequest> loginDialogs; // as the dialogs were opened (before the user typed)
     std::vector<QString> statuses;
+    // Progress windows: -(maximum + 1) when one opens, the positions it is moved to, -1 when it closes.
+    std::vector<int> progress;
+    int beeps = 0;
     struct ErrorList {
         QStringList lines;
         QString caption;
@@ -68,6 +71,10 @@ public:
     bool askLogin(LoginRequest& request) override;
     bool isShiftPressed() override { return shiftPressed; }
     void showStatus(const QString& text) override { statuses.push_back(text); }
+    void startProgress(int maximum) override { progress.push_back(-maximum - 1); }
+    void setProgress(int position) override { progress.push_back(position); }
+    void finishProgress() override { progress.push_back(-1); }
+    void beep() override { ++beeps; }
     void showErrorList(const QStringList& lines, const QString& caption) override
     {
         errorLists.push_back({lines, caption});

@@ -44,18 +44,10 @@ void PrintHelp()
                 "Exit codes: 0 success, 1 error, 2 wrong arguments, 3 references missing (info).\n");
 }
 
-// One line on stderr: the engine's messages come in several lines ("-File size is less than expected").
+// One line on stderr, also for the engine's messages of several lines.
 void PrintError(const QString& text)
 {
-    QStringList parts;
-    for (QString line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        line = line.trimmed();
-        if (line.startsWith(QLatin1Char('-')))
-            line.remove(0, 1);
-        if (!line.isEmpty())
-            parts << line;
-    }
-    std::fprintf(stderr, "moxexchange: %s\n", parts.join(QStringLiteral("; ")).toUtf8().constData());
+    std::fprintf(stderr, "moxexchange: %s\n", OneLineMessage(text).toUtf8().constData());
 }
 
 } // namespace

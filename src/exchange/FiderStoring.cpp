@@ -1,0 +1,469 @@
+#include "exchange/FiderStoring.h"
+
+#include "common/UserInteraction.h"
+#include "common/Value.h"
+#include "exchange/SampleWriting.h"
+#include "exchange/StoreRows.h"
+#include "references/RefCollection.h"
+
+#include <unordered_map>
+
+namespace {
+
+SqlStatement& Statement(const char* sql) { return TargetConnection().statement(QString::fromUtf8(sql)); }
+
+// A section whose insert is refused is tried once more under a name made of this counter; every new
+// supply centre starts it again.
+int g_sectionRetry = 0;
+
+// Opens the progress window for a run and closes it however the run ends.
+class Progress {
+public:
+    explicit Progress(int maximum) { Interaction().startProgress(maximum); }
+    ~Progress() { Interaction().finishProgress(); }
+    Progress(const Progress&) = delete;
+    Progress& operator=(const Progress&) = delete;
+};
+
+// Hierarchy -------------------------------------------------------------------------------------
+
+// A networks enterprise the import cannot do without: a refusal ends the import.
+qint32 InsertPES(const QString& name, qint32 owner)
+{
+    SqlStatement& insert =
+        Statement(R"( INSERT INTO "PES" ("GUID","Name","OwnerGUID") VALUES (:GUID,:Name,:AOEnergo) RETURNING "GUID")");
+    insert.bind(QStringLiteral("GUID"), 0).bind(QStringLiteral("Name"), OrNull(name)).bind(QStringLiteral("AOEnergo"), owner);
+    insert.exec();
+    insert.next();
+    const qint32 key = IntValue(insert.value(0));
+    insert.finish();
+    return key;
+}
+
+// A district or supply centre; 0 when refused.
+qint32 InsertLevel(TALLFiders& all, const char* sql, const QString& name, qint32 owner, const QString& what)
+{
+    SqlStatement& insert = Statement(sql);
+    insert.bind(QStringLiteral("GUID"), 0).bind(QStringLiteral("Name"), OrNull(name)).bind(QStringLiteral("PES"), owner);
+    return InsertReturningKey(all, insert, QStringLiteral("Не записан %1 «%2»").arg(what, name)).value_or(0);
+}
+
+// A section with its voltage; refused, it is tried once more under the retry counter as its name; -1
+// when refused again.
+qint32 InsertSection(TALLFiders& all, const QString& name, qint32 owner, double unom)
+{
+    RefClasses::EnsureUnom(unom);
+    SqlStatement& insert =
+        Statement(R"( INSERT INTO "Sections"  ("Name","OwnerGUID","Unom") VALUES (:Name,:OwnerGUID,:Unom) RETURNING "GUID")");
+    const auto run = [&](const QString& text) {
+        insert.bind(QStringLiteral("Name"), OrNull(text)).bind(QStringLiteral("OwnerGUID"), owner).bind(QStringLiteral("Unom"), unom);
+        return InsertReturningKey(all, insert, QStringLiteral("Не записана секция «%1»").arg(text));
+    };
+    if (const auto key = run(name))
+        return *key;
+    ++g_sectionRetry;
+    return run(QString::number(g_sectionRetry)).value_or(-1);
+}
+
+// Feeders, nodes and lines ----------------------------------------------------------------------
+
+qint32 InsertFider(TALLFiders& all, const TFiderClass& f)
+{
+    SqlStatement& insert = Statement(
+        R"( insert into "Fiders" ("Name","OwnerGUID","Dkor") values (:NAME,:OwnerGUID,:Dkor) RETURNING "GUID")");
+    insert.bind(QStringLiteral("NAME"), OrNull(f.Name))
+        .bind(QStringLiteral("OwnerGUID"), f.NewOwnerGUID)
+        .bind(QStringLiteral("Dkor"), OrNull(f.Dkor));
+    return InsertReturningKey(all, insert, QStringLiteral("Не записан фидер «%1»").arg(f.Name)).value_or(-1);
+}
+
+void InsertCoors(qint32 guid, qint32 x, qint32 y, qint32 deltaX, qint32 deltaY, qint32 rule, qint32 additional)
+{
+    SqlStatement& insert = Statement(
+        R"( insert into "Coors" ("GUID","X","Y","deltaX","deltaY","Rule","Additional") values (:GUID,:X,:Y,:deltaX,:deltaY,:Rule,:Additional))");
+    insert.bind(QStringLiteral("GUID"), guid)
+        .bind(QStringLiteral("X"), OrNull(x))
+        .bind(QStringLiteral("Y"), OrNull(y))
+        .bind(QStringLiteral("deltaX"), OrNull(deltaX))
+        .bind(QStringLiteral("deltaY"), OrNull(deltaY))
+        .bind(QStringLiteral("Rule"), OrNull(rule))
+        .bind(QStringLiteral("Additional"), OrNull(additional))
+        .exec();
+}
+
+// The node's key in the target. The head node is stored under the feeder's key; a node the database
+// refuses stands for the feeder's key too, and nothing more is stored for it.
+qint32 InsertNode(TALLFiders& all, TACNodeLoadInfo& node, qint32 fider, bool head)
+{
+    TACNodeSaveInfo& si = node.si;
+    SqlStatement& insert = Statement(
+        R"( insert into "Nodes" ("Info","Transf","PositionOtp","TPType","onBalance","OwnerGUID","GUID") values (:Info,:Transf,:PositionOtp,:TPType,:onBalance,:OwnerGUID,:GUID) RETURNING "GUID")");
+    insert.bind(QStringLiteral("Info"), OrNull(HasValue(node.info) ? node.info : si.Name))
+        .bind(QStringLiteral("Transf"), OrNull(si.NewTransf))
+        .bind(QStringLiteral("PositionOtp"), OrNull(qint32(0)))
+        .bind(QStringLiteral("TPType"), OrNull(qint32(si.TPType)))
+        .bind(QStringLiteral("onBalance"), OrNull(StoredBalance(si.Balance.Ident)))
+        .bind(QStringLiteral("OwnerGUID"), fider)
+        .bind(QStringLiteral("GUID"), head ? fider : 0);
+    const auto stored = InsertReturningKey(all, insert, QStringLiteral("Не записан узел %1 фидера %2").arg(si.GUID).arg(fider));
+    if (!stored)
+        return fider;
+    const qint32 key = head ? fider : *stored;
+    if (si.Rule == 0 && si.Additional == 0) {
+        si.Rule = head ? 8 : 12;
+        si.Additional = 5;
+    }
+    InsertCoors(key, si.X, si.Y, si.deltaX, si.deltaY, si.Rule, si.Additional);
+    if (si.TypeNode == 2) {
+        SqlStatement& generator = Statement(
+            R"(INSERT into "Generators" ("GUID", "BaseGenerator", "Unom", "Qmin", "Qmax")  values  (:guid, :BaseGenerator, :unom, :qmin, :qmax))");
+        generator.bind(QStringLiteral("guid"), key)
+            .bind(QStringLiteral("BaseGenerator"), qint32(si.GenType))
+            .bind(QStringLiteral("unom"), OrNull(si.UnomGen))
+            .bind(QStringLiteral("qmin"), OrNull(si.Qmin))
+            .bind(QStringLiteral("qmax"), OrNull(si.Qmax))
+            .exec();
+    }
+    return key;
+}
+
+qint32 InsertLine(TALLFiders& all, const TACLineLoadInfo& line, qint32 fider)
+{
+    const TACLineSaveInfo& si = line.si;
+    SqlStatement& insert = Statement(
+        R"( insert into "Lines" ("Node1","Node2","Info","Provod","State","LineLength","Kpl","onBalance","Idop1","Idop2","Structures","OwnerGUID") values (:Node1,:Node2,:Info,:Provod,:State,:LineLength,:Kpl,:onBalance,:Idop1,:Idop2,:Structures,:OwnerGUID) RETURNING "GUID")");
+    insert.bind(QStringLiteral("Node1"), si.node1)
+        .bind(QStringLiteral("Node2"), si.node2)
+        .bind(QStringLiteral("Info"), line.info)
+        .bind(QStringLiteral("Provod"), si.Provod)
+        .bind(QStringLiteral("State"), qint32(si.State))
+        .bind(QStringLiteral("LineLength"), OrNull(si.LineLength))
+        .bind(QStringLiteral("Kpl"), si.Kpl > 0 ? QVariant(qint32(si.Kpl)) : NullOf(QMetaType::Int))
+        .bind(QStringLiteral("onBalance"), OrNull(StoredBalance(si.onBalance.Ident)))
+        .bind(QStringLiteral("Idop1"), OrNull(si.Idop1))
+        .bind(QStringLiteral("Idop2"), OrNull(si.Idop2))
+        .bind(QStringLiteral("Structures"), OrNull(si.Structure.Ident))
+        .bind(QStringLiteral("OwnerGUID"), fider);
+    return InsertReturningKey(all, insert, QStringLiteral("Не записана линия %1 фидера %2").arg(si.GUID).arg(fider)).value_or(-1);
+}
+
+void InsertDoubleLine(TALLFiders& all, qint32 line, const TDoubleLine& section)
+{
+    SqlStatement& insert =
+        Statement(R"( insert into "DoubleLines" ("GUID","Provod","LineLength") values (:GUID,:Provod,:LineLength))");
+    insert.bind(QStringLiteral("GUID"), line)
+        .bind(QStringLiteral("Provod"), OrNull(section.Provod))
+        .bind(QStringLiteral("LineLength"), OrNull(section.LineLength));
+    RunOrSkip(all, insert, QStringLiteral("Не записан участок линии %1").arg(line));
+}
+
+bool InsertExLine(TALLFiders& all, qint32 guid1, qint32 guid2, qint32 state)
+{
+    SqlStatement& insert = Statement(R"(Insert into "ExLines" (GUID1,GUID2,"State") Values  (:GUID1,:GUID2,:State) )");
+    insert.bind(QStringLiteral("GUID1"), guid1).bind(QStringLiteral("GUID2"), guid2).bind(QStringLiteral("State"), OrNull(state));
+    return RunOrSkip(all, insert, QStringLiteral("Не записана связь узлов %1 и %2").arg(guid1).arg(guid2));
+}
+
+// The scheme of a stored feeder: nodes (each recorded in the identifier map, its lines' ends, samples
+// and 0.38 kV lines following its new key), then lines with their sections. `written` collects the
+// source key and new key of every node.
+void WriteScheme(TALLFiders& all, TFiderClass& f, std::unordered_map<qint32, qint32>& written)
+{
+    const qint32 fider = f.GUID();
+    // Samples follow their object's new key once: a new key equal to another object's source key must
+    // not carry that object's samples along.
+    std::unordered_map<qint32, qint32> sampleOwners;
+    for (int i = 0; i < f.CountNodes(); ++i) {
+        TACNodeLoadInfo& node = f.NodeAt(i)->Node();
+        const qint32 source = node.si.GUID;
+        const bool head = node.si.GUID == node.si.OwnerGUID;
+        const qint32 key = InsertNode(all, node, fider, head);
+        all.GUIDEx.AddItem(key, source);
+        node.si.GUID = key;
+        written.emplace(node.si._GUID, key);
+        f.UpdateLineNode(source, key);
+        if (head) {
+            f.Rezults().FiderIdent = key;
+            f.Rezults().UpdatedGuid = true;
+        } else {
+            sampleOwners.emplace(source, key);
+        }
+        MoveLVFiderOwner(all, source, key);
+    }
+    for (int i = 0; i < f.CountSamples(); ++i) {
+        TSampleClass& holder = *f.SampleAt(i);
+        const auto owner = sampleOwners.find(holder.Sample().GUID);
+        if (owner != sampleOwners.end() && !holder.UpdatedGuid) {
+            holder.Sample().GUID = owner->second;
+            holder.UpdatedGuid = true;
+        }
+    }
+    for (int i = 0; i < f.CountLines(); ++i) {
+        TACLineLoadInfo& line = f.LineAt(i)->Line();
+        const qint32 key = InsertLine(all, line, fider);
+        line.si.GUID = key;
+        if (line.si.Provod == -2 && key != -1)
+            for (int s = 0; s < line.DLinesCount(); ++s)
+                InsertDoubleLine(all, key, *line.DLine(s));
+    }
+}
+
+// A feeder that goes into an existing one brings only samples and results: head samples and results
+// take the existing feeder's key; node loads take their node's key in the target where the identifier
+// map knows it, and are skipped (listed) where it does not.
+void TakeIntoExisting(TALLFiders& all, TFiderClass& f, qint32 source)
+{
+    f.ReplaceSampleOwner(f.SampleGUID, source);
+    for (int i = 0; i < f.CountSamples(); ++i) {
+        TSampleClass& holder = *f.SampleAt(i);
+        TSample& s = holder.Sample();
+        if (s.GUID == f.SampleGUID && holder.UpdatedGuid)
+            continue;
+        s.NodeParent = nullptr; // the feeder's own nodes are not stored
+        if (const qint32 node = all.GUIDEx.FindMOX(s.GUID)) {
+            s.GUID = node;
+            holder.UpdatedGuid = true;
+        } else {
+            holder.UpdatedGuid = false;
+            all.AddError(QStringLiteral("Не записан замер узла %1 фидера «%2»: узел не найден в базе").arg(s.GUID).arg(f.Name));
+        }
+    }
+    f.Rezults().FiderIdent = f.SampleGUID;
+    f.Rezults().UpdatedGuid = true;
+}
+
+// 0.38 kV lines ---------------------------------------------------------------------------------
+
+qint32 InsertLVFider(TALLFiders& all, const TLVFider& lv)
+{
+    SqlStatement& insert = Statement(
+        R"( insert into "LVFiders" ("Name","OwnerGUID","Unom","Dkor") values (:NAME,:OwnerGUID,0.38,:Dkor) RETURNING "GUID")");
+    insert.bind(QStringLiteral("NAME"), OrNull(lv.Name))
+        .bind(QStringLiteral("OwnerGUID"), lv.NewOwnerGUID)
+        .bind(QStringLiteral("Dkor"), OrNull(lv.Dkor));
+    return InsertReturningKey(all, insert, QStringLiteral("Не записана линия 0,38 кВ «%1»").arg(lv.Name)).value_or(-1);
+}
+
+qint32 InsertLVNode(TALLFiders& all, const TLVNode& node, qint32 line, bool head)
+{
+    SqlStatement& insert = Statement(
+        R"( insert into "LVNodes" ("Info","OwnerGUID","GUID") values (:Info,:OwnerGUID,:GUID) RETURNING "GUID")");
+    insert.bind(QStringLiteral("Info"), OrNull(node.info))
+        .bind(QStringLiteral("OwnerGUID"), line)
+        .bind(QStringLiteral("GUID"), head ? QVariant(line) : NullOf(QMetaType::Int));
+    const auto stored =
+        InsertReturningKey(all, insert, QStringLiteral("Не записан узел %1 линии 0,38 кВ %2").arg(node.GUID).arg(line));
+    if (!stored)
+        return line;
+    const qint32 key = head ? line : *stored;
+    InsertCoors(key, node.X, node.Y, node.deltaX, node.deltaY, node.Rule, node.Additional);
+    if (const TLVConsumer* c = node.Consumer.get()) {
+        SqlStatement& consumer = Statement(
+            R"( insert into "LVConsumers" ("GUID","onBalance","Phase","TypeLoad","Pust","CosFi") values (:GUID,:onBalance,:Phase,:TypeLoad,:Pust,:CosFi))");
+        consumer.bind(QStringLiteral("GUID"), key)
+            .bind(QStringLiteral("onBalance"), OrNull(qint32(c->onBalance)))
+            .bind(QStringLiteral("Phase"), OrNull(qint32(c->phase)))
+            .bind(QStringLiteral("TypeLoad"), OrNull(qint32(c->typeload)))
+            .bind(QStringLiteral("Pust"), OrNull(c->Pust))
+            .bind(QStringLiteral("CosFi"), OrNull(c->cosfi));
+        RunOrSkip(all, consumer, QStringLiteral("Не записан потребитель узла %1").arg(key));
+    }
+    return key;
+}
+
+qint32 InsertLVLine(TALLFiders& all, const TLVLine& segment, qint32 line)
+{
+    SqlStatement& insert = Statement(
+        R"( insert into "LVLines" ("Node1","Node2","Info","Phase","ProvodPhase","ProvodNull","State","LineLength","Kpl","onBalance","Structures","OwnerGUID") values (:Node1,:Node2,:Info,:Phase,:ProvodPhase,:ProvodNull,:State,:LineLength,:Kpl,:onBalance,:Structures,:OwnerGUID) RETURNING "GUID")");
+    insert.bind(QStringLiteral("Node1"), segment.node1)
+        .bind(QStringLiteral("Node2"), segment.node2)
+        .bind(QStringLiteral("Info"), segment.info)
+        .bind(QStringLiteral("Phase"), qint32(segment.phase))
+        .bind(QStringLiteral("ProvodPhase"), segment.provodphase)
+        .bind(QStringLiteral("ProvodNull"), segment.provodnull)
+        .bind(QStringLiteral("State"), qint32(segment.State))
+        .bind(QStringLiteral("LineLength"), OrNull(segment.length))
+        .bind(QStringLiteral("Kpl"), segment.Kpl > 0 ? QVariant(qint32(segment.Kpl)) : NullOf(QMetaType::Int))
+        .bind(QStringLiteral("onBalance"), OrNull(qint32(segment.onBalance)))
+        .bind(QStringLiteral("Structures"), OrNull(qint32(segment.structurte)))
+        .bind(QStringLiteral("OwnerGUID"), line);
+    return InsertReturningKey(all, insert, QStringLiteral("Не записан участок %1 линии 0,38 кВ %2").arg(segment.GUID).arg(line))
+        .value_or(-1);
+}
+
+} // namespace
+
+qint32 StoredBalance(qint32 balance)
+{
+    if (balance == 4)
+        return 1;
+    return balance >= 5 ? 3 : balance;
+}
+
+void WriteOwnersToBD(TALLFiders& all)
+{
+    for (int i = 0; i < all.CountOwnersWrite(); ++i) {
+        TOwnerItem& owner = *all.OwnerWrite(i);
+        if (!owner.isNewGuid)
+            continue;
+        const qint32 old = owner.GUID;
+        qint32 key = old;
+        switch (owner.Lvl) {
+        case 1:
+            key = InsertPES(owner.Name, owner.OwnerGUID);
+            break;
+        case 2:
+            key = InsertLevel(all, R"( INSERT INTO "RES" ("GUID","Name","OwnerGUID") VALUES (:GUID,:Name,:PES) RETURNING "GUID")",
+                              owner.Name, owner.OwnerGUID, QStringLiteral("район"));
+            break;
+        case 3:
+            key = InsertLevel(all,
+                              R"( INSERT INTO "Centers" ("GUID","Name","OwnerGUID") VALUES (:GUID,:Name,:PES) RETURNING "GUID")",
+                              owner.Name, owner.OwnerGUID, QStringLiteral("центр питания"));
+            g_sectionRetry = 0;
+            break;
+        case 4: {
+            double unom = 6;
+            for (int f = 0; f < all.CountFiders(); ++f)
+                if (all.Fider(f)->OwnerGUID == old) {
+                    unom = all.Fider(f)->Unom;
+                    break;
+                }
+            key = InsertSection(all, owner.Name, owner.OwnerGUID, unom);
+            for (int f = 0; f < all.CountFiders(); ++f)
+                if (all.Fider(f)->NewOwnerGUID == old)
+                    all.Fider(f)->NewOwnerGUID = key;
+            break;
+        }
+        default: // companies are never made by an import
+            break;
+        }
+        owner.isNewGuid = false;
+        owner.GUID = key;
+        if (owner.Lvl >= 1 && owner.Lvl <= 4 && key != old)
+            for (int j = 0; j < all.CountOwnersWrite(); ++j) {
+                TOwnerItem& child = *all.OwnerWrite(j);
+                if (child.Lvl == owner.Lvl + 1 && child.OwnerGUID == old && child.isNewOwner) {
+                    child.OwnerGUID = key;
+                    child.isNewOwner = false;
+                }
+            }
+    }
+}
+
+void DeleteFidersFromBD(TALLFiders& all)
+{
+    for (const qint32 guid : all.DelFiders())
+        Statement(R"(delete from "Fiders" f where f."GUID"=:p1)").bindNumbered({QVariant(guid)}).exec();
+    all.DelFiders().clear();
+}
+
+void WriteFidersToBD(TALLFiders& all)
+{
+    const Progress progress(all.CountFiders());
+    std::unordered_map<qint32, qint32> written; // node keys: source, target
+    for (int i = 0; i < all.CountFiders(); ++i) {
+        TFiderClass& f = *all.Fider(i);
+        if (!f.selected)
+            continue;
+        Interaction().setProgress(i);
+        f.selected = false;
+        const qint32 source = f.GUID();
+        if (f.SamplesOnly) {
+            TakeIntoExisting(all, f, source);
+        } else {
+            const qint32 key = InsertFider(all, f);
+            f.SetGUID(key);
+            if (key != -1) {
+                f.ReplaceSampleOwner(key, source);
+                all.GUIDEx.AddItem(key, source);
+                if (Has(f.Options, flTopology))
+                    WriteScheme(all, f, written);
+            }
+        }
+        if (f.GUID() == -1)
+            continue; // nothing of a feeder the database refused
+        if (Has(all.Options, flSelectedSamples))
+            WriteFiderSamples(all, f);
+        if (Has(all.Options, flSelectedResults))
+            WriteFiderResults(all, f);
+    }
+    // Links between stored nodes only.
+    TExLines& links = all.ExLines();
+    for (int i = 0; i < links.ExLinesCount(); ++i) {
+        const TExLine& link = *links.ExLine(i);
+        const auto end1 = written.find(link.GUID1);
+        const auto end2 = written.find(link.GUID2);
+        if (end1 != written.end() && end2 != written.end())
+            InsertExLine(all, end1->second, end2->second, link.State);
+    }
+}
+
+void WriteLVFidersToBD(TALLFiders& all)
+{
+    const Progress progress(all.LVFiderCount());
+    for (int i = 0; i < all.LVFiderCount(); ++i) {
+        TLVFider& lv = *all.LVFider(i);
+        if (!lv.selected)
+            continue;
+        Interaction().setProgress(i);
+        lv.selected = false;
+        const qint32 source = lv.GUID;
+        lv.OldGUID = source;
+        if (lv.SamplesOnly) {
+            // Only loads and results go into the existing line.
+            lv.UpdateSampleGuid(lv.SampleGUID, source);
+            lv.GUID = lv.SampleGUID;
+        } else {
+            const qint32 key = InsertLVFider(all, lv);
+            if (key == -1)
+                continue; // nothing of a line the database refused
+            lv.GUID = key;
+            lv.UpdateSampleGuid(key, source);
+            all.GUIDEx.AddItem(key, source);
+            if (Has(all.Options, flTopology)) {
+                for (int n = 0; n < lv.CountNodes(); ++n) {
+                    TLVNode& node = *lv.Node(n);
+                    const qint32 out = node.GUID;
+                    const qint32 nodeKey = InsertLVNode(all, node, key, out == lv.OldGUID);
+                    node.GUID = nodeKey;
+                    all.GUIDEx.AddItem(nodeKey, out);
+                    lv.UpdateLineNode(out, nodeKey);
+                    lv.UpdateSampleGuid(nodeKey, out);
+                }
+                for (int s = 0; s < lv.CountLines(); ++s)
+                    lv.Line(s)->GUID = InsertLVLine(all, *lv.Line(s), key);
+            }
+        }
+        // The line's results are stored under its key in the target, which it now has.
+        lv.Results.UpdatedGuid = true;
+        if (Has(all.Options, flSelectedSamples))
+            WriteLVSamples(all, lv);
+        if (Has(all.Options, flSelectedResults))
+            WriteLVResults(all, lv);
+    }
+}
+
+void MoveLVFiderOwner(TALLFiders& all, qint32 oldIdent, qint32 newIdent)
+{
+    for (int i = 0; i < all.LVFiderCount(); ++i) {
+        TLVFider& lv = *all.LVFider(i);
+        if (lv.OwnerGUID != oldIdent)
+            continue;
+        lv.NewOwnerGUID = newIdent;
+        if (TLVNode* node = lv.GetNodeByGUID(oldIdent))
+            node->GUID = newIdent;
+        lv.UpdateLineNode(oldIdent, newIdent);
+    }
+}
+
+qint32 FindNewNodeGUID(const TALLFiders& all, qint32 sourceIdent)
+{
+    for (int i = 0; i < all.CountFiders(); ++i) {
+        const TFiderClass& f = *all.Fider(i);
+        for (int n = 0; n < f.CountNodes(); ++n)
+            if (f.NodeAt(n)->Node().si._GUID == sourceIdent)
+                return f.NodeAt(n)->Node().si.GUID;
+    }
+    return -1;
+}

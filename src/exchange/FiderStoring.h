@@ -1,0 +1,31 @@
+#pragma once
+// Storing an import's feeders into the target database: new hierarchy levels, feeders with nodes,
+// coordinates, generators, lines and sections, the links between feeders, 0.38 kV lines with their
+// nodes, consumers and segments, and (through the sample writers) samples and results. Every new key
+// is the one the insert returns; children are written with their parents' new keys and the
+// identifier map records new against old.
+//
+// Everything runs in the connection's open transaction (the import's). Rows the database refuses where
+// the import can go on without them are skipped and named with the reason in the container's error
+// list; errors that leave the import incomplete (a networks enterprise, coordinates or generator data
+// that cannot be stored) throw, and the caller rolls the whole import back.
+
+#include "exchange/AllFiders.h"
+
+// Inserts the levels of the write-owner table still to be made, parents before children; sections take
+// the voltage of their first feeder, feeders and child levels the new keys.
+void WriteOwnersToBD(TALLFiders& all);
+// Deletes the feeders listed for deletion (with everything that hangs on them), then empties the list.
+void DeleteFidersFromBD(TALLFiders& all);
+// The selected feeders, then the links between their nodes.
+void WriteFidersToBD(TALLFiders& all);
+// The selected 0.38 kV lines.
+void WriteLVFidersToBD(TALLFiders& all);
+
+// The 0.38 kV lines hanging on a node that got a new key follow it.
+void MoveLVFiderOwner(TALLFiders& all, qint32 oldIdent, qint32 newIdent);
+// The target key of the first stored node that had that key in the source; -1 when none.
+qint32 FindNewNodeGUID(const TALLFiders& all, qint32 sourceIdent);
+
+// The balance group a medium-voltage node or line is stored with: 4 becomes 1, 5 and above 3.
+qint32 StoredBalance(qint32 balance);

@@ -1,0 +1,36 @@
+#include "exchange/StoreRows.h"
+
+#include "common/Value.h"
+#include "database/DataModules.h"
+#include "database/DbError.h"
+
+DbConnection& TargetConnection() { return RefData().SQLConnection; }
+
+QVariant OrNull(double value) { return value != 0 ? QVariant(value) : NullOf(QMetaType::Double); }
+QVariant OrNull(qint32 value) { return value != 0 ? QVariant(value) : NullOf(QMetaType::Int); }
+QVariant OrNull(const QString& text) { return HasValue(text) ? QVariant(text) : NullOf(QMetaType::QString); }
+QVariant OrNull(const QDateTime& value)
+{
+    return value.isValid() && HasValue(QVariant(value)) ? QVariant(value) : NullOf(QMetaType::QDateTime);
+}
+
+bool RunOrSkip(TALLFiders& all, SqlStatement& statement, const QString& row)
+{
+    try {
+        statement.exec();
+        return true;
+    } catch (const DbError& error) {
+        all.AddError(row + QStringLiteral(": ") + OneLineMessage(error.message()));
+        return false;
+    }
+}
+
+std::optional<qint32> InsertReturningKey(TALLFiders& all, SqlStatement& insert, const QString& row)
+{
+    if (!RunOrSkip(all, insert, row))
+        return std::nullopt;
+    insert.next();
+    const qint32 key = IntValue(insert.value(0));
+    insert.finish();
+    return key;
+}

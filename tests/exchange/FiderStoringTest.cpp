@@ -1,0 +1,249 @@
+// Storing an import's hierarchy levels, feeders, schemes, links and 0.38 kV lines into a target.
+#include "exchange/FiderStoring.h"
+
+#include "database/DataModules.h"
+#include "demo/DemoNetwork.h"
+
+#include "support/QtPrinters.h"
+#include "support/ScriptedInteraction.h"
+#include "support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class FiderStoring : public ::testing::Test {
+protected:
+    TestDatabase db;
+    ScriptedInteraction ui;
+    TALLFiders all;
+    qint32 company = 0, pes = 0, section = 0;
+
+    void SetUp() override
+    {
+        FillDemoNetwork(db.connection(), DemoOptions{1, 3});
+        company = db.scalar(QStringLiteral(R"(select min(GUID) from "AOEnergo")"));
+        pes = db.scalar(QStringLiteral(R"(select min(GUID) from "PES")"));
+        section = db.scalar(QStringLiteral(R"(select min(GUID) from "Sections")"));
+        db.connection().close();
+        RefData().setDatabase(db.database());
+        Include(all.Options, flTopology);
+    }
+    void TearDown() override { RefData().SQLConnection.close(); }
+
+    static int Count(const QString& sql)
+    {
+        SqlStatement& s = RefData().SQLConnection.execute(sql);
+        const int n = s.next() ? IntValue(s.value(0)) : 0;
+        s.finish();
+        return n;
+    }
+
+    // A feeder of the file with source keys from 9000 on: head node 9000, nodes 9001.., lines 9101..
+    TFiderClass& FileFider(qint32 guid, int nodes)
+    {
+        TFiderClass& f = *all.NewFider(guid);
+        f.Name = QStringLiteral("Ф-%1").arg(guid);
+        f.Unom = 10;
+        f.selected = true;
+        f.NewOwnerGUID = section;
+        for (int i = 0; i < nodes; ++i) {
+            auto node = std::make_unique<TACNodeLoadInfo>();
+            node->si.GUID = node->si._GUID = i == 0 ? guid : guid + i;
+            node->si.OwnerGUID = guid;
+            node->si.Balance.Ident = 1;
+            f.AddNode(std::move(node));
+        }
+        for (int i = 1; i < nodes; ++i) {
+            auto line = std::make_unique<TACLineLoadInfo>();
+            line->si.GUID = guid + 100 + i;
+            line->si.node1 = i == 1 ? guid : guid + i - 1;
+            line->si.node2 = guid + i;
+            line->si.Provod = 0;
+            line->si.State = 1;
+            line->si.Kpl = 1;
+            line->si.LineLength = 0.5;
+            f.AddLine(std::move(line));
+        }
+        return f;
+    }
+
+    void Store()
+    {
+        RefData().SQLConnection.startTransaction();
+        WriteOwnersToBD(all);
+        WriteFidersToBD(all);
+        WriteLVFidersToBD(all);
+        RefData().SQLConnection.commit();
+    }
+};
+
+TEST_F(FiderStoring, NewLevelsAreWrittenParentsFirstWithTheVoltageOfTheirFeeders)
+{
+    all.AddOwner({-2, pes, QStringLiteral("Новый район"), 2, true, false}, false);
+    all.AddOwner({-3, -2, QStringLiteral("Новая ПС"), 3, true, true}, false);
+    all.AddOwner({-4, -3, QStringLiteral("СШ-1"), 4, true, true}, false);
+    all.AddOwner({-5, -3, QStringLiteral("Слишком длинное имя"), 4, true, true}, false); // longer than a section name
+    TFiderClass& a = FileFider(9000, 2);
+    a.OwnerGUID = -4;
+    a.NewOwnerGUID = -4;
+    a.Unom = 6;
+    TFiderClass& b = FileFider(9500, 2);
+    b.OwnerGUID = -5;
+    b.NewOwnerGUID = -5;
+    b.Unom = 35;
+
+    Store();
+
+    const qint32 district = all.OwnerWrite(0)->GUID;
+    const qint32 centre = all.OwnerWrite(1)->GUID;
+    EXPECT_GT(district, 0);
+    EXPECT_EQ(Count(QStringLiteral(R"(select "OwnerGUID" from "RES" where GUID=%1)").arg(district)), pes);
+    EXPECT_EQ(Count(QStringLiteral(R"(select "OwnerGUID" from "Centers" where GUID=%1)").arg(centre)), district);
+    EXPECT_EQ(Count(QStringLiteral(R"(select count(*) from "Sections" where "OwnerGUID"=%1 and "Name"='СШ-1' and "Unom"=6)").arg(centre)), 1);
+    EXPECT_EQ(Count(QStringLiteral(R"(select count(*) from "Sections" where "OwnerGUID"=%1 and "Name"='1' and "Unom"=35)").arg(centre)), 1)
+        << "retried under the counter";
+    EXPECT_EQ(Count(QStringLiteral(R"(select "OwnerGUID" from "Fiders" where GUID=%1)").arg(a.GUID())), all.OwnerWrite(2)->GUID);
+    EXPECT_EQ(Count(QStringLiteral(R"(select "OwnerGUID" from "Fiders" where GUID=%1)").arg(b.GUID())), all.OwnerWrite(3)->GUID);
+    ASSERT_EQ(all.ErrList().size(), 1);
+    EXPECT_TRUE(all.ErrList().front().contains(QStringLiteral("Слишком длинное имя")));
+}
+
+TEST_F(FiderStoring, SchemeTakesNewKeysEverywhere)
+{
+    TFiderClass& f = FileFider(9000, 4);
+    f.NodeAt(1)->Node().si.Balance.Ident = 4;
+    f.NodeAt(2)->Node().si.Balance.Ident = 7;
+    f.NodeAt(3)->Node().si.Rule = 3; // has its own rule
+    f.LineAt(0)->Line().si.onBalance.Ident = 4;
+    f.LineAt(1)->Line().si.onBalance.Ident = 9;
+    TACLineLoadInfo& multi = f.LineAt(2)->Line();
+    multi.si.Provod = -2;
+    multi.AddDLine()->LineLength = 0.2;
+    multi.AddDLine()->LineLength = 0.3;
+    TFiderClass& g = FileFider(9500, 2);
+    TFiderClass& unselected = FileFider(9700, 2);
+    unselected.selected = false;
+    for (const auto& [a, b] : {std::pair{9002, 9501}, std::pair{9003, 9701}}) {
+        TExLine* link = all.ExLines().AddExLine();
+        link->GUID1 = a;
+        link->GUID2 = b;
+        link->State = 1;
+    }
+
+    Store();
+
+    ASSERT_TRUE(all.ErrList().isEmpty()) << all.ErrList().join('\n').toStdString();
+    const qint32 key = f.GUID();
+    EXPECT_NE(key, 9000);
+    EXPECT_EQ(f.NodeAt(0)->Node().si.GUID, key) << "the head node carries the feeder's key";
+    EXPECT_EQ(Count(QStringLiteral(R"(select count(*) from "Nodes" where "OwnerGUID"=%1)").arg(key)), 4);
+    EXPECT_EQ(Count(QStringLiteral(R"(select count(*) from "Lines" l join "Nodes" a on a.GUID=l."Node1" join "Nodes" b on b.GUID=l."Node2" where l."OwnerGUID"=%1)").arg(key)), 3)
+        << "every line joins two stored nodes";
+    // Balance groups 4 -> 1 and 5 and above -> 3, for nodes and lines.
+    EXPECT_EQ(Count(QStringLiteral(R"(select "onBalance" from "Nodes" where GUID=%1)").arg(f.NodeAt(1)->Node().si.GUID)), 1);
+    EXPECT_EQ(Count(QStringLiteral(R"(select "onBalance" from "Nodes" where GUID=%1)").arg(f.NodeAt(2)->Node().si.GUID)), 3);
+    EXPECT_EQ(Count(QStringLiteral(R"(select "onBalance" from "Lines" where GUID=%1)").arg(f.LineAt(0)->Line().si.GUID)), 1);
+    EXPECT_EQ(Count(QStringLiteral(R"(select "onBalance" from "Lines" where GUID=%1)").arg(f.LineAt(1)->Line().si.GUID)), 3);
+    // Rules: 8 for the head, 12 for the others, additional 5; a node's own rule stays.
+    EXPECT_EQ(Count(QStringLiteral(R"(select "Rule"*100+"Additional" from "Coors" where GUID=%1)").arg(key)), 805);
+    EXPECT_EQ(Count(QStringLiteral(R"(select "Rule"*100+"Additional" from "Coors" where GUID=%1)").arg(f.NodeAt(1)->Node().si.GUID)), 1205);
+    EXPECT_EQ(Count(QStringLiteral(R"(select "Rule"*100+coalesce("Additional",0) from "Coors" where GUID=%1)").arg(f.NodeAt(3)->Node().si.GUID)), 300);
+    EXPECT_EQ(Count(QStringLiteral(R"(select count(*) from "DoubleLines" where GUID=%1)").arg(multi.si.GUID)), 2);
+    // The identifier map knows the feeders and nodes, new against old.
+    EXPECT_EQ(all.GUIDEx.FindOut(key), 9000);
+    EXPECT_EQ(all.GUIDEx.FindMOX(9003), f.NodeAt(3)->Node().si.GUID);
+    // Only the link between two stored nodes is stored.
+    EXPECT_EQ(Count(QStringLiteral(R"(select count(*) from "ExLines" where GUID1=%1 and GUID2=%2)")
+                        .arg(f.NodeAt(2)->Node().si.GUID).arg(g.NodeAt(1)->Node().si.GUID)), 1);
+    EXPECT_EQ(Count(QStringLiteral(R"(select count(*) from "ExLines" where GUID1=%1)").arg(f.NodeAt(3)->Node().si.GUID)), 0);
+    EXPECT_FALSE(f.selected);
+    EXPECT_EQ(Count(QStringLiteral(R"(select count(*) from "Fiders" where "Name"='Ф-9700')")), 0);
+}
+
+TEST_F(FiderStoring, RefusedRowsAreListedAndTheRestIsStored)
+{
+    TFiderClass& f = FileFider(9000, 3);
+    f.LineAt(0)->Line().info = QString(101, QLatin1Char('x')); // longer than the column: refused
+    TFiderClass& orphan = FileFider(9500, 2);
+    orphan.NewOwnerGUID = 987654321; // no such section: the feeder is refused, and nothing of it stored
+
+    Store();
+
+    EXPECT_EQ(all.ErrList().size(), 2) << all.ErrList().join('\n').toStdString();
+    EXPECT_EQ(Count(QStringLiteral(R"(select count(*) from "Lines" where "OwnerGUID"=%1)").arg(f.GUID())), 1);
+    EXPECT_EQ(orphan.GUID(), -1);
+    EXPECT_EQ(Count(QStringLiteral(R"(select count(*) from "Fiders" where "Name"='Ф-9500')")), 0);
+}
+
+TEST_F(FiderStoring, ASamplesOnlyFeederWritesNoRowsOfItsOwn)
+{
+    const qint32 existing = Count(QStringLiteral(R"(select min(GUID) from "Fiders")"));
+    const int fiders = Count(QStringLiteral(R"(select count(*) from "Fiders")"));
+    const int nodes = Count(QStringLiteral(R"(select count(*) from "Nodes")"));
+    TFiderClass& f = FileFider(9000, 3);
+    f.SamplesOnly = true;
+    f.SampleGUID = existing;
+    auto sample = std::make_unique<TSample>();
+    sample->GUID = 9000;
+    sample->TypeOfSample = _PSamples;
+    f.AddSample(std::move(sample));
+    auto load = std::make_unique<TSample>();
+    load->GUID = 9002; // a node the target does not know
+    load->TypeOfSample = _PLoads;
+    f.AddSample(std::move(load));
+
+    Store();
+
+    EXPECT_EQ(Count(QStringLiteral(R"(select count(*) from "Fiders")")), fiders);
+    EXPECT_EQ(Count(QStringLiteral(R"(select count(*) from "Nodes")")), nodes);
+    EXPECT_EQ(f.SampleAt(0)->Sample().GUID, existing);
+    EXPECT_TRUE(f.SampleAt(0)->UpdatedGuid);
+    EXPECT_FALSE(f.SampleAt(1)->UpdatedGuid);
+    EXPECT_EQ(f.Rezults().FiderIdent, existing);
+    ASSERT_EQ(all.ErrList().size(), 1);
+    EXPECT_TRUE(all.ErrList().front().contains(QStringLiteral("9002")));
+}
+
+TEST_F(FiderStoring, LowVoltageLinesFollowTheirSubstationNode)
+{
+    TFiderClass& f = FileFider(9000, 2);
+    TLVFider& lv = *all.NewLVFider();
+    lv.GUID = 9800;
+    lv.OwnerGUID = 9001; // the substation node of the feeder
+    lv.Name = QStringLiteral("ВЛ-0,4 №1");
+    lv.selected = true;
+    for (qint32 key : {9800, 9801}) {
+        auto node = std::make_unique<TLVNode>();
+        node->GUID = key;
+        lv.AddNode(std::move(node));
+    }
+    lv.Node(1)->Consumer = std::make_unique<TLVConsumer>();
+    auto segment = std::make_unique<TLVLine>();
+    segment->node1 = 9800;
+    segment->node2 = 9801;
+    segment->onBalance = 4;
+    lv.AddLine(std::move(segment));
+
+    Store();
+
+    ASSERT_TRUE(all.ErrList().isEmpty()) << all.ErrList().join('\n').toStdString();
+    const qint32 substation = f.NodeAt(1)->Node().si.GUID;
+    EXPECT_EQ(Count(QStringLiteral(R"(select "OwnerGUID" from "LVFiders" where GUID=%1)").arg(lv.GUID)), substation);
+    EXPECT_EQ(Count(QStringLiteral(R"(select count(*) from "LVNodes" where "OwnerGUID"=%1)").arg(lv.GUID)), 2);
+    EXPECT_EQ(lv.Node(0)->GUID, lv.GUID) << "the head node carries the line's key";
+    EXPECT_EQ(Count(QStringLiteral(R"(select count(*) from "LVConsumers" where GUID=%1)").arg(lv.Node(1)->GUID)), 1);
+    EXPECT_EQ(Count(QStringLiteral(R"(select "onBalance" from "LVLines" where "OwnerGUID"=%1 and "Node1"=%2 and "Node2"=%3)")
+                        .arg(lv.GUID).arg(lv.Node(0)->GUID).arg(lv.Node(1)->GUID)), 4)
+        << "0.38 kV balance groups are stored as they are";
+    EXPECT_EQ(all.GUIDEx.FindMOX(9800), lv.GUID);
+}
+
+TEST(StoredBalance, MapsTheFileGroupsOntoTheThreeOfTheMediumVoltage)
+{
+    const std::pair<qint32, qint32> cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 1}, {5, 3}, {7, 3}, {12, 3}};
+    for (const auto& [from, to] : cases)
+        EXPECT_EQ(StoredBalance(from), to) << from;
+}
+
+} // namespace
