@@ -137,6 +137,21 @@ public:
     // power and energy samples cleared.
     bool ChangeOptions();
 
+    // Scheme coordinate generation (CoordinateGeneration.cpp) ------------------------------------------
+    // Merges parallel lines, then lays the scheme out as a tree grown from the node with the feeder's
+    // key (nothing is placed without that node).
+    void GenerateCoors();
+    // Lines joining the same two nodes (either way round) become sections of the first of them.
+    void MergeParallelLines();
+    // Places node `nodeId` one step from (px, py) in direction `delta` (degrees), then its descendants
+    // not placed yet.
+    void GenChildCoors(qint32 px, qint32 py, qint32 level, qint32 nodeId, qint32 delta);
+    // The nodes at node2 of the lines leaving `nodeKey` (both ends in the feeder), in line order,
+    // without those placed already.
+    std::vector<TNodeClass*> GetChildLines(qint32 nodeKey) const;
+    // Most children first: adjacent swaps, at most 10 comparisons per element.
+    void SortByChildQty(std::vector<TNodeClass*>& list) const;
+
 private:
     qint32 FGUID = 0;
     const flOption* FMainOptions = nullptr;

@@ -170,4 +170,15 @@ public:
     // Replaces a sample date in the line's own sample list.
     void UpdateSampleGuid(qint32 newId, qint32 oldId);
     void Clear();
+
+    // Scheme coordinate generation (CoordinateGeneration.cpp) ------------------------------------------
+    // Lays the line out as a tree grown from the node with the line's key; stops after 51 nodes, which
+    // also ends a cycle.
+    void GenerateCoors();
+    // Places node `nodeId` one step from (px, py) in direction `delta` (degrees), then its descendants.
+    void GenChildCoors(qint32 px, qint32 py, qint32 level, qint32 nodeId, qint32 delta);
+    // The nodes at node2 of the lines leaving `nodeKey` (both ends in the line), in line order.
+    std::vector<TLVNode*> GetChildLines(qint32 nodeKey) const;
+    // Most children first: adjacent swaps, at most 10 comparisons per element.
+    void SortByChildQty(std::vector<TLVNode*>& list) const;
 };
