@@ -2,9 +2,15 @@
 
 #include "common/UserInteraction.h"
 #include "common/Value.h"
+#include "database/DataModules.h"
+#include "database/DbError.h"
+#include "exchange/ReferenceSync.h"
+#include "exchange/SampleReading.h"
 #include "exchange/SampleWriting.h"
 #include "exchange/StoreRows.h"
 #include "references/RefCollection.h"
+
+#include <QFileInfo>
 
 #include <unordered_map>
 
@@ -293,6 +299,51 @@ qint32 InsertLVLine(TALLFiders& all, const TLVLine& segment, qint32 line)
 
 } // namespace
 
+bool WriteBD_2(TALLFiders& all)
+{
+    // A source database: what the feeders use is read from it now.
+    if (!all.FileXML.isEmpty() && QFileInfo(all.FileXML).suffix().toUpper() != QLatin1String("XML")) {
+        if (RefData().SQLConnection.params().database != all.FileXML)
+            RefData().setDatabase(all.FileXML);
+        all.Reference.Clear();
+        const QStringList owners = all.FiderGUIDList(flSelectTopology);
+        all.Reference.OpenBD(RefClasses::rReadFider, &owners);
+        RefreshMeasurements(all);
+    }
+    if (!all.FileBD.isEmpty() && RefData().SQLConnection.params().database != all.FileBD)
+        RefData().setDatabase(all.FileBD);
+
+    DbConnection& target = RefData().SQLConnection;
+    target.startTransaction();
+    try {
+        if (!SincrEquipment(all)) {
+            target.rollback();
+            return false;
+        }
+        DeleteFidersFromBD(all);
+        WriteOwnersToBD(all);
+        if (Has(all.Options, flSelectedSamples) || Has(all.Options, flSelectedResults))
+            WriteSampleDatesToBD(all);
+        WriteFidersToBD(all);
+        WriteLVFidersToBD(all);
+        target.commit();
+    } catch (const std::exception& error) {
+        target.rollback();
+        const QString reason = dynamic_cast<const DbError*>(&error)
+                                   ? OneLineMessage(static_cast<const DbError&>(error).message())
+                                   : QString::fromUtf8(error.what());
+        Interaction().showMessage(MessageKind::Error,
+                                  QStringLiteral("Данные не сохранены, база данных осталась прежней: ") + reason);
+        return false;
+    }
+    Interaction().beep();
+    if (all.ErrList().isEmpty())
+        Interaction().showMessage(MessageKind::Information, QStringLiteral("Данные сохранены."), QString());
+    else
+        Interaction().showErrorList(all.ErrList(), QStringLiteral("Данные сохранены."));
+    return true;
+}
+
 qint32 StoredBalance(qint32 balance)
 {
     if (balance == 4)
@@ -372,6 +423,8 @@ void WriteFidersToBD(TALLFiders& all)
         if (f.SamplesOnly) {
             TakeIntoExisting(all, f, source);
         } else {
+            if (all.GenCoors)
+                f.GenerateCoors();
             const qint32 key = InsertFider(all, f);
             f.SetGUID(key);
             if (key != -1) {
@@ -415,6 +468,8 @@ void WriteLVFidersToBD(TALLFiders& all)
             lv.UpdateSampleGuid(lv.SampleGUID, source);
             lv.GUID = lv.SampleGUID;
         } else {
+            if (all.GenCoors)
+                lv.GenerateCoors();
             const qint32 key = InsertLVFider(all, lv);
             if (key == -1)
                 continue; // nothing of a line the database refused

@@ -12,6 +12,15 @@
 
 #include "exchange/AllFiders.h"
 
+// Stores what the import window chose (selected feeders and 0.38 kV lines, their owners, the write-owner
+// table): a source database's reference entries, samples and results are read afresh first; then, on
+// the target, in one transaction: the reference books are compared and synchronised, listed feeders
+// deleted, levels, sample dates, feeders and 0.38 kV lines stored. Committed at the end with a beep and
+// "Данные сохранены." (as the caption of the list of skipped rows when there are any). False when
+// the comparison window was cancelled or an error ended the run: then the target is as it was and the
+// error has been shown.
+bool WriteBD_2(TALLFiders& all);
+
 // Inserts the levels of the write-owner table still to be made, parents before children; sections take
 // the voltage of their first feeder, feeders and child levels the new keys.
 void WriteOwnersToBD(TALLFiders& all);

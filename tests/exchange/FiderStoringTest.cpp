@@ -239,6 +239,18 @@ TEST_F(FiderStoring, LowVoltageLinesFollowTheirSubstationNode)
     EXPECT_EQ(all.GUIDEx.FindMOX(9800), lv.GUID);
 }
 
+TEST_F(FiderStoring, GeneratedCoordinatesAreStoredWhenAsked)
+{
+    all.GenCoors = true;
+    TFiderClass& f = FileFider(9000, 2);
+    f.NodeAt(1)->Node().si.X = 7777;
+
+    Store();
+
+    EXPECT_EQ(Count(QStringLiteral(R"(select X*100000+Y from "Coors" where GUID=%1)").arg(f.GUID())), 100 * 100000);
+    EXPECT_EQ(Count(QStringLiteral(R"(select X*100000+Y from "Coors" where GUID=%1)").arg(f.NodeAt(1)->Node().si.GUID)), 250 * 100000);
+}
+
 TEST(StoredBalance, MapsTheFileGroupsOntoTheThreeOfTheMediumVoltage)
 {
     const std::pair<qint32, qint32> cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 1}, {5, 3}, {7, 3}, {12, 3}};
