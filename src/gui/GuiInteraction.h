@@ -24,7 +24,7 @@ public:
     QString askSaveFile(const QString& filter, const QString& defaultExtension) override;
     // The comparison window arrives with the import window; until then the proposed actions stand.
     bool compareReferences(std::vector<TCompareRow>&) override { return true; }
-    bool askAddStr(AddStrRequest&) override { return false; }
+    bool askAddStr(AddStrRequest& request) override;
 
 private:
     QWidget* parent_ = nullptr;
