@@ -10,6 +10,8 @@ public:
     void showStatus(const QString&) override {}
     void showErrorList(const QStringList&, const QString&) override {}
     bool editExchangeOptions(quint16&, std::vector<TSampleDate>&) override { return false; }
+    bool compareReferences(std::vector<TCompareRow>&) override { return false; }
+    bool askAddStr(AddStrRequest&) override { return false; }
     QString askOpenFile(const QString&, const QString&) override { return {}; }
     QString askSaveFile(const QString&, const QString&) override { return {}; }
 };

@@ -7,14 +7,26 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 struct TSampleDate;
+struct TCompareRow;
 
 enum class MessageKind {
     Information, // an information box with an OK button
     Warning,     // a warning box with an OK button
     Error,       // an error box with an OK button
+};
+
+// What the additional-parameter dialog ("Дополнительный параметр") shows and what the user left in it.
+struct AddStrRequest {
+    QString description;     // the entry the question is about
+    QString text;            // in: the parameter shown; out: as edited
+    bool applyToAll = true;  // out: "Применить ко всем элементам" ticked (ticked when the dialog opens)
+    // Asked when "Добавление" is pressed with the edited text: false refuses the button (the reason has
+    // been shown to the user) and the dialog stays open.
+    std::function<bool(const QString&)> acceptAdd;
 };
 
 // What the login dialog shows and what the user typed into it.
@@ -61,6 +73,15 @@ public:
     // The options window of an exchange (scheme, samples, results, sample dates). The window marks the
     // rows of `table` in place; true when confirmed (then `options` holds the chosen options).
     virtual bool editExchangeOptions(quint16& options, std::vector<TSampleDate>& table) = 0;
+
+    // The comparison window ("Сравнение справочников") over the comparison table. Its action menu may
+    // change the rows whose status is "существует" (ChooseSyncAction, exchange/ReferenceSync.h); true on
+    // OK, false on Cancel.
+    virtual bool compareReferences(std::vector<TCompareRow>& table) = 0;
+
+    // The additional-parameter dialog: true when closed with "Добавление" (which acceptAdd allowed),
+    // false for "Обновление" or the close box; `request` holds the edited text and the check box.
+    virtual bool askAddStr(AddStrRequest& request) = 0;
 };
 
 // The interaction the process uses. Until an application installs one, a quiet interaction answers:

@@ -1,5 +1,6 @@
 #include "gui/GuiInteraction.h"
 
+#include "gui/AddStrDialog.h"
 #include "gui/ErrorsWindow.h"
 #include "gui/LoginDialog.h"
 
@@ -25,6 +26,8 @@ void GuiInteraction::showMessage(MessageKind kind, const QString& text, const QS
 }
 
 bool GuiInteraction::askLogin(LoginRequest& request) { return RunLoginDialog(request, parent_); }
+
+bool GuiInteraction::askAddStr(AddStrRequest& request) { return RunAddStrDialog(request, parent_); }
 
 bool GuiInteraction::isShiftPressed()
 {

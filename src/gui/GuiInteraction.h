@@ -22,6 +22,9 @@ public:
     bool editExchangeOptions(quint16&, std::vector<TSampleDate>&) override { return false; }
     QString askOpenFile(const QString& filter, const QString& defaultExtension) override;
     QString askSaveFile(const QString& filter, const QString& defaultExtension) override;
+    // The comparison window arrives with the import window; until then the proposed actions stand.
+    bool compareReferences(std::vector<TCompareRow>&) override { return true; }
+    bool askAddStr(AddStrRequest& request) override;
 
 private:
     QWidget* parent_ = nullptr;

@@ -9,6 +9,8 @@ ScriptedInteraction::~ScriptedInteraction()
     EXPECT_TRUE(fileAnswers.empty()) << fileAnswers.size() << " file answer(s) were never asked for";
     EXPECT_TRUE(optionsAnswers.empty()) << optionsAnswers.size() << " options answer(s) were never asked for";
     EXPECT_TRUE(loginAnswers.empty()) << loginAnswers.size() << " login answer(s) were never asked for";
+    EXPECT_TRUE(comparisonAnswers.empty()) << comparisonAnswers.size() << " comparison answer(s) were never asked for";
+    EXPECT_TRUE(addStrAnswers.empty()) << addStrAnswers.size() << " additional-parameter answer(s) were never asked for";
 }
 
 bool ScriptedInteraction::sawMessage(const QString& text) const
@@ -64,6 +66,47 @@ bool ScriptedInteraction::editExchangeOptions(quint16& options, std::vector<TSam
     if (answer->markRows)
         answer->markRows(table);
     return true;
+}
+
+bool ScriptedInteraction::compareReferences(TCompareTable& table)
+{
+    comparisonTables.push_back(table);
+    if (comparisonAnswers.empty()) {
+        ADD_FAILURE() << "unexpected comparison window";
+        return false;
+    }
+    const std::optional<ComparisonAnswer> answer = comparisonAnswers.front();
+    comparisonAnswers.pop_front();
+    if (!answer)
+        return false;
+    for (const auto& [row, action] : answer->actions) {
+        if (row < 0 || row >= int(table.size()) || !ChooseSyncAction(table[size_t(row)], action))
+            ADD_FAILURE() << "the action menu cannot change row " << row;
+    }
+    return true;
+}
+
+bool ScriptedInteraction::askAddStr(AddStrRequest& request)
+{
+    addStrDialogs.push_back({request.description, request.text});
+    if (addStrAnswers.empty()) {
+        ADD_FAILURE() << "unexpected additional-parameter dialog for " << request.description.toStdString();
+        return false;
+    }
+    const std::vector<AddStrPress> presses = addStrAnswers.front();
+    addStrAnswers.pop_front();
+    for (const AddStrPress& press : presses) {
+        if (press.text)
+            request.text = *press.text;
+        request.applyToAll = press.applyToAll;
+        if (!press.add)
+            return false;
+        if (!request.acceptAdd || request.acceptAdd(request.text))
+            return true;
+    }
+    ADD_FAILURE() << "the additional-parameter dialog for " << request.description.toStdString()
+                  << " was left open";
+    return false;
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include "support/QtPrinters.h"
 #include "common/UserInteraction.h"
 #include "database/PasswordVault.h"
+#include "exchange/ReferenceSync.h"
 
 #include <QString>
 
@@ -64,6 +65,27 @@ public:
     };
     std::vector<FileDialog> fileDialogs;
 
+    // Answers for the coming comparison windows, in order: the actions chosen in the action menu (row
+    // index, action; a row the menu cannot change fails the test); std::nullopt means Cancel.
+    struct ComparisonAnswer {
+        std::vector<std::pair<int, TSyncAction>> actions;
+    };
+    std::deque<std::optional<ComparisonAnswer>> comparisonAnswers;
+    std::vector<TCompareTable> comparisonTables; // as each window was opened
+    // Answers for the coming additional-parameter dialogs, in order: the buttons pressed in one dialog,
+    // until one closes it. A press sets the text (std::nullopt leaves it as it stands) and the check box.
+    struct AddStrPress {
+        bool add = false; // "Добавление"; false: "Обновление"
+        std::optional<QString> text;
+        bool applyToAll = true;
+    };
+    std::deque<std::vector<AddStrPress>> addStrAnswers;
+    struct AddStrDialog {
+        QString description;
+        QString text;
+    };
+    std::vector<AddStrDialog> addStrDialogs; // as each dialog was opened
+
     bool sawMessage(const QString& text) const;
     int countMessages(MessageKind kind) const;
 
@@ -82,6 +104,8 @@ public:
     bool editExchangeOptions(quint16& options, std::vector<TSampleDate>& table) override;
     QString askOpenFile(const QString& filter, const QString& defaultExtension) override;
     QString askSaveFile(const QString& filter, const QString& defaultExtension) override;
+    bool compareReferences(TCompareTable& table) override;
+    bool askAddStr(AddStrRequest& request) override;
 
 private:
     InteractionScope scope_;

@@ -17,4 +17,7 @@ public:
     // Files are named on the command line: a dialog would need a person.
     QString askOpenFile(const QString&, const QString&) override { return {}; }
     QString askSaveFile(const QString&, const QString&) override { return {}; }
+    // An unattended import takes the proposed actions and updates colliding entries.
+    bool compareReferences(std::vector<TCompareRow>&) override { return true; }
+    bool askAddStr(AddStrRequest&) override { return false; }
 };

@@ -1,0 +1,520 @@
+#include "exchange/ReferenceSync.h"
+
+#include "common/DecimalSeparator.h"
+#include "common/UserInteraction.h"
+#include "common/Value.h"
+#include "database/DbConnection.h"
+#include "database/DbError.h"
+#include "exchange/ExchangeTypes.h"
+#include "references/RefContainer.h"
+
+#include <optional>
+#include <utility>
+
+using namespace RefClasses;
+
+namespace {
+
+// A statement of the target database with its named parameters.
+struct Query {
+    QString sql;
+    std::vector<std::pair<QString, QVariant>> values;
+};
+
+// "Ident" of the first row the query yields; -1 when it yields none.
+qint32 FirstIdent(const Query& query)
+{
+    SqlStatement& s = RefConnection().statement(query.sql);
+    for (const auto& [name, value] : query.values)
+        s.bind(name, value);
+    s.exec();
+    const qint32 ident = s.next() ? IntValue(s.value(QStringLiteral("Ident"))) : -1;
+    s.finish();
+    return ident;
+}
+
+// The additional parameter as the statements compare it: the target's column without blanks around
+// it, NULL read as empty (coalesce(trim(...),'')), against the bound text without blanks around it.
+QString AddStrParameter(const QString& text)
+{
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && text[from] == QLatin1Char(' '))
+        ++from;
+    while (to > from && text[to - 1] == QLatin1Char(' '))
+        --to;
+    return text.mid(from, to - from);
+}
+
+QString Number(double value) { return FloatToText(value); }
+
+// What the pass needs of each compared book: its kind code, where it lives in the reference
+// container, the description of an entry, its additional parameter (none for reactors), and the key
+// query (with a given additional parameter) and the full query against the target.
+template <class E>
+struct Kind;
+
+template <>
+struct Kind<TProvod> {
+    static constexpr qint32 typeRef = 1;
+    static TProvods& Book(TReference& r) { return r.Provods(); }
+    static QString Describe(const TProvod& e)
+    {
+        return e.Marka + QLatin1Char('-') + Number(e.F) + QLatin1Char('(') + Number(e.Unom) + QStringLiteral("кВ)");
+    }
+    static QString* AddStr(TProvod& e) { return &e.AddStr; }
+    static Query Key(const TProvod& e, const QString& addStr)
+    {
+        return {QStringLiteral(
+                    R"( SELECT t."Ident",t."Marka",t."F",pt."Unom",pt."Name",pt."CableFlags",t."AddStr", t."R0",t."X0",t."B0",t."Idop",t."G0",t."TgDelta" FROM "Provods" t inner JOIN "ProvodTypes" pt on (pt."Ident"=t."ProvodType") where t."Marka"=:p1 AND  t."F"=:p2 AND  pt."Unom"=:p3  AND coalesce(trim(t."AddStr"),'')=:p6 )"),
+                {{"p1", e.Marka}, {"p2", e.F}, {"p3", e.Unom}, {"p6", AddStrParameter(addStr)}}};
+    }
+    static Query Full(const TProvod& e)
+    {
+        return {QStringLiteral(
+                    R"( SELECT t."Ident",t."Marka",t."F",pt."Unom",pt."Name",pt."CableFlags",t."AddStr", t."R0",t."X0",t."B0",t."Idop",t."G0",t."TgDelta" FROM "Provods" t inner JOIN "ProvodTypes" pt on (pt."Ident"=t."ProvodType") where t."Marka"=:p0 AND  t."F"=:p1 AND  pt."Unom"=:p2 AND  pt."Name"=:p3 AND  pt."CableFlags"=:p4 AND (coalesce(trim(t."AddStr"),'')=:p5) AND  t."R0"=:p6 AND  t."X0"=:p7 AND (t."B0" is null or t."B0"=:p8) AND  t."Idop"=:p9 AND (t."G0" is null or t."G0"=:p10) AND (t."TgDelta" is null or t."TgDelta"=:p11))"),
+                {{"p0", e.Marka}, {"p1", e.F}, {"p2", e.Unom}, {"p3", e.strName}, {"p4", int(e.CableFlag)},
+                 {"p5", AddStrParameter(e.AddStr)}, {"p6", e.R0}, {"p7", e.X0}, {"p8", e.B0}, {"p9", int(e.Idop)},
+                 {"p10", e.GO}, {"p11", e.tgDelta}}};
+    }
+};
+
+// Transformers are described by mark, rated power and voltage.
+template <class E>
+QString DescribeTransformer(const E& e)
+{
+    return e.Marka + QLatin1Char('-') + Number(e.Snom) + QLatin1Char('(') + Number(e.Unom) + QStringLiteral("кВ)");
+}
+
+template <>
+struct Kind<TTransform> {
+    static constexpr qint32 typeRef = 4;
+    static TTransforms& Book(TReference& r) { return r.Transforms(); }
+    static QString Describe(const TTransform& e) { return DescribeTransformer(e); }
+    static QString* AddStr(TTransform& e) { return &e.AddStr; }
+    static Query Key(const TTransform& e, const QString& addStr)
+    {
+        return {QStringLiteral(
+                    R"( Select "Ident","Unom","TypeTR","Snom","AddStr","Uk","Pxx","Pkz","Ixx","UnomB","UnomH","NumberOtp","DeltaUotp" from "Transforms2" where "Unom"=:p0 AND  "TypeTR"=:p1 AND "Snom"=:p2 AND coalesce(trim("AddStr"),'')=:p3)"),
+                {{"p0", e.Unom}, {"p1", e.Marka}, {"p2", e.Snom}, {"p3", AddStrParameter(addStr)}}};
+    }
+    static Query Full(const TTransform& e)
+    {
+        return {QStringLiteral(
+                    R"( Select "Ident","Unom","TypeTR","Snom","AddStr","Uk","Pxx","Pkz","Ixx","UnomB","UnomH","NumberOtp","DeltaUotp" from "Transforms2" where "Unom"=:p0 AND  "TypeTR"=:p1 AND  "Snom"=:p2 AND  "Uk"=:p4 AND  "Pxx"=:p5 AND  "Pkz"=:p6 AND  "Ixx"=:p7 AND  "UnomB"=:p8 AND  "UnomH"=:p9 AND ("NumberOtp" is null or "NumberOtp"=:p10)and("DeltaUotp" is null or "DeltaUotp"=:p11))"),
+                {{"p0", e.Unom}, {"p1", e.Marka}, {"p2", e.Snom}, {"p4", e.Ukz}, {"p5", e.Pxx}, {"p6", e.Pkz},
+                 {"p7", e.Ixx}, {"p8", e.Uhv}, {"p9", e.Ulv}, {"p10", e.Notv}, {"p11", e.DeltaOtv}}};
+    }
+};
+
+// The full-query parameters of three-winding transformers and autotransformers from :p4 on.
+std::vector<std::pair<QString, QVariant>> ThreeWindingValues(const TThreeWindingFields& e)
+{
+    return {{"p0", e.Unom},          {"p1", e.Marka},         {"p2", e.Snom},          {"p3", AddStrParameter(e.AddStr)},
+            {"p4", e.UnomB},         {"p5", e.UnomC},         {"p6", e.UnomH},         {"p7", e.Pxx},
+            {"p8", e.Ixx},           {"p9", e.PkzBC},         {"p10", e.PkzBH},        {"p11", e.PkzCH},
+            {"p12", e.UkBC},         {"p13", e.UkBH},         {"p14", e.UkCH},         {"p15", e.SobmB},
+            {"p16", e.SobmC},        {"p17", e.SobmH},        {"p18", int(e.NumberOtpB)}, {"p19", e.DeltaUotpB},
+            {"p20", int(e.NumberOtpC)}, {"p21", e.DeltaUotpC}};
+}
+
+template <>
+struct Kind<TTransform3> {
+    static constexpr qint32 typeRef = 6;
+    static TTransforms3& Book(TReference& r) { return r.Transforms3(); }
+    static QString Describe(const TTransform3& e) { return DescribeTransformer(e); }
+    static QString* AddStr(TTransform3& e) { return &e.AddStr; }
+    static Query Key(const TTransform3& e, const QString& addStr)
+    {
+        return {QStringLiteral(
+                    R"( Select "Ident","Unom","TypeTR","Snom","AddStr","UnomB","UnomC","UnomH","Pxx","Ixx","PkzBC","PkzBH","PkzCH","UkBC","UkBH","UkCH","SobmB","SobmC","SobmH", "NumberOtpB","DeltaUotpB","NumberOtpC","DeltaUotpC" from "Transforms3" where "Unom"=:p0 AND "TypeTR"=:p1 AND "Snom"=:p2 AND coalesce(trim("AddStr"),'')=:p3)"),
+                {{"p0", e.Unom}, {"p1", e.Marka}, {"p2", e.Snom}, {"p3", AddStrParameter(addStr)}}};
+    }
+    static Query Full(const TTransform3& e)
+    {
+        return {QStringLiteral(
+                    R"( Select "Ident","Unom","TypeTR","Snom","AddStr","UnomB","UnomC","UnomH","Pxx","Ixx","PkzBC","PkzBH","PkzCH","UkBC","UkBH","UkCH","SobmB","SobmC","SobmH", "NumberOtpB","DeltaUotpB","NumberOtpC","DeltaUotpC" from "Transforms3" where "Unom"=:p0 AND "TypeTR"=:p1 AND "Snom"=:p2 AND(coalesce(trim("AddStr"),'')=:p3) AND "UnomB"=:p4 AND "UnomC"=:p5 AND "UnomH"=:p6 AND "Pxx"=:p7 AND "Ixx"=:p8 AND"PkzBC"=:p9 AND "PkzBH"=:p10 AND "PkzCH"=:p11 AND"UkBC"=:p12 AND "UkBH"=:p13 AND "UkCH"=:p14 AND("SobmB"is null or  "SobmB"=:p15) AND ("SobmC"is null or "SobmC"=:p16) AND ("SobmH"is null or "SobmH"=:p17) AND("NumberOtpB"is null or "NumberOtpB"=:p18) AND ("DeltaUotpB"is null or "DeltaUotpB"=:p19) AND ("NumberOtpC"is null or "NumberOtpC"=:p20) AND("DeltaUotpC"is null or "DeltaUotpC"=:p21))"),
+                ThreeWindingValues(e)};
+    }
+};
+
+template <>
+struct Kind<TTransformSS> {
+    static constexpr qint32 typeRef = 5;
+    static TTransformsSS& Book(TReference& r) { return r.TransformsSS(); }
+    static QString Describe(const TTransformSS& e) { return DescribeTransformer(e); }
+    static QString* AddStr(TTransformSS& e) { return &e.AddStr; }
+    static Query Key(const TTransformSS& e, const QString& addStr)
+    {
+        return {QStringLiteral(
+                    R"( Select "Ident","Unom","TypeTR","Snom","AddStr","UkBH","UkHH","Pxx","Pkz","Ixx","UnomB","UnomH1","UnomH2","NumberOtp","DeltaUotp" from "TransformsSS" where "Unom"=:p1 AND "TypeTR"=:p2 AND "Snom"=:p3 AND coalesce(trim("AddStr"),'')=:p4)"),
+                {{"p1", e.Unom}, {"p2", e.Marka}, {"p3", e.Snom}, {"p4", AddStrParameter(addStr)}}};
+    }
+    static Query Full(const TTransformSS& e)
+    {
+        return {QStringLiteral(
+                    R"( Select "Ident","Unom","TypeTR","Snom","AddStr","UkBH","UkHH","Pxx","Pkz","Ixx","UnomB","UnomH1","UnomH2","NumberOtp","DeltaUotp" from "TransformsSS" where "Unom"=:p1 AND "TypeTR"=:p2 AND "Snom"=:p3 AND (coalesce(trim("AddStr"),'')=:p4) AND "UkBH"=:p5 AND "UkHH"=:p6 AND "Pxx"=:p7 AND "Pkz"=:p8 AND "Ixx"=:p9 AND "UnomB"=:p10 AND "UnomH1"=:p11 AND "UnomH2"=:p12 AND ("NumberOtp"is null or "NumberOtp"=:p13) AND ("DeltaUotp"is null or "DeltaUotp"=:p14))"),
+                {{"p1", e.Unom}, {"p2", e.Marka}, {"p3", e.Snom}, {"p4", AddStrParameter(e.AddStr)}, {"p5", e.UkBH},
+                 {"p6", e.UkHH}, {"p7", e.Pxx}, {"p8", e.Pkz}, {"p9", e.Ixx}, {"p10", e.UnomB}, {"p11", e.UnomH1},
+                 {"p12", e.UnomH2}, {"p13", int(e.NumberOtp)}, {"p14", e.DeltaUotp}}};
+    }
+};
+
+template <>
+struct Kind<TTransformA> {
+    static constexpr qint32 typeRef = 7;
+    static TTransformsA& Book(TReference& r) { return r.TransformsA(); }
+    static QString Describe(const TTransformA& e) { return DescribeTransformer(e); }
+    static QString* AddStr(TTransformA& e) { return &e.AddStr; }
+    static Query Key(const TTransformA& e, const QString& addStr)
+    {
+        return {QStringLiteral(
+                    R"( Select "Ident","Unom","TypeTR","Snom", "AddStr","UnomB","UnomC","UnomH","Pxx","Ixx","PkzBC","PkzBH","PkzCH", "UkBC","UkBH","UkCH","SobmB","SobmC","SobmH", "NumberOtpB","DeltaUotpB","NumberOtpC","DeltaUotpC" from "TransformsA" where "Unom"=:p0 AND"TypeTR"=:p1 AND"Snom"=:p2 AND coalesce(trim("AddStr"),'')=:p3)"),
+                {{"p0", e.Unom}, {"p1", e.Marka}, {"p2", e.Snom}, {"p3", AddStrParameter(addStr)}}};
+    }
+    static Query Full(const TTransformA& e)
+    {
+        return {QStringLiteral(
+                    R"( Select "Ident","Unom","TypeTR","Snom", "AddStr","UnomB","UnomC","UnomH","Pxx","Ixx","PkzBC","PkzBH","PkzCH", "UkBC","UkBH","UkCH","SobmB","SobmC","SobmH", "NumberOtpB","DeltaUotpB","NumberOtpC","DeltaUotpC" from "TransformsA" where "Unom"=:p0 AND"TypeTR"=:p1 AND"Snom"=:p2 AND (coalesce(trim("AddStr"),'')=:p3) AND"UnomB"=:p4 AND"UnomC"=:p5 AND"UnomH"=:p6 AND"Pxx"=:p7 AND"Ixx"=:p8 AND "PkzBC"=:p9 AND"PkzBH"=:p10 AND"PkzCH"=:p11 AND "UkBC"=:p12 AND"UkBH"=:p13 AND"UkCH"=:p14 AND ("SobmB"is null or "SobmB"=:p15) AND("SobmC"is null or "SobmC"=:p16) AND("SobmH"is null or "SobmH"=:p17) AND ("NumberOtpB"is null or "NumberOtpB"=:p18) AND("DeltaUotpB"is null or "DeltaUotpB"=:p19) AND ("NumberOtpC"is null or "NumberOtpC"=:p20) AND("DeltaUotpC"is null or "DeltaUotpC"=:p21))"),
+                ThreeWindingValues(e)};
+    }
+};
+
+// Switching devices and reactors are described by mark and voltage.
+template <class E>
+QString DescribeByVoltage(const E& e)
+{
+    return e.Marka + QLatin1Char('(') + Number(e.Unom) + QStringLiteral("кВ)");
+}
+
+template <>
+struct Kind<TSwitchGR> {
+    static constexpr qint32 typeRef = 2;
+    static TSwitchGRs& Book(TReference& r) { return r.SwitchGRs(); }
+    static QString Describe(const TSwitchGR& e) { return DescribeByVoltage(e); }
+    static QString* AddStr(TSwitchGR& e) { return &e.AddStr; }
+    static Query Key(const TSwitchGR& e, const QString& addStr)
+    {
+        return {QStringLiteral(
+                    R"( Select gr."Ident",gr."Unom",gr."SwitchGType",gr."Marka",gn."Name", gr."AddStr",gr."Inom",gr."Ioff",gr."Id",gr."It",gr."Toff",gr."Ton" from "SwitchGR" gr inner join "SwitchGN" gn on (gn."Ident"=gr."SwitchGType") where gr."Unom"=:p0 AND gr."Marka"=:p1 AND gn."Name"=:p2 AND coalesce(trim(gr."AddStr"),'')=:p3)"),
+                {{"p0", e.Unom}, {"p1", e.Marka}, {"p2", e.sName}, {"p3", AddStrParameter(addStr)}}};
+    }
+    static Query Full(const TSwitchGR& e)
+    {
+        return {QStringLiteral(
+                    R"( Select gr."Ident",gr."Unom",gr."SwitchGType",gr."Marka",gn."Name", "AddStr",gr."Inom",gr."Ioff",gr."Id",gr."It",gr."Toff",gr."Ton" from "SwitchGR" gr inner join "SwitchGN" gn on (gn."Ident"=gr."SwitchGType") where gr."Unom"=:p0 AND gr."Marka"=:p1 AND gn."Name"=:p2 AND (coalesce(trim(gr."AddStr"),'')=:p3) AND (gr."Inom"is null or gr."Inom"=:p4)  AND (gr."Ioff"is null or gr."Ioff"=:p5) AND (gr."Id"is null or gr."Id"=:p6) AND (gr."It"is null or gr."It"=:p7)  AND (gr."Toff"is null or gr."Toff"=:p8) AND (gr."Ton"is null or gr."Ton"=:p9))"),
+                {{"p0", e.Unom}, {"p1", e.Marka}, {"p2", e.sName}, {"p3", AddStrParameter(e.AddStr)}, {"p4", e.Inom},
+                 {"p5", e.Ioff}, {"p6", e.Id}, {"p7", e.It}, {"p8", e.Toff}, {"p9", e.Ton}}};
+    }
+};
+
+// A reactor has no additional parameter, and its key and full query are one statement.
+template <>
+struct Kind<TCurrentLimitReactorsRef> {
+    static constexpr qint32 typeRef = 14;
+    static TCurrentLimitReactorsRefs& Book(TReference& r) { return r.CurrentLimitReactorsRefs(); }
+    static QString Describe(const TCurrentLimitReactorsRef& e) { return DescribeByVoltage(e); }
+    static QString* AddStr(TCurrentLimitReactorsRef&) { return nullptr; }
+    static Query Key(const TCurrentLimitReactorsRef& e, const QString&) { return Full(e); }
+    static Query Full(const TCurrentLimitReactorsRef& e)
+    {
+        return {QStringLiteral(
+                    R"(Select * from "CurrentLimitReactorsRef" Where  "Marka"=:marka and  "Snom"=:snom and "Unom"=:unom and "Inom"=:inom and  "dP"=:dp and "X"=:x and "isDouble"=:isdouble)"),
+                {{"marka", e.Marka}, {"snom", e.Snom}, {"unom", e.Unom}, {"inom", e.Inom}, {"dp", e.Dp}, {"x", e.X},
+                 {"isdouble", int(e.IsDouble)}}};
+    }
+};
+
+QString Cut(const QString& text, int size) { return text.left(size); }
+
+TCompareRow NewRow(qint32 typeRef, const QString& type, qint32 idXML, const QString& name)
+{
+    TCompareRow row;
+    row.TypeRef = typeRef;
+    row.Type = Cut(type, kTypeSize);
+    row.IDXML = idXML;
+    row.Name = Cut(name, kNameSize);
+    return row;
+}
+
+void SetMissing(TCompareRow& row)
+{
+    row.SyncID = -1;
+    row.Sync = kSyncMissing;
+    row.Sync2 = kActionAdd;
+}
+
+void SetSame(TCompareRow& row, qint32 ident)
+{
+    row.SyncID = 1;
+    row.IDBD = ident;
+    row.Sync = kSyncSame;
+    row.Sync2 = kActionNone;
+}
+
+// Balances, periods and structures: present or missing.
+void SetFound(TCompareRow& row, qint32 ident)
+{
+    if (ident < 0)
+        SetMissing(row);
+    else
+        SetSame(row, ident);
+}
+
+template <class E>
+void CompareBook(TCompareTable& table, TReference& reference, const TTypesRefClass& types)
+{
+    using K = Kind<E>;
+    auto& book = K::Book(reference);
+    const QString type = types.Find(K::typeRef).Name;
+    for (int i = 0; i < book.Count(); ++i) {
+        E& entry = *book.At(i);
+        TCompareRow row = NewRow(K::typeRef, type, entry.GUID(), K::Describe(entry));
+        const QString* addStr = K::AddStr(entry);
+        const qint32 sameKey = FirstIdent(K::Key(entry, addStr ? *addStr : QString()));
+        if (sameKey < 0) {
+            SetMissing(row);
+        } else {
+            row.IDBD = sameKey;
+            row.Sync = kSyncExists;
+            row.Sync2 = kActionAdd;
+            if (const qint32 same = FirstIdent(K::Full(entry)); same >= 0)
+                SetSame(row, same);
+        }
+        table.push_back(std::move(row));
+    }
+}
+
+// Stores the entry of a row that is not taken as it stands in the target; the entry's identifier
+// afterwards (-1 when the row names no entry or the entry could not be inserted).
+template <class E>
+qint32 StoreEntry(TALLFiders& all, TCheckAll& check, const TCompareRow& row)
+{
+    using K = Kind<E>;
+    auto& book = K::Book(all.Reference);
+    E* entry = book.At(book.FindGUID(row.IDXML));
+    if (!entry)
+        return -1;
+    if (row.SyncID == -1 && row.Sync != kSyncExists) {
+        entry->SetGUID(-1);
+    } else if (row.SyncID == -1) {
+        QString* addStr = K::AddStr(*entry);
+        QString text = addStr ? *addStr : QStringLiteral("добавлен");
+        const bool add = AskAddStr(check, *entry, text, K::Describe(*entry));
+        entry->SetGUID(add ? -1 : row.IDBD);
+        if (addStr)
+            *addStr = text;
+    } else {
+        entry->SetGUID(row.IDBD);
+    }
+    entry->Edited = true;
+    entry->SaveBD(all.ErrList());
+    return entry->GUID();
+}
+
+template <class E>
+std::optional<bool> InUseAs(const TBaseElement& entry, const QString& text)
+{
+    const E* typed = dynamic_cast<const E*>(&entry);
+    if (!typed)
+        return std::nullopt;
+    return FirstIdent(Kind<E>::Key(*typed, text)) >= 0;
+}
+
+void Remap(TALLFiders& all, qint32 typeRef, qint32 from, qint32 to)
+{
+    switch (typeRef) {
+    case 1:
+    case 2:
+        all.ReplaceLineReference(from, to);
+        break;
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 14:
+        all.ReplaceNodeTransformer(from, to);
+        break;
+    case kTypeRefBalance:
+        all.ReplaceBalance(from, to);
+        break;
+    case kTypeRefStructure:
+        all.ReplaceStructure(from, to);
+        break;
+    default: // periods keep their identifiers
+        break;
+    }
+}
+
+} // namespace
+
+bool ChooseSyncAction(TCompareRow& row, TSyncAction action)
+{
+    if (row.Sync != kSyncExists)
+        return false;
+    row.Sync2 = action == TSyncAction::Add ? kActionAdd : kActionUpdate;
+    row.SyncID = action == TSyncAction::Add ? -1 : 0;
+    return true;
+}
+
+TCompareTable CreateCompareTable(TALLFiders& all)
+{
+    TCompareTable table;
+    // Names are compared as they would be stored: cut to the columns' sizes.
+    for (int i = 0; i < all.CountBalances(); ++i) {
+        const TBalanceItem& balance = *all.Balance(i);
+        TCompareRow row = NewRow(kTypeRefBalance, QStringLiteral("Баланс"), balance.Ident, balance.Text);
+        SetFound(row, FirstIdent({QStringLiteral(R"( SELECT t.* FROM "Owners" t where (t."Name"=' ' or t."Name"=:p0))"),
+                                  {{"p0", row.Name}}}));
+        table.push_back(std::move(row));
+    }
+    for (int i = 0; i < all.CountPeriods(); ++i) {
+        const TPeriodItem& period = *all.Period(i);
+        TCompareRow row = NewRow(kTypeRefPeriod, QStringLiteral("Период"), period.Ident, period.Name);
+        SetFound(row, FirstIdent({QStringLiteral(R"( SELECT t.* FROM "Periods" t where (t."Ident"=:p0))"),
+                                  {{"p0", period.Ident}}}));
+        table.push_back(std::move(row));
+    }
+    for (int i = 0; i < all.CountStructures(); ++i) {
+        const TStructureItem& structure = *all.Structure(i);
+        TCompareRow row = NewRow(kTypeRefStructure, QStringLiteral("Структура"), structure.Ident, structure.Name);
+        row.NameSh = Cut(structure.ShortName, kNameShSize);
+        SetFound(row, FirstIdent({QStringLiteral(R"( SELECT t.* FROM "Structures" t where (t."Name"=' ' or t."Name"=:p0)and(t."ShortName"=' ' or t."ShortName"=:p1))"),
+                                  {{"p0", row.Name}, {"p1", row.NameSh}}}));
+        table.push_back(std::move(row));
+    }
+    const TTypesRefClass types;
+    CompareBook<TProvod>(table, all.Reference, types);
+    CompareBook<TTransform>(table, all.Reference, types);
+    CompareBook<TTransform3>(table, all.Reference, types);
+    CompareBook<TTransformSS>(table, all.Reference, types);
+    CompareBook<TTransformA>(table, all.Reference, types);
+    CompareBook<TSwitchGR>(table, all.Reference, types);
+    CompareBook<TCurrentLimitReactorsRef>(table, all.Reference, types);
+    return table;
+}
+
+bool AddStrInUse(const TBaseElement& entry, const QString& text)
+{
+    using Check = std::optional<bool> (*)(const TBaseElement&, const QString&);
+    static constexpr Check checks[] = {InUseAs<TProvod>,     InUseAs<TTransform>, InUseAs<TTransform3>,
+                                       InUseAs<TTransformSS>, InUseAs<TTransformA>, InUseAs<TSwitchGR>};
+    for (const Check inUse : checks)
+        if (const std::optional<bool> answer = inUse(entry, text))
+            return *answer;
+    return false;
+}
+
+bool AskAddStr(TCheckAll& check, const TBaseElement& entry, QString& text, const QString& description)
+{
+    if (check.isChecked) {
+        // "Update" for every entry: each keeps its own parameter, so no update renames a target row to
+        // a parameter chosen for another entry.
+        if (!check.isNew)
+            return false;
+        text = check.sAll;
+        if (!AddStrInUse(entry, check.sAll))
+            return true;
+    }
+    AddStrRequest request;
+    request.description = description;
+    request.text = text;
+    request.applyToAll = true;
+    request.acceptAdd = [&entry](const QString& edited) {
+        if (!AddStrInUse(entry, edited))
+            return true;
+        Interaction().showMessage(MessageKind::Warning, QStringLiteral("Для добавления необходимо изменить параметр"),
+                                  QStringLiteral("Элемент существует"));
+        return false;
+    };
+    const QString initial = text;
+    const bool added = Interaction().askAddStr(request);
+    const bool result = added && request.text != initial;
+    check.isNew = result;
+    check.isChecked = request.applyToAll;
+    check.sAll = request.text;
+    text = request.text;
+    return result;
+}
+
+void AddPeriodToBD(qint32 ident, const QString& name)
+{
+    RefConnection().execute(QStringLiteral(R"( insert into "Periods" ("Ident","Name") values (:Ident,:Name))"),
+                            {ident, name});
+}
+
+qint32 AddStructureToBD(const QString& name, const QString& shortName)
+{
+    DbConnection& c = RefConnection();
+    SqlStatement& last = c.execute(QStringLiteral(R"( select max("Ident") from "Structures" )"));
+    const qint32 ident = (last.next() ? IntValue(last.value(0)) : 0) + 1;
+    last.finish();
+    c.execute(QStringLiteral(R"( insert into "Structures" ("Ident","Name","ShortName") values (:Ident,:Name,:ShortName))"),
+              {ident, HasValue(name) ? QVariant(name) : NullOf(QMetaType::QString),
+               HasValue(shortName) ? shortName : QStringLiteral(" ")});
+    return ident;
+}
+
+qint32 AddBalanceToBD(const QString& name)
+{
+    SqlStatement& insert =
+        RefConnection().execute(QStringLiteral(R"( insert into "Owners" ("Name") values (:Name) returning "Ident")"),
+                                {HasValue(name) ? QVariant(name) : NullOf(QMetaType::QString)});
+    if (!insert.next())
+        throw DbError(QStringLiteral("Вставка не вернула идентификатор"), insert.sql());
+    return IntValue(insert.value(0));
+}
+
+bool SincrEquipment(TALLFiders& all)
+{
+    TCheckAll check;
+    TCompareTable table = CreateCompareTable(all);
+    if (!all.SilentMode && !Interaction().compareReferences(table))
+        return false;
+
+    all.ErrList().clear();
+    all.BeginReplacePass();
+    for (const TCompareRow& row : table) {
+        qint32 target = -1;
+        if (row.SyncID > 0) {
+            target = row.IDBD;
+        } else {
+            switch (row.TypeRef) {
+            case Kind<TProvod>::typeRef:
+                target = StoreEntry<TProvod>(all, check, row);
+                break;
+            case Kind<TTransform>::typeRef:
+                target = StoreEntry<TTransform>(all, check, row);
+                break;
+            case Kind<TTransform3>::typeRef:
+                target = StoreEntry<TTransform3>(all, check, row);
+                break;
+            case Kind<TTransformSS>::typeRef:
+                target = StoreEntry<TTransformSS>(all, check, row);
+                break;
+            case Kind<TTransformA>::typeRef:
+                target = StoreEntry<TTransformA>(all, check, row);
+                break;
+            case Kind<TSwitchGR>::typeRef:
+                target = StoreEntry<TSwitchGR>(all, check, row);
+                break;
+            case Kind<TCurrentLimitReactorsRef>::typeRef:
+                target = StoreEntry<TCurrentLimitReactorsRef>(all, check, row);
+                break;
+            case kTypeRefPeriod:
+                AddPeriodToBD(row.IDXML, row.Name);
+                break;
+            case kTypeRefStructure:
+                target = AddStructureToBD(row.Name, row.NameSh);
+                break;
+            case kTypeRefBalance:
+                target = AddBalanceToBD(row.Name);
+                break;
+            default:
+                break;
+            }
+        }
+        Remap(all, row.TypeRef, row.IDXML, target);
+    }
+    return true;
+}
