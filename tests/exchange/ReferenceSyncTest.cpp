@@ -146,9 +146,9 @@ struct CollisionCase {
 
 void PrintTo(const CollisionCase& c, std::ostream* os) { *os << c.name; }
 
-class ConductorCollision : public ReferenceSync, public ::testing::WithParamInterface<CollisionCase> {};
+class ReferenceSyncCollision : public ReferenceSync, public ::testing::WithParamInterface<CollisionCase> {};
 
-TEST_P(ConductorCollision, EndsAsAnswered)
+TEST_P(ReferenceSyncCollision, EndsAsAnswered)
 {
     const CollisionCase& c = GetParam();
     const int existing = TargetConductor({});
@@ -201,7 +201,7 @@ TEST_P(ConductorCollision, EndsAsAnswered)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Answers, ConductorCollision,
+    Answers, ReferenceSyncCollision,
     ::testing::Values(
         CollisionCase{"UnchangedTextRefusedThenNewTextAdds", std::nullopt,
                       {Press{true, std::nullopt}, Press{true, QStringLiteral("новый")}}, true, QStringLiteral("новый"), 1},
@@ -387,9 +387,9 @@ TEST_F(ReferenceSync, LongNamesAreStoredCutAndFoundCutNextTime)
 }
 
 // An empty additional parameter on either side: NULL, '' and ' ' are the same.
-class BlankAddStr : public ReferenceSync, public ::testing::WithParamInterface<std::pair<QVariant, QString>> {};
+class ReferenceSyncBlankAddStr : public ReferenceSync, public ::testing::WithParamInterface<std::pair<QVariant, QString>> {};
 
-TEST_P(BlankAddStr, FindsTheRowItWasStoredAs)
+TEST_P(ReferenceSyncBlankAddStr, FindsTheRowItWasStoredAs)
 {
     Conductor stored;
     stored.addStr = GetParam().first;
@@ -407,7 +407,7 @@ TEST_P(BlankAddStr, FindsTheRowItWasStoredAs)
     EXPECT_FALSE(AddStrInUse(entry, QStringLiteral("другой")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sides, BlankAddStr,
+INSTANTIATE_TEST_SUITE_P(Sides, ReferenceSyncBlankAddStr,
                          ::testing::Values(std::pair(QVariant(), QString()), std::pair(QVariant(QString()), QString()),
                                            std::pair(QVariant(QStringLiteral(" ")), QString()),
                                            std::pair(QVariant(), QStringLiteral(" "))),
