@@ -268,6 +268,29 @@ TEST_F(ReferenceSync, ApplyToAllReusesTheTextWhileItIsFree)
     EXPECT_EQ(second.AddStr, QStringLiteral("новый"));
 }
 
+TEST_F(ReferenceSync, ApplyToAllAfterAnUpdateKeepsEachEntrysOwnText)
+{
+    Conductor a, b;
+    b.f = 120;
+    b.addStr = QStringLiteral("свой");
+    const int rowA = TargetConductor(a);
+    const int rowB = TargetConductor(b);
+    a.r0 = b.r0 = 0.7;
+    SourceConductor(1, a);
+    TProvod& second = SourceConductor(2, b);
+    ui.comparisonAnswers.push_back(ScriptedInteraction::ComparisonAnswer{});
+    ui.addStrAnswers.push_back({Press{false, std::nullopt, true}});
+
+    ASSERT_TRUE(SincrEquipment(all));
+
+    EXPECT_EQ(ui.addStrDialogs.size(), 1u);
+    const std::map<int, QString> rows = TargetConductors();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows.at(rowA), QStringLiteral(" 0.7"));
+    EXPECT_EQ(rows.at(rowB), QStringLiteral("свой 0.7")) << "an update never takes another entry's parameter";
+    EXPECT_EQ(second.GUID(), rowB);
+}
+
 TEST_F(ReferenceSync, SilentModeShowsNoWindowButStillAsks)
 {
     const int existing = TargetConductor({});
