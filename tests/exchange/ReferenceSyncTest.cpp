@@ -291,6 +291,24 @@ TEST_F(ReferenceSync, ApplyToAllAfterAnUpdateKeepsEachEntrysOwnText)
     EXPECT_EQ(second.GUID(), rowB);
 }
 
+TEST_F(ReferenceSync, ConductorListedTwiceIsInsertedTwiceAndLinesNameTheFirstRow)
+{
+    SourceConductor(7, {}); // once for the medium-voltage lines, once for the 0.38 kV lines
+    SourceConductor(7, {});
+    TACLineLoadInfo& line = Line(7);
+    TLVLine& lvLine = LVLine(7, 7);
+    all.SilentMode = true;
+
+    ASSERT_TRUE(SincrEquipment(all));
+
+    const std::map<int, QString> rows = TargetConductors();
+    ASSERT_EQ(rows.size(), 2u);
+    const int first = rows.begin()->first;
+    EXPECT_EQ(line.si.Provod, first);
+    EXPECT_EQ(lvLine.provodphase, first);
+    EXPECT_EQ(lvLine.provodnull, first);
+}
+
 TEST_F(ReferenceSync, SilentModeShowsNoWindowButStillAsks)
 {
     const int existing = TargetConductor({});
