@@ -146,9 +146,9 @@ struct CollisionCase {
 
 void PrintTo(const CollisionCase& c, std::ostream* os) { *os << c.name; }
 
-class ConductorCollision : public ReferenceSync, public ::testing::WithParamInterface<CollisionCase> {};
+class ReferenceSyncCollision : public ReferenceSync, public ::testing::WithParamInterface<CollisionCase> {};
 
-TEST_P(ConductorCollision, EndsAsAnswered)
+TEST_P(ReferenceSyncCollision, EndsAsAnswered)
 {
     const CollisionCase& c = GetParam();
     const int existing = TargetConductor({});
@@ -201,7 +201,7 @@ TEST_P(ConductorCollision, EndsAsAnswered)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Answers, ConductorCollision,
+    Answers, ReferenceSyncCollision,
     ::testing::Values(
         CollisionCase{"UnchangedTextRefusedThenNewTextAdds", std::nullopt,
                       {Press{true, std::nullopt}, Press{true, QStringLiteral("новый")}}, true, QStringLiteral("новый"), 1},
@@ -266,6 +266,47 @@ TEST_F(ReferenceSync, ApplyToAllReusesTheTextWhileItIsFree)
     EXPECT_EQ(rows.at(second.GUID()), QStringLiteral("новый 0.7"));
     EXPECT_EQ(rows.at(third.GUID()), QStringLiteral("другой 0.7"));
     EXPECT_EQ(second.AddStr, QStringLiteral("новый"));
+}
+
+TEST_F(ReferenceSync, ApplyToAllAfterAnUpdateKeepsEachEntrysOwnText)
+{
+    Conductor a, b;
+    b.f = 120;
+    b.addStr = QStringLiteral("свой");
+    const int rowA = TargetConductor(a);
+    const int rowB = TargetConductor(b);
+    a.r0 = b.r0 = 0.7;
+    SourceConductor(1, a);
+    TProvod& second = SourceConductor(2, b);
+    ui.comparisonAnswers.push_back(ScriptedInteraction::ComparisonAnswer{});
+    ui.addStrAnswers.push_back({Press{false, std::nullopt, true}});
+
+    ASSERT_TRUE(SincrEquipment(all));
+
+    EXPECT_EQ(ui.addStrDialogs.size(), 1u);
+    const std::map<int, QString> rows = TargetConductors();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows.at(rowA), QStringLiteral(" 0.7"));
+    EXPECT_EQ(rows.at(rowB), QStringLiteral("свой 0.7")) << "an update never takes another entry's parameter";
+    EXPECT_EQ(second.GUID(), rowB);
+}
+
+TEST_F(ReferenceSync, ConductorListedTwiceIsInsertedTwiceAndLinesNameTheFirstRow)
+{
+    SourceConductor(7, {}); // once for the medium-voltage lines, once for the 0.38 kV lines
+    SourceConductor(7, {});
+    TACLineLoadInfo& line = Line(7);
+    TLVLine& lvLine = LVLine(7, 7);
+    all.SilentMode = true;
+
+    ASSERT_TRUE(SincrEquipment(all));
+
+    const std::map<int, QString> rows = TargetConductors();
+    ASSERT_EQ(rows.size(), 2u);
+    const int first = rows.begin()->first;
+    EXPECT_EQ(line.si.Provod, first);
+    EXPECT_EQ(lvLine.provodphase, first);
+    EXPECT_EQ(lvLine.provodnull, first);
 }
 
 TEST_F(ReferenceSync, SilentModeShowsNoWindowButStillAsks)
@@ -387,9 +428,9 @@ TEST_F(ReferenceSync, LongNamesAreStoredCutAndFoundCutNextTime)
 }
 
 // An empty additional parameter on either side: NULL, '' and ' ' are the same.
-class BlankAddStr : public ReferenceSync, public ::testing::WithParamInterface<std::pair<QVariant, QString>> {};
+class ReferenceSyncBlankAddStr : public ReferenceSync, public ::testing::WithParamInterface<std::pair<QVariant, QString>> {};
 
-TEST_P(BlankAddStr, FindsTheRowItWasStoredAs)
+TEST_P(ReferenceSyncBlankAddStr, FindsTheRowItWasStoredAs)
 {
     Conductor stored;
     stored.addStr = GetParam().first;
@@ -407,7 +448,7 @@ TEST_P(BlankAddStr, FindsTheRowItWasStoredAs)
     EXPECT_FALSE(AddStrInUse(entry, QStringLiteral("другой")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sides, BlankAddStr,
+INSTANTIATE_TEST_SUITE_P(Sides, ReferenceSyncBlankAddStr,
                          ::testing::Values(std::pair(QVariant(), QString()), std::pair(QVariant(QString()), QString()),
                                            std::pair(QVariant(QStringLiteral(" ")), QString()),
                                            std::pair(QVariant(), QStringLiteral(" "))),
