@@ -37,6 +37,16 @@ void InsertPSample(TALLFiders& all, const TSample& s)
     RunOrSkip(all, insert, SampleRow("PSamples", s.SampleIdent, s.GUID));
 }
 
+// The kind of an energy sample of a feeder head. Exchange files do not carry it; the one kind that
+// matters beside the plain sample is the marker "computed from given loads" (energy -1), which stands
+// beside the plain sample of its date and is known by its values.
+qint32 SampleTypeOf(const TSample& s)
+{
+    if (s.SampleType != 0)
+        return s.SampleType;
+    return s.Wa == -1 && s.Wr == -1 ? 2 : 0;
+}
+
 void InsertWSample(TALLFiders& all, const TSample& s)
 {
     SqlStatement& insert = Target().statement(QStringLiteral(
@@ -50,7 +60,7 @@ void InsertWSample(TALLFiders& all, const TSample& s)
         .bind(QStringLiteral("sqrKfg"), OrNull(s.Tau))
         .bind(QStringLiteral("Temperature"), OrNull(s.Temperature))
         .bind(QStringLiteral("T"), OrNull(s.T))
-        .bind(QStringLiteral("SampleType"), OrNull(s.SampleType));
+        .bind(QStringLiteral("SampleType"), OrNull(SampleTypeOf(s)));
     RunOrSkip(all, insert, SampleRow("WSamples", s.SampleIdent, s.GUID));
 }
 

@@ -247,8 +247,8 @@ TEST_F(FiderStoring, GeneratedCoordinatesAreStoredWhenAsked)
 
     Store();
 
-    EXPECT_EQ(Count(QStringLiteral(R"(select X*100000+Y from "Coors" where GUID=%1)").arg(f.GUID())), 100 * 100000);
-    EXPECT_EQ(Count(QStringLiteral(R"(select X*100000+Y from "Coors" where GUID=%1)").arg(f.NodeAt(1)->Node().si.GUID)), 250 * 100000);
+    EXPECT_EQ(Count(QStringLiteral(R"(select X*100000+coalesce(Y,0) from "Coors" where GUID=%1)").arg(f.GUID())), 100 * 100000);
+    EXPECT_EQ(Count(QStringLiteral(R"(select X*100000+coalesce(Y,0) from "Coors" where GUID=%1)").arg(f.NodeAt(1)->Node().si.GUID)), 250 * 100000);
 }
 
 TEST(StoredBalance, MapsTheFileGroupsOntoTheThreeOfTheMediumVoltage)

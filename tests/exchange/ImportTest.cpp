@@ -87,16 +87,17 @@ protected:
         Include(all.Options, flSelectedSamples);
         Include(all.Options, flSelectedResults);
         all.FileBD = target.database();
-        for (int i = 0; i < all.CountOwnersRead(); ++i) {
-            TOwnerItem owner = *all.OwnerRead(i);
-            if (owner.Lvl == 0)
-                continue;
-            owner.isNewGuid = true;
-            owner.isNewOwner = owner.Lvl > 1;
-            if (owner.Lvl == 1)
-                owner.OwnerGUID = company;
-            all.AddOwner(owner, false);
-        }
+        for (int lvl = 1; lvl <= 4; ++lvl) // parents first, as they are dragged
+            for (int i = 0; i < all.CountOwnersRead(); ++i) {
+                TOwnerItem owner = *all.OwnerRead(i);
+                if (owner.Lvl != lvl)
+                    continue;
+                owner.isNewGuid = true;
+                owner.isNewOwner = owner.Lvl > 1;
+                if (owner.Lvl == 1)
+                    owner.OwnerGUID = company;
+                all.AddOwner(owner, false);
+            }
         for (int i = 0; i < all.CountFiders(); ++i) {
             all.Fider(i)->selected = true;
             all.Fider(i)->NewOwnerGUID = all.Fider(i)->OwnerGUID;
