@@ -302,14 +302,8 @@ qint32 InsertLVLine(TALLFiders& all, const TLVLine& segment, qint32 line)
 bool WriteBD_2(TALLFiders& all)
 {
     // A source database: what the feeders use is read from it now.
-    if (!all.FileXML.isEmpty() && QFileInfo(all.FileXML).suffix().toUpper() != QLatin1String("XML")) {
-        if (RefData().SQLConnection.params().database != all.FileXML)
-            RefData().setDatabase(all.FileXML);
-        all.Reference.Clear();
-        const QStringList owners = all.FiderGUIDList(flSelectTopology);
-        all.Reference.OpenBD(RefClasses::rReadFider, &owners);
-        RefreshMeasurements(all);
-    }
+    if (!all.FileXML.isEmpty() && QFileInfo(all.FileXML).suffix().toUpper() != QLatin1String("XML"))
+        ReloadFromSource(all, all.FileXML, flSelectTopology);
     if (!all.FileBD.isEmpty() && RefData().SQLConnection.params().database != all.FileBD)
         RefData().setDatabase(all.FileBD);
 

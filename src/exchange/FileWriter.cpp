@@ -4,7 +4,6 @@
 #include "common/ExchangeDate.h"
 #include "common/UserInteraction.h"
 #include "common/Value.h"
-#include "database/DataModules.h"
 #include "exchange/ExchangeFile.h"
 #include "exchange/SampleReading.h"
 
@@ -373,12 +372,7 @@ bool WriteXML(TALLFiders& all)
     // Feeders of a database: their reference entries, samples and results are read again.
     const bool fromDatabase = !all.FileBD.isEmpty() && !IsXmlFile(all.FileBD);
     if (fromDatabase) {
-        if (RefData().SQLConnection.params().database != all.FileBD)
-            RefData().setDatabase(all.FileBD);
-        all.Reference.Clear();
-        const QStringList owners = all.FiderGUIDList(flTopology);
-        all.Reference.OpenBD(RefClasses::rReadFider, &owners);
-        RefreshMeasurements(all);
+        ReloadFromSource(all, all.FileBD, flTopology);
         std::vector<TLVFider*> lines;
         for (int i = 0; i < all.LVFiderCount(); ++i)
             if (Has(all.LVFider(i)->Options, flWRezults) && Has(all.LVFider(i)->Options, flSelectedResults))

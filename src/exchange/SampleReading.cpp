@@ -2,6 +2,8 @@
 
 #include "exchange/LoadRows.h"
 
+#include "database/DataModules.h"
+
 #include <algorithm>
 #include <map>
 #include <unordered_map>
@@ -577,4 +579,14 @@ void RefreshMeasurements(TALLFiders& all)
     ReadSamplesFor(samples);
     ReadResultsFor(powerResults, true);
     ReadResultsFor(energyResults, false);
+}
+
+void ReloadFromSource(TALLFiders& all, const QString& database, TReadOptions kind)
+{
+    if (RefData().SQLConnection.params().database != database)
+        RefData().setDatabase(database);
+    all.Reference.Clear();
+    const QStringList owners = all.FiderGUIDList(kind);
+    all.Reference.OpenBD(RefClasses::rReadFider, &owners);
+    RefreshMeasurements(all);
 }

@@ -36,6 +36,9 @@ void ReadLVResultsOf(const std::vector<TLVFider*>& lines, bool selectedOnly);
 // Before writing an exchange file: every feeder's samples, loads and results are read again for its
 // selected sample dates, as far as the container's and the feeder's options take them.
 void RefreshMeasurements(TALLFiders& all);
+// Reads again from the source database `database` what the feeders carry: the reference entries used
+// by the feeders that qualify for `kind` (flTopology, flSelectTopology), then samples and results.
+void ReloadFromSource(TALLFiders& all, const QString& database, TReadOptions kind);
 
 // The result name a database column carries in an exchange (a few columns are spelled otherwise than
 // their result names); the column name itself for all others.
