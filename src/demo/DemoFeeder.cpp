@@ -75,10 +75,10 @@ void Layout(std::vector<Node>& nodes, int step)
 
 class Planner {
 public:
-    Planner(const DemoFeederSpec& spec, const DemoReferences& refs, DemoRandom& random, int& substationNumber)
-        : spec_(spec), refs_(refs), random_(random), substationNumber_(substationNumber)
+    Planner(const DemoFeederOutline& outline, const DemoReferences& refs, DemoRandom& random, int& substationNumber)
+        : outline_(outline), refs_(refs), random_(random), substationNumber_(substationNumber)
     {
-        plan_.unom = spec.unom;
+        plan_.unom = outline.unom;
         urban_ = random_.chance(0.3);
     }
 
@@ -96,7 +96,7 @@ private:
     int anyPole() { return poles_[size_t(random_.below(int(poles_.size())))]; }
     void assignKeys();
 
-    const DemoFeederSpec& spec_;
+    const DemoFeederOutline& outline_;
     const DemoReferences& refs_;
     DemoRandom& random_;
     int& substationNumber_;
@@ -112,27 +112,27 @@ DemoFeederPlan Planner::run()
 {
     const double u = random_.unit();
     int target = kMinNodes + int((kMaxNodes - kMinNodes + 1) * u * std::sqrt(u));
-    if (spec_.showcase)
+    if (outline_.showcase)
         target = std::max(target, 48);
     target = std::clamp(target, kMinNodes, kMaxNodes);
 
     const QString village = DemoNames::Village(random_);
-    plan_.name = Fit(QStringLiteral("Ф-%1 %2").arg(spec_.number).arg(village), 32);
+    plan_.name = Fit(QStringLiteral("Ф-%1 %2").arg(outline_.number).arg(village), 32);
     plan_.dkor = QDate(2019, 1, 1).addDays(random_.below(5 * 365));
 
     const int head = addNode(DemoNodeKind::Head, -1, plan_.name,
-                             Fit(QStringLiteral("ПС %1, яч. %2").arg(spec_.centre).arg(spec_.number), 48));
-    const int cell = addNode(DemoNodeKind::Cell, head, QStringLiteral("яч.%1").arg(spec_.number),
-                             QStringLiteral("Линейная ячейка %1").arg(spec_.number));
-    DemoLine& breaker = addLine(head, cell, QStringLiteral("Выключатель Q%1 %2").arg(spec_.number).arg(refs_.breaker.mark));
+                             Fit(QStringLiteral("ПС %1, яч. %2").arg(outline_.centre).arg(outline_.number), 48));
+    const int cell = addNode(DemoNodeKind::Cell, head, QStringLiteral("яч.%1").arg(outline_.number),
+                             QStringLiteral("Линейная ячейка %1").arg(outline_.number));
+    DemoLine& breaker = addLine(head, cell, QStringLiteral("Выключатель Q%1 %2").arg(outline_.number).arg(refs_.breaker.mark));
     breaker.provod = refs_.breaker.ident;
     breaker.idop1 = breaker.idop2 = refs_.breaker.inom;
 
     int outlet = cell;
-    const auto reactors = refs_.reactorsFor(spec_.unom);
-    if (!reactors.empty() && (spec_.showcase || random_.chance(0.08))) {
+    const auto reactors = refs_.reactorsFor(outline_.unom);
+    if (!reactors.empty() && (outline_.showcase || random_.chance(0.08))) {
         const DemoReactor* reactor = reactors[size_t(random_.below(int(reactors.size())))];
-        outlet = addNode(DemoNodeKind::Reactor, cell, QStringLiteral("LR%1").arg(spec_.number),
+        outlet = addNode(DemoNodeKind::Reactor, cell, QStringLiteral("LR%1").arg(outline_.number),
                          Fit(QStringLiteral("Реактор %1").arg(reactor->mark), 48));
         plan_.nodes[size_t(outlet)].transf = reactor->ident;
         plan_.nodes[size_t(outlet)].reactor = reactor;
@@ -149,7 +149,7 @@ DemoFeederPlan Planner::run()
     tip_ = first;
 
     std::vector<Must> musts;
-    if (spec_.showcase) {
+    if (outline_.showcase) {
         musts = {Must::LvNetwork, Must::Generator, Must::SplitWinding, Must::ThreeWinding, Must::Auto, Must::Sections};
     } else {
         if (random_.chance(0.15))
@@ -223,7 +223,7 @@ DemoLine& Planner::addLine(int node1, int node2, const QString& info)
 const DemoConductor& Planner::anyConductor(bool cable)
 {
     if (cable)
-        return random_.pick(spec_.unom < 7.0 ? refs_.cable6 : refs_.cable10);
+        return random_.pick(outline_.unom < 7.0 ? refs_.cable6 : refs_.cable10);
     return random_.pick(random_.chance(0.2) ? refs_.protectedWire : refs_.overhead);
 }
 
@@ -231,7 +231,7 @@ void Planner::conductorLine(int node1, int node2, const DemoConductor& conductor
 {
     const QString kind = conductor.cable ? QStringLiteral("КЛ") : conductor.structure == 3 ? QStringLiteral("ВЛЗ")
                                                                                           : QStringLiteral("ВЛ");
-    DemoLine& line = addLine(node1, node2, QStringLiteral("%1-%2 кВ %3").arg(kind, Kv(spec_.unom), conductor.mark));
+    DemoLine& line = addLine(node1, node2, QStringLiteral("%1-%2 кВ %3").arg(kind, Kv(outline_.unom), conductor.mark));
     line.provod = conductor.ident;
     line.length = length;
     line.structure = conductor.structure;
@@ -267,8 +267,8 @@ int Planner::addPole(int parent, bool sections)
         line.idop1 = line.idop2 = idop;
         line.overhead = true;
         line.cable = withCable;
-        line.info = withCable ? QStringLiteral("ВЛ-%1 кВ с кабельной вставкой").arg(Kv(spec_.unom))
-                              : QStringLiteral("ВЛ-%1 кВ, %2 участка").arg(Kv(spec_.unom)).arg(count);
+        line.info = withCable ? QStringLiteral("ВЛ-%1 кВ с кабельной вставкой").arg(Kv(outline_.unom))
+                              : QStringLiteral("ВЛ-%1 кВ, %2 участка").arg(Kv(outline_.unom)).arg(count);
     } else if (roll == 0) {
         const int device = random_.weighted({60, 25, 15});
         const DemoSwitch& sw = device == 0 ? refs_.disconnector : device == 1 ? refs_.loadSwitch : refs_.recloser;
@@ -288,7 +288,7 @@ int Planner::addPole(int parent, bool sections)
 
 void Planner::addSubstation(int kind, int lvLines)
 {
-    const auto choices = refs_.transformersFor(kind, spec_.unom);
+    const auto choices = refs_.transformersFor(kind, outline_.unom);
     const DemoTransformer* transformer = choices[size_t(random_.below(int(choices.size())))];
     const int number = ++substationNumber_;
     const int parent = random_.chance(0.3) ? tip_ : anyPole();
@@ -323,7 +323,7 @@ void Planner::addSubstation(int kind, int lvLines)
     if (kind != 4)
         return;
     for (int i = 0; i < lvLines; ++i)
-        addLvFeeder(node, i + 1, spec_.showcase && i == 0);
+        addLvFeeder(node, i + 1, outline_.showcase && i == 0);
     if (lvLines == 0 && random_.chance(0.2)) {
         const int count = random_.between(1, 2);
         for (int i = 0; i < count; ++i)
@@ -340,7 +340,7 @@ void Planner::addGenerator()
     DemoNode& g = plan_.nodes[size_t(node)];
     g.balance = 1 + random_.weighted({30, 50, 20});
     g.baseGenerator = random_.chance(0.2) ? 1 : 0;
-    g.genUnom = spec_.unom < 7.0 ? 6.3 : 10.5;
+    g.genUnom = outline_.unom < 7.0 ? 6.3 : 10.5;
     g.pnom = random_.real(300, 2000, 0);
     g.qmin = -std::round(g.pnom * 0.3);
     g.qmax = std::round(g.pnom * 0.6);
@@ -430,8 +430,8 @@ void Planner::assignKeys()
 
 } // namespace
 
-DemoFeederPlan PlanDemoFeeder(const DemoFeederSpec& spec, const DemoReferences& refs, DemoRandom& random,
+DemoFeederPlan PlanDemoFeeder(const DemoFeederOutline& outline, const DemoReferences& refs, DemoRandom& random,
                               int& substationNumber)
 {
-    return Planner(spec, refs, random, substationNumber).run();
+    return Planner(outline, refs, random, substationNumber).run();
 }

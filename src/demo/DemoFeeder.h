@@ -99,7 +99,7 @@ struct DemoFeederPlan {
     std::vector<DemoConsumerA> consumersA;
 };
 
-struct DemoFeederSpec {
+struct DemoFeederOutline {
     int number = 1; // feeder (cell) number within its supply centre
     double unom = 10;
     QString centre; // short name of the supply centre
@@ -110,5 +110,5 @@ struct DemoFeederSpec {
 };
 
 // Plans one feeder; `substationNumber` numbers substations across the whole network.
-DemoFeederPlan PlanDemoFeeder(const DemoFeederSpec& spec, const DemoReferences& refs, DemoRandom& random,
+DemoFeederPlan PlanDemoFeeder(const DemoFeederOutline& outline, const DemoReferences& refs, DemoRandom& random,
                               int& substationNumber);

@@ -123,14 +123,14 @@ void Fill(DbConnection& connection, const DemoOptions& options)
     for (int i = 0; i < options.feeders; ++i) {
         const int section = ParentOf(i, options.feeders, sections);
         const int centre = hierarchy.sectionCentre[size_t(section)];
-        DemoFeederSpec spec;
-        spec.number = ++feederNumbers[size_t(centre)];
-        spec.unom = CentreVoltage(centre);
-        spec.centre = DemoNames::CentreShort(centre);
-        spec.showcase = i == 0;
+        DemoFeederOutline outline;
+        outline.number = ++feederNumbers[size_t(centre)];
+        outline.unom = CentreVoltage(centre);
+        outline.centre = DemoNames::CentreShort(centre);
+        outline.showcase = i == 0;
 
         DemoRandom schemeRandom = DemoRandom::Stream(options.seed, uint64_t(i), SchemeStream);
-        const DemoFeederPlan plan = PlanDemoFeeder(spec, refs, schemeRandom, substationNumber);
+        const DemoFeederPlan plan = PlanDemoFeeder(outline, refs, schemeRandom, substationNumber);
         const int base = ReserveKeys(connection, "GUIDIdent", plan.keyCount);
         WriteFeederScheme(tables, plan, base, hierarchy.sections[size_t(section)]);
 
@@ -140,10 +140,10 @@ void Fill(DbConnection& connection, const DemoOptions& options)
         // Neighbouring feeders of one voltage are linked, most often through a normally open point.
         const int tie = base + plan.nodes[size_t(plan.tieNode)].key;
         DemoRandom linkRandom = DemoRandom::Stream(options.seed, uint64_t(i), LinkStream);
-        if (i > 0 && previousUnom == spec.unom && (i == 1 || linkRandom.chance(0.6)))
+        if (i > 0 && previousUnom == outline.unom && (i == 1 || linkRandom.chance(0.6)))
             tables.exLines.add({previousTie, tie, linkRandom.chance(0.85) ? 0 : 1});
         previousTie = tie;
-        previousUnom = spec.unom;
+        previousUnom = outline.unom;
     }
     tables.flush();
 }

@@ -14,10 +14,10 @@ bool IsLowVoltageCable(const TProvod& p) { return (p.CableFlag & 2) != 0 && p.Un
 } // namespace
 
 template <>
-const RefBookSpec<TProvod>& SpecOf<TProvod>()
+const RefBookLayout<TProvod>& LayoutOf<TProvod>()
 {
     using E = TProvod;
-    static const RefBookSpec<E> spec{
+    static const RefBookLayout<E> layout{
         .section = "Provods",
         .item = "ProvodRef",
         .elements = {{"B0", &E::B0}, {"AddStr", &E::AddStr}, {"Ident", IdentField{}}, {"Marka", &E::Marka},
@@ -61,7 +61,7 @@ const RefBookSpec<TProvod>& SpecOf<TProvod>()
                    {&E::Idop}, {&E::GO}, {&E::tgDelta}},
         .errorValue = &E::F,
     };
-    return spec;
+    return layout;
 }
 
 void TProvods::AfterRead(TProvod& p)
@@ -124,7 +124,7 @@ void TProvod::SaveBD(QStringList& errList)
     try {
         EnsureUnom(Unom);
     } catch (const std::exception&) {
-        AddErrorLine(errList, ErrorLine(*this, SpecOf<TProvod>()));
+        AddErrorLine(errList, ErrorLine(*this, LayoutOf<TProvod>()));
         return;
     }
     StoreHooks<TProvod> hooks;
@@ -150,7 +150,7 @@ void TProvod::SaveBD(QStringList& errList)
         write.bindNumbered({p.GUID(), int(p.CabNumberPhases), p.CabF, p.CabR0, p.CabX0, p.CabB0, int(p.CabIdop)})
             .exec();
     };
-    StoreEntryWith(*this, SpecOf<TProvod>(), errList, hooks);
+    StoreEntryWith(*this, LayoutOf<TProvod>(), errList, hooks);
 }
 
 void TProvod::Copy(TProvod* target) const { CopyEntry(*this, target); }

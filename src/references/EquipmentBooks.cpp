@@ -8,10 +8,10 @@ namespace RefClasses {
 // Switching devices
 
 template <>
-const RefBookSpec<TSwitchGR>& SpecOf<TSwitchGR>()
+const RefBookLayout<TSwitchGR>& LayoutOf<TSwitchGR>()
 {
     using E = TSwitchGR;
-    static const RefBookSpec<E> spec{
+    static const RefBookLayout<E> layout{
         .section = "MOXSwitchGRs",
         .item = "MOXSwitchGR",
         .elements = {{"Marka", &E::Marka}, {"Ident", IdentField{}}, {"Unom", &E::Unom},
@@ -42,7 +42,7 @@ const RefBookSpec<TSwitchGR>& SpecOf<TSwitchGR>()
         .stored = {{&E::Unom}, {&E::SwitchGType}, {&E::Marka}, {&E::AddStr}, {&E::Inom, true}, {&E::Ioff, true},
                    {&E::Id, true}, {&E::It, true}, {&E::Toff, true}, {&E::Ton, true}},
     };
-    return spec;
+    return layout;
 }
 
 void TSwitchGR::ResolveSwitchType()
@@ -65,7 +65,7 @@ void TSwitchGR::SaveBD(QStringList& errList)
 {
     StoreHooks<TSwitchGR> hooks;
     hooks.before = [](TSwitchGR& e) { e.ResolveSwitchType(); };
-    StoreEntryWith(*this, SpecOf<TSwitchGR>(), errList, hooks);
+    StoreEntryWith(*this, LayoutOf<TSwitchGR>(), errList, hooks);
 }
 
 void TSwitchGR::Copy(TSwitchGR* target) const { CopyEntry(*this, target); }
@@ -74,10 +74,10 @@ void TSwitchGR::Copy(TSwitchGR* target) const { CopyEntry(*this, target); }
 // Current-limiting reactors
 
 template <>
-const RefBookSpec<TCurrentLimitReactorsRef>& SpecOf<TCurrentLimitReactorsRef>()
+const RefBookLayout<TCurrentLimitReactorsRef>& LayoutOf<TCurrentLimitReactorsRef>()
 {
     using E = TCurrentLimitReactorsRef;
-    static const RefBookSpec<E> spec{
+    static const RefBookLayout<E> layout{
         .section = "MOXCurrentLimitReactorsRefs",
         .item = "MOXCurrentLimitReactorsRef",
         .elements = {{"Marka", &E::Marka}, {"Ident", IdentField{}}, {"Unom", &E::Unom}, {"Snom", &E::Snom},
@@ -99,12 +99,12 @@ const RefBookSpec<TCurrentLimitReactorsRef>& SpecOf<TCurrentLimitReactorsRef>()
                    {&E::Ksv, true}},
         .updateCount = 7,
     };
-    return spec;
+    return layout;
 }
 
 void TCurrentLimitReactorsRef::SaveBD(QStringList& errList)
 {
-    StoreEntryWith(*this, SpecOf<TCurrentLimitReactorsRef>(), errList);
+    StoreEntryWith(*this, LayoutOf<TCurrentLimitReactorsRef>(), errList);
 }
 
 void TCurrentLimitReactorsRef::Copy(TCurrentLimitReactorsRef* target) const { CopyEntry(*this, target); }
@@ -117,15 +117,15 @@ void TCurrentLimitReactorsRef::Copy(TCurrentLimitReactorsRef* target) const { Co
 namespace {
 
 template <class E>
-RefBookSpec<E> InlineSpec(const char* section, const char* item, const char* table, const char* identParameter,
+RefBookLayout<E> InlineLayout(const char* section, const char* item, const char* table, const char* identParameter,
                           std::vector<NamedField<E>> elements, std::vector<NamedField<E>> columns,
                           std::vector<FieldRef<E>> searchKey, std::vector<FieldRef<E>> sortKey)
 {
     const QString name = QLatin1Char('"') + QLatin1String(table) + QLatin1Char('"');
     QString list, values, assignments;
-    RefBookSpec<E> spec{.section = section, .item = item, .elements = std::move(elements),
+    RefBookLayout<E> layout{.section = section, .item = item, .elements = std::move(elements),
                         .searchKey = std::move(searchKey), .sortKey = std::move(sortKey)};
-    spec.columns.push_back({"Ident", IdentField{}});
+    layout.columns.push_back({"Ident", IdentField{}});
     for (size_t i = 0; i < columns.size(); ++i) {
         const QString column = QLatin1Char('"') + QLatin1String(columns[i].name) + QLatin1Char('"');
         const QString parameter = QStringLiteral(":p%1").arg(i + 1);
@@ -133,50 +133,50 @@ RefBookSpec<E> InlineSpec(const char* section, const char* item, const char* tab
         list += separator + column;
         values += separator + parameter;
         assignments += separator + column + QLatin1Char('=') + parameter;
-        spec.columns.push_back({columns[i].name, columns[i].field});
-        spec.stored.push_back({columns[i].field});
+        layout.columns.push_back({columns[i].name, columns[i].field});
+        layout.stored.push_back({columns[i].field});
     }
-    spec.readAll = QStringLiteral("Select * from ") + name;
-    spec.insertSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING \"Ident\"").arg(name, list, values);
-    spec.updateSql = QStringLiteral("UPDATE %1 set %2 WHERE \"Ident\"=%3").arg(name, assignments, QLatin1String(identParameter));
-    spec.deleteSql = QStringLiteral("delete from %1 where \"Ident\"=:p1").arg(name);
-    return spec;
+    layout.readAll = QStringLiteral("Select * from ") + name;
+    layout.insertSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING \"Ident\"").arg(name, list, values);
+    layout.updateSql = QStringLiteral("UPDATE %1 set %2 WHERE \"Ident\"=%3").arg(name, assignments, QLatin1String(identParameter));
+    layout.deleteSql = QStringLiteral("delete from %1 where \"Ident\"=:p1").arg(name);
+    return layout;
 }
 
 } // namespace
 
 template <>
-const RefBookSpec<TBusbar>& SpecOf<TBusbar>()
+const RefBookLayout<TBusbar>& LayoutOf<TBusbar>()
 {
     using E = TBusbar;
-    static const auto spec = InlineSpec<E>(
+    static const auto layout = InlineLayout<E>(
         "Busbars", "Busbar", "Busbars", ":5",
         {{"Marka", &E::Marka}, {"Ident", IdentField{}}, {"Unom", &E::Unom}, {"R", &E::R}, {"X", &E::X}},
         {{"Marka", &E::Marka}, {"Unom", &E::Unom}, {"R", &E::R}, {"X", &E::X}},
         {&E::Marka, &E::Unom, &E::R, &E::X}, {&E::Unom, &E::Marka});
-    return spec;
+    return layout;
 }
 
 template <>
-const RefBookSpec<TShuntReactor>& SpecOf<TShuntReactor>()
+const RefBookLayout<TShuntReactor>& LayoutOf<TShuntReactor>()
 {
     using E = TShuntReactor;
-    static const auto spec = InlineSpec<E>(
+    static const auto layout = InlineLayout<E>(
         "ShuntReactorsRefs", "ShuntReactorsRef", "ShuntReactorsRef", ":6",
         {{"Marka", &E::Marka}, {"Ident", IdentField{}}, {"Unom", &E::Unom}, {"Snom", &E::Snom}, {"Inom", &E::Inom},
          {"dP", &E::Dp}},
         {{"Marka", &E::Marka}, {"Unom", &E::Unom}, {"Snom", &E::Snom}, {"Inom", &E::Inom}, {"dP", &E::Dp}},
         {&E::Marka, &E::Unom, &E::Snom, &E::Inom, &E::Dp}, {&E::Unom, &E::Marka, &E::Snom});
-    return spec;
+    return layout;
 }
 
 namespace {
 
 // Synchronous condensers, capacitor banks and thyristor compensators: rated power and losses.
 template <class E>
-RefBookSpec<E> SnomDpSpec(const char* section, const char* item, const char* table)
+RefBookLayout<E> SnomDpLayout(const char* section, const char* item, const char* table)
 {
-    return InlineSpec<E>(
+    return InlineLayout<E>(
         section, item, table, ":5",
         {{"Marka", &E::Marka}, {"Ident", IdentField{}}, {"Unom", &E::Unom}, {"Snom", &E::Snom}, {"dP", &E::Dp}},
         {{"Marka", &E::Marka}, {"Unom", &E::Unom}, {"Snom", &E::Snom}, {"dP", &E::Dp}},
@@ -185,9 +185,9 @@ RefBookSpec<E> SnomDpSpec(const char* section, const char* item, const char* tab
 
 // Valve arresters and surge suppressors: losses only.
 template <class E>
-RefBookSpec<E> DpSpec(const char* section, const char* item, const char* table)
+RefBookLayout<E> DpLayout(const char* section, const char* item, const char* table)
 {
-    return InlineSpec<E>(section, item, table, ":4",
+    return InlineLayout<E>(section, item, table, ":4",
                          {{"Marka", &E::Marka}, {"Ident", IdentField{}}, {"Unom", &E::Unom}, {"dP", &E::Dp}},
                          {{"Marka", &E::Marka}, {"Unom", &E::Unom}, {"dP", &E::Dp}}, {&E::Marka, &E::Unom, &E::Dp},
                          {&E::Unom, &E::Marka});
@@ -196,75 +196,75 @@ RefBookSpec<E> DpSpec(const char* section, const char* item, const char* table)
 } // namespace
 
 template <>
-const RefBookSpec<TSyncCondenser>& SpecOf<TSyncCondenser>()
+const RefBookLayout<TSyncCondenser>& LayoutOf<TSyncCondenser>()
 {
-    static const auto spec = SnomDpSpec<TSyncCondenser>("SyncCondesers", "SyncCondeser", "SynchronousCondensers");
-    return spec;
+    static const auto layout = SnomDpLayout<TSyncCondenser>("SyncCondesers", "SyncCondeser", "SynchronousCondensers");
+    return layout;
 }
 
 template <>
-const RefBookSpec<TCapacitorBank>& SpecOf<TCapacitorBank>()
+const RefBookLayout<TCapacitorBank>& LayoutOf<TCapacitorBank>()
 {
-    static const auto spec = SnomDpSpec<TCapacitorBank>("CapacitorBanks", "CapacitorBank", "CapacitorBanks");
-    return spec;
+    static const auto layout = SnomDpLayout<TCapacitorBank>("CapacitorBanks", "CapacitorBank", "CapacitorBanks");
+    return layout;
 }
 
 template <>
-const RefBookSpec<TTiristorCondenser>& SpecOf<TTiristorCondenser>()
+const RefBookLayout<TTiristorCondenser>& LayoutOf<TTiristorCondenser>()
 {
-    static const auto spec =
-        SnomDpSpec<TTiristorCondenser>("TiristorCondensers", "TiristorCondenser", "TiristorCondensers");
-    return spec;
+    static const auto layout =
+        SnomDpLayout<TTiristorCondenser>("TiristorCondensers", "TiristorCondenser", "TiristorCondensers");
+    return layout;
 }
 
 template <>
-const RefBookSpec<TSyncMotor>& SpecOf<TSyncMotor>()
+const RefBookLayout<TSyncMotor>& LayoutOf<TSyncMotor>()
 {
     using E = TSyncMotor;
-    static const auto spec = InlineSpec<E>(
+    static const auto layout = InlineLayout<E>(
         "SyncMotors", "SyncMotor", "SynchronousMotors", ":7",
         {{"Marka", &E::Marka}, {"Ident", IdentField{}}, {"Unom", &E::Unom}, {"Pnom", &E::Pnom},
          {"Performance", &E::Perfomance}, {"CosFi", &E::CosFi}, {"n", &E::n}},
         {{"Marka", &E::Marka}, {"Unom", &E::Unom}, {"Pnom", &E::Pnom}, {"Performance", &E::Perfomance},
          {"CosFi", &E::CosFi}, {"n", &E::n}},
         {&E::Marka, &E::Unom, &E::Pnom, &E::Perfomance, &E::CosFi, &E::n}, {&E::Unom, &E::Marka});
-    return spec;
+    return layout;
 }
 
 template <>
-const RefBookSpec<TAsyncMotor>& SpecOf<TAsyncMotor>()
+const RefBookLayout<TAsyncMotor>& LayoutOf<TAsyncMotor>()
 {
     using E = TAsyncMotor;
-    static const auto spec = InlineSpec<E>(
+    static const auto layout = InlineLayout<E>(
         "AsyncMotors", "MOXAsyncMotor", "AsynchronousMotors", ":7",
         {{"Marka", &E::Marka}, {"Ident", IdentField{}}, {"Unom", &E::Unom}, {"Pnom", &E::Pnom},
          {"Performance", &E::Perfomance}, {"CosFi", &E::CosFi}, {"n", &E::n}, {"Slip", &E::Slip}},
         {{"Marka", &E::Marka}, {"Unom", &E::Unom}, {"Pnom", &E::Pnom}, {"Performance", &E::Perfomance},
          {"CosFi", &E::CosFi}, {"n", &E::n}, {"Slip", &E::Slip}},
         {&E::Marka, &E::Unom, &E::Pnom, &E::Perfomance, &E::CosFi, &E::n, &E::Slip}, {&E::Unom, &E::Marka});
-    return spec;
+    return layout;
 }
 
 template <>
-const RefBookSpec<TValveArrester>& SpecOf<TValveArrester>()
+const RefBookLayout<TValveArrester>& LayoutOf<TValveArrester>()
 {
-    static const auto spec = DpSpec<TValveArrester>("MOXValveArresters", "MOXValveArrester", "ValveArresters");
-    return spec;
+    static const auto layout = DpLayout<TValveArrester>("MOXValveArresters", "MOXValveArrester", "ValveArresters");
+    return layout;
 }
 
 template <>
-const RefBookSpec<TExcessVoltageSuppressor>& SpecOf<TExcessVoltageSuppressor>()
+const RefBookLayout<TExcessVoltageSuppressor>& LayoutOf<TExcessVoltageSuppressor>()
 {
-    static const auto spec = DpSpec<TExcessVoltageSuppressor>(
+    static const auto layout = DpLayout<TExcessVoltageSuppressor>(
         "MOXExcessVoltageSuppressors", "MOXExcessVoltageSuppressor", "ExcessVoltageSuppressors");
-    return spec;
+    return layout;
 }
 
 template <>
-const RefBookSpec<TMetersRef>& SpecOf<TMetersRef>()
+const RefBookLayout<TMetersRef>& LayoutOf<TMetersRef>()
 {
     using E = TMetersRef;
-    static const auto spec = InlineSpec<E>(
+    static const auto layout = InlineLayout<E>(
         "MOXMetersRefs", "MOXMetersRef", "MetersRef", ":20",
         {{"Marka", &E::Marka}, {"Ident", IdentField{}}, {"Unom", &E::Unom}, {"Power", &E::Power},
          {"Reverse", &E::Reverse}, {"AccuracyClass", &E::AccuracyClass}, {"RevoCount", &E::RevoCount},
@@ -285,14 +285,14 @@ const RefBookSpec<TMetersRef>& SpecOf<TMetersRef>()
          &E::WorkTemperatureLow, &E::WorkTemperatureHigh, &E::Sensitivity, &E::Capacity, &E::Pu, &E::Si,
          &E::PrefailureLife},
         {&E::Unom, &E::Marka});
-    return spec;
+    return layout;
 }
 
 template <>
-const RefBookSpec<TTransformsIRef>& SpecOf<TTransformsIRef>()
+const RefBookLayout<TTransformsIRef>& LayoutOf<TTransformsIRef>()
 {
     using E = TTransformsIRef;
-    static const auto spec = InlineSpec<E>(
+    static const auto layout = InlineLayout<E>(
         "MOXTransformsIRefs", "MOXTransformsIRef", "TransformsIRef", ":11",
         {{"Marka", &E::Marka}, {"Ident", IdentField{}}, {"Unom", &E::Unom}, {"AccuracyClass", &E::AccuracyClass},
          {"Manufacturer", &E::Manufacturer}, {"PrefailureLife", &E::PrefailureLife},
@@ -305,14 +305,14 @@ const RefBookSpec<TTransformsIRef>& SpecOf<TTransformsIRef>()
         {&E::Marka, &E::Unom, &E::AccuracyClass, &E::I1nom, &E::I2nom, &E::RatedLoad, &E::Manufacturer,
          &E::PrefailureLife, &E::WorkTemperatureLow, &E::WorkTemperatureHigh},
         {&E::Unom, &E::Marka});
-    return spec;
+    return layout;
 }
 
 template <>
-const RefBookSpec<TTransformsVRef>& SpecOf<TTransformsVRef>()
+const RefBookLayout<TTransformsVRef>& LayoutOf<TTransformsVRef>()
 {
     using E = TTransformsVRef;
-    static const auto spec = InlineSpec<E>(
+    static const auto layout = InlineLayout<E>(
         "MOXTransformsVRefs", "MOXTransformsVRef", "TransformsVRef", ":11",
         {{"Marka", &E::Marka}, {"Ident", IdentField{}}, {"Unom", &E::Unom}, {"AccuracyClass", &E::AccuracyClass},
          {"Manufacturer", &E::Manufacturer}, {"PrefailureLife", &E::PrefailureLife},
@@ -325,7 +325,7 @@ const RefBookSpec<TTransformsVRef>& SpecOf<TTransformsVRef>()
         {&E::Marka, &E::Unom, &E::AccuracyClass, &E::UnomB, &E::VoltageDrop, &E::Manufacturer, &E::PrefailureLife,
          &E::WorkTemperatureLow, &E::WorkTemperatureHigh},
         {&E::Unom, &E::Marka});
-    return spec;
+    return layout;
 }
 
 } // namespace RefClasses

@@ -1,6 +1,6 @@
 #pragma once
 // One implementation of the collection contract for every reference book, driven by the book's
-// description (RefBookSpec). The books themselves (RefBooks.h) only add what is theirs alone.
+// description (RefBookLayout). The books themselves (RefBooks.h) only add what is theirs alone.
 
 #include "references/RefCollection.h"
 
@@ -15,7 +15,7 @@ namespace RefClasses {
 
 // The description of the book whose entries are E (each book defines its own).
 template <class E>
-const RefBookSpec<E>& SpecOf();
+const RefBookLayout<E>& LayoutOf();
 
 // An entry's Copy(target): identifier (through the GUID rule), voltage, mark and the data fields,
 // except the one the book leaves out. Nothing happens without a target.
@@ -24,12 +24,12 @@ void CopyEntry(const E& from, E* target)
 {
     if (!target)
         return;
-    const RefBookSpec<E>& spec = SpecOf<E>();
+    const RefBookLayout<E>& layout = LayoutOf<E>();
     target->SetGUID(from.GUID());
     target->Unom = from.Unom;
     target->Marka = from.Marka;
-    for (const auto& f : spec.elements)
-        if (!std::holds_alternative<IdentField>(f.field) && f.field != spec.notCopiedToEntry)
+    for (const auto& f : layout.elements)
+        if (!std::holds_alternative<IdentField>(f.field) && f.field != layout.notCopiedToEntry)
             field::Assign(*target, from, f.field);
 }
 
@@ -43,7 +43,7 @@ QString FiderStatementText(const FiderStatement& statement, const QStringList& o
 // The error line of an entry that failed to store: mark, "-" and a value when the book shows one,
 // then " (", the rated voltage and " кВ)".
 template <class E>
-QString ErrorLine(const E& e, const RefBookSpec<E>& spec)
+QString ErrorLine(const E& e, const RefBookLayout<E>& layout)
 {
     QString line = e.Marka;
     std::visit(
@@ -56,7 +56,7 @@ QString ErrorLine(const E& e, const RefBookSpec<E>& spec)
             else if constexpr (std::is_same_v<M, qint16 E::*> || std::is_same_v<M, qint32 E::*>)
                 line += QLatin1Char('-') + QString::number(e.*member);
         },
-        spec.errorValue);
+        layout.errorValue);
     return line + QStringLiteral(" (") + e.UnomText() + QStringLiteral(" кВ)");
 }
 
@@ -89,12 +89,12 @@ struct StoreHooks {
 // Stores one entry: deletes it when marked, inserts it (taking the identifier the insert hands back)
 // or updates it when edited; an error adds the entry's error line and is not raised.
 template <class E>
-void StoreEntryWith(E& e, const RefBookSpec<E>& spec, QStringList& errList, const StoreHooks<E>& hooks = {})
+void StoreEntryWith(E& e, const RefBookLayout<E>& layout, QStringList& errList, const StoreHooks<E>& hooks = {})
 {
     try {
         DbConnection& c = RefConnection();
         if (e.Deleted) {
-            c.execute(spec.deleteSql, {e.GUID()});
+            c.execute(layout.deleteSql, {e.GUID()});
             return;
         }
         if (!e.Edited)
@@ -103,10 +103,10 @@ void StoreEntryWith(E& e, const RefBookSpec<E>& spec, QStringList& errList, cons
             hooks.before(e);
         e.Edited = false;
         const bool insert = e.GUID() == -1;
-        SqlStatement& s = c.statement(insert ? spec.insertSql : spec.updateSql);
-        const size_t count = insert || spec.updateCount < 0 ? spec.stored.size() : size_t(spec.updateCount);
+        SqlStatement& s = c.statement(insert ? layout.insertSql : layout.updateSql);
+        const size_t count = insert || layout.updateCount < 0 ? layout.stored.size() : size_t(layout.updateCount);
         for (size_t i = 0; i < count; ++i)
-            s.bind(int(i), StoredValue(e, spec.stored[i]));
+            s.bind(int(i), StoredValue(e, layout.stored[i]));
         if (!insert)
             s.bind(int(count), e.GUID());
         s.exec();
@@ -118,16 +118,16 @@ void StoreEntryWith(E& e, const RefBookSpec<E>& spec, QStringList& errList, cons
         if (hooks.after)
             hooks.after(e);
     } catch (const std::exception&) {
-        AddErrorLine(errList, ErrorLine(e, spec));
+        AddErrorLine(errList, ErrorLine(e, layout));
     }
 }
 
 template <class E, class Base>
 class RefBook : public Base {
 public:
-    explicit RefBook(const RefBookSpec<E>& spec) : spec_(spec) {}
+    explicit RefBook(const RefBookLayout<E>& layout) : layout_(layout) {}
 
-    const RefBookSpec<E>& Spec() const { return spec_; }
+    const RefBookLayout<E>& Layout() const { return layout_; }
 
     E* Add()
     {
@@ -139,14 +139,14 @@ public:
     TBaseElement* AddEntry() override { return Add(); }
     E* At(int index) const { return static_cast<E*>(this->Item(index)); }
 
-    const char* SectionName() const override { return spec_.section; }
-    const char* ItemName() const override { return spec_.item; }
+    const char* SectionName() const override { return layout_.section; }
+    const char* ItemName() const override { return layout_.item; }
 
     TBaseElement* Find(const TBaseElement& element) const override
     {
         const E& key = static_cast<const E&>(element);
         for (const auto& entry : this->FList)
-            if (field::EqualOn(static_cast<const E&>(*entry), key, spec_.searchKey))
+            if (field::EqualOn(static_cast<const E&>(*entry), key, layout_.searchKey))
                 return entry.get();
         return nullptr;
     }
@@ -157,7 +157,7 @@ public:
         const E& y = static_cast<const E&>(b);
         if (x.GUID() != y.GUID() || x.OldGUID() != y.OldGUID() || x.Deleted != y.Deleted || x.Edited != y.Edited)
             return false;
-        for (const auto& f : spec_.elements)
+        for (const auto& f : layout_.elements)
             if (field::Compare(x, y, f.field) != 0)
                 return false;
         return true;
@@ -170,7 +170,7 @@ public:
             return count - 1;
         const E& key = static_cast<const E&>(element);
         for (int i = 0; i <= count - 2; ++i)
-            if (field::CompareOn(*At(i), key, spec_.sortKey) > 0)
+            if (field::CompareOn(*At(i), key, layout_.sortKey) > 0)
                 return i;
         return count - 1;
     }
@@ -183,7 +183,7 @@ public:
             size_t candidate = p;
             for (size_t q = p + 1; q < list.size(); ++q)
                 if (field::CompareOn(static_cast<const E&>(*list[q]), static_cast<const E&>(*list[candidate]),
-                                     spec_.sortKey) < 0)
+                                     layout_.sortKey) < 0)
                     candidate = q;
             if (candidate != p) {
                 auto moved = std::move(list[candidate]);
@@ -206,7 +206,7 @@ public:
         copy->Edited = true;
         copy->Unom = from.Unom;
         copy->Marka = from.Marka;
-        for (const auto& f : spec_.elements)
+        for (const auto& f : layout_.elements)
             if (!std::holds_alternative<IdentField>(f.field))
                 field::Assign(*copy, from, f.field);
         return copy;
@@ -216,13 +216,13 @@ public:
     {
         if (node.type() != pugi::node_element)
             return;
-        if (std::strcmp(node.name(), spec_.item) == 0) {
+        if (std::strcmp(node.name(), layout_.item) == 0) {
             E* entry = Add();
             for (const pugi::xml_node& child : node.children()) {
                 const char* text = child.text().get();
                 if (!text || !*text)
                     continue;
-                for (const auto& f : spec_.elements) {
+                for (const auto& f : layout_.elements) {
                     if (std::strcmp(child.name(), f.name) == 0) {
                         SetFromText(*entry, f, QString::fromUtf8(text));
                         break;
@@ -236,7 +236,7 @@ public:
 
     void WriteXML(pugi::xml_node& node) override
     {
-        pugi::xml_node section = node.append_child(spec_.section);
+        pugi::xml_node section = node.append_child(layout_.section);
         auto& list = this->FList;
         for (size_t i = 0; i < list.size();) {
             E& e = static_cast<E&>(*list[i]);
@@ -244,14 +244,14 @@ public:
                 list.erase(list.begin() + std::ptrdiff_t(i));
                 continue;
             }
-            pugi::xml_node item = section.append_child(spec_.item);
-            for (const auto& f : spec_.elements) {
+            pugi::xml_node item = section.append_child(layout_.item);
+            for (const auto& f : layout_.elements) {
                 if (field::IsZero(e, f.field))
                     continue;
                 const QByteArray text = TextOf(e, f.field).toUtf8();
                 item.append_child(f.name).text().set(text.constData());
             }
-            if (spec_.zeroUnsavedGuidAfterWrite && e.GUID() == -1)
+            if (layout_.zeroUnsavedGuidAfterWrite && e.GUID() == -1)
                 e.ReplaceGUID(0);
             ++i;
         }
@@ -260,9 +260,9 @@ public:
     void ReadBD(tReadMetod method, const QStringList* whereSQL) override
     {
         if (method == rReadAll) {
-            ReadRows(spec_.readAll, true);
+            ReadRows(layout_.readAll, true);
         } else if (whereSQL && !whereSQL->isEmpty()) {
-            for (const FiderStatement& statement : spec_.readFider)
+            for (const FiderStatement& statement : layout_.readFider)
                 ReadRows(FiderStatementText(statement, *whereSQL), false);
         }
         Sort();
@@ -288,7 +288,7 @@ protected:
     // How one entry is stored; the books whose entries store themselves (SaveBD) override it.
     virtual void StoreEntry(E& entry, QStringList& errList)
     {
-        StoreEntryWith(entry, spec_, errList);
+        StoreEntryWith(entry, layout_, errList);
         entry.Deleted = false;
     }
 
@@ -360,7 +360,7 @@ private:
         SqlStatement& s = cached ? c.statement(sql) : *(once = c.prepareOnce(sql));
         s.exec();
         std::vector<int> columns;
-        for (const auto& f : spec_.columns) {
+        for (const auto& f : layout_.columns) {
             int index = -1;
             for (int i = 0; i < s.columnCount() && index < 0; ++i)
                 if (s.columnName(i) == QLatin1String(f.name))
@@ -372,12 +372,12 @@ private:
         while (s.next()) {
             E* entry = Add();
             for (size_t i = 0; i < columns.size(); ++i)
-                SetFromColumn(*entry, spec_.columns[i], s.value(columns[i]));
+                SetFromColumn(*entry, layout_.columns[i], s.value(columns[i]));
             AfterRead(*entry);
         }
     }
 
-    const RefBookSpec<E>& spec_;
+    const RefBookLayout<E>& layout_;
 };
 
 // A book of the class with the comment key.
@@ -388,7 +388,7 @@ public:
 
     bool FindWithComment(const TBaseElement& element) const override
     {
-        const auto& key = this->Spec().commentKey;
+        const auto& key = this->Layout().commentKey;
         if (key.empty())
             return false;
         const E& e = static_cast<const E&>(element);

@@ -43,11 +43,11 @@ public:
 };
 
 template <>
-const RefBookSpec<TProvod>& SpecOf<TProvod>();
+const RefBookLayout<TProvod>& LayoutOf<TProvod>();
 
 class TProvods : public RefBookWithComment<TProvod> {
 public:
-    TProvods() : RefBookWithComment(SpecOf<TProvod>()) {}
+    TProvods() : RefBookWithComment(LayoutOf<TProvod>()) {}
 
 protected:
     void StoreEntry(TProvod& entry, QStringList& errList) override { entry.SaveBD(errList); }
@@ -131,13 +131,13 @@ public:
 };
 
 template <>
-const RefBookSpec<TTransform>& SpecOf<TTransform>();
+const RefBookLayout<TTransform>& LayoutOf<TTransform>();
 template <>
-const RefBookSpec<TTransform3>& SpecOf<TTransform3>();
+const RefBookLayout<TTransform3>& LayoutOf<TTransform3>();
 template <>
-const RefBookSpec<TTransformA>& SpecOf<TTransformA>();
+const RefBookLayout<TTransformA>& LayoutOf<TTransformA>();
 template <>
-const RefBookSpec<TTransformSS>& SpecOf<TTransformSS>();
+const RefBookLayout<TTransformSS>& LayoutOf<TTransformSS>();
 
 // A book whose entries store themselves (SaveBD).
 template <class E>
@@ -151,24 +151,24 @@ protected:
 
 class TTransforms : public SelfStoringBook<TTransform> {
 public:
-    TTransforms() : SelfStoringBook(SpecOf<TTransform>()) {}
+    TTransforms() : SelfStoringBook(LayoutOf<TTransform>()) {}
     // The first entry whose GUID (not OldGUID) is the given one.
     TTransform* GetbyID(qint32 id) const;
 };
 
 class TTransforms3 : public SelfStoringBook<TTransform3> {
 public:
-    TTransforms3() : SelfStoringBook(SpecOf<TTransform3>()) {}
+    TTransforms3() : SelfStoringBook(LayoutOf<TTransform3>()) {}
 };
 
 class TTransformsA : public SelfStoringBook<TTransformA> {
 public:
-    TTransformsA() : SelfStoringBook(SpecOf<TTransformA>()) {}
+    TTransformsA() : SelfStoringBook(LayoutOf<TTransformA>()) {}
 };
 
 class TTransformsSS : public SelfStoringBook<TTransformSS> {
 public:
-    TTransformsSS() : SelfStoringBook(SpecOf<TTransformSS>()) {}
+    TTransformsSS() : SelfStoringBook(LayoutOf<TTransformSS>()) {}
 };
 
 // ---------------------------------------------------------------------------------------------------
@@ -206,19 +206,19 @@ public:
 };
 
 template <>
-const RefBookSpec<TSwitchGR>& SpecOf<TSwitchGR>();
+const RefBookLayout<TSwitchGR>& LayoutOf<TSwitchGR>();
 template <>
-const RefBookSpec<TCurrentLimitReactorsRef>& SpecOf<TCurrentLimitReactorsRef>();
+const RefBookLayout<TCurrentLimitReactorsRef>& LayoutOf<TCurrentLimitReactorsRef>();
 
 class TSwitchGRs : public SelfStoringBook<TSwitchGR> {
 public:
-    TSwitchGRs() : SelfStoringBook(SpecOf<TSwitchGR>()) {}
+    TSwitchGRs() : SelfStoringBook(LayoutOf<TSwitchGR>()) {}
 };
 
 // Its entries have no comment field: FindWithComment answers false.
 class TCurrentLimitReactorsRefs : public SelfStoringBook<TCurrentLimitReactorsRef> {
 public:
-    TCurrentLimitReactorsRefs() : SelfStoringBook(SpecOf<TCurrentLimitReactorsRef>()) {}
+    TCurrentLimitReactorsRefs() : SelfStoringBook(LayoutOf<TCurrentLimitReactorsRef>()) {}
 };
 
 // ---------------------------------------------------------------------------------------------------
@@ -317,35 +317,35 @@ public:
 };
 
 template <>
-const RefBookSpec<TBusbar>& SpecOf<TBusbar>();
+const RefBookLayout<TBusbar>& LayoutOf<TBusbar>();
 template <>
-const RefBookSpec<TShuntReactor>& SpecOf<TShuntReactor>();
+const RefBookLayout<TShuntReactor>& LayoutOf<TShuntReactor>();
 template <>
-const RefBookSpec<TSyncCondenser>& SpecOf<TSyncCondenser>();
+const RefBookLayout<TSyncCondenser>& LayoutOf<TSyncCondenser>();
 template <>
-const RefBookSpec<TCapacitorBank>& SpecOf<TCapacitorBank>();
+const RefBookLayout<TCapacitorBank>& LayoutOf<TCapacitorBank>();
 template <>
-const RefBookSpec<TTiristorCondenser>& SpecOf<TTiristorCondenser>();
+const RefBookLayout<TTiristorCondenser>& LayoutOf<TTiristorCondenser>();
 template <>
-const RefBookSpec<TSyncMotor>& SpecOf<TSyncMotor>();
+const RefBookLayout<TSyncMotor>& LayoutOf<TSyncMotor>();
 template <>
-const RefBookSpec<TAsyncMotor>& SpecOf<TAsyncMotor>();
+const RefBookLayout<TAsyncMotor>& LayoutOf<TAsyncMotor>();
 template <>
-const RefBookSpec<TValveArrester>& SpecOf<TValveArrester>();
+const RefBookLayout<TValveArrester>& LayoutOf<TValveArrester>();
 template <>
-const RefBookSpec<TExcessVoltageSuppressor>& SpecOf<TExcessVoltageSuppressor>();
+const RefBookLayout<TExcessVoltageSuppressor>& LayoutOf<TExcessVoltageSuppressor>();
 template <>
-const RefBookSpec<TMetersRef>& SpecOf<TMetersRef>();
+const RefBookLayout<TMetersRef>& LayoutOf<TMetersRef>();
 template <>
-const RefBookSpec<TTransformsIRef>& SpecOf<TTransformsIRef>();
+const RefBookLayout<TTransformsIRef>& LayoutOf<TTransformsIRef>();
 template <>
-const RefBookSpec<TTransformsVRef>& SpecOf<TTransformsVRef>();
+const RefBookLayout<TTransformsVRef>& LayoutOf<TTransformsVRef>();
 
 // A book of the custom class, stored inline by WriteBD.
 template <class E>
 class InlineBook : public RefBook<E, TXMLCustomClass> {
 public:
-    InlineBook() : RefBook<E, TXMLCustomClass>(SpecOf<E>()) {}
+    InlineBook() : RefBook<E, TXMLCustomClass>(LayoutOf<E>()) {}
 };
 
 using TBusbars = InlineBook<TBusbar>;

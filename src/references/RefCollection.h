@@ -1,6 +1,6 @@
 #pragma once
 // The collection contract of the reference books and the one mechanism every book uses. A book
-// differs from another only in its description (RefBookSpec): its exchange-file section and fields,
+// differs from another only in its description (RefBookLayout): its exchange-file section and fields,
 // its keys, its database statements and column names; reading, writing, sorting, finding, copying and
 // storing are the same code for all nineteen.
 
@@ -121,7 +121,7 @@ struct FiderStatement {
 };
 
 template <class E>
-struct RefBookSpec {
+struct RefBookLayout {
     const char* section = "";
     const char* item = "";
     std::vector<NamedField<E>> elements = {};     // exchange-file fields in writing order

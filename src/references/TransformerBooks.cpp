@@ -6,10 +6,10 @@
 namespace RefClasses {
 
 template <>
-const RefBookSpec<TTransform>& SpecOf<TTransform>()
+const RefBookLayout<TTransform>& LayoutOf<TTransform>()
 {
     using E = TTransform;
-    static const RefBookSpec<E> spec{
+    static const RefBookLayout<E> layout{
         .section = "Transforms",
         .item = "Transfor2Ref",
         .elements = {{"Ident", IdentField{}}, {"Marka", &E::Marka}, {"Unom", &E::Unom}, {"AddStr", &E::AddStr},
@@ -39,17 +39,17 @@ const RefBookSpec<TTransform>& SpecOf<TTransform>()
                    {&E::Uhv}, {&E::Ulv}, {&E::Notv, true}, {&E::DeltaOtv, true}},
         .errorValue = &E::Snom,
     };
-    return spec;
+    return layout;
 }
 
 namespace {
 
 // Three-winding transformers and autotransformers differ only in their table, section and item names.
 template <class E>
-RefBookSpec<E> ThreeWindingSpec(const char* section, const char* item)
+RefBookLayout<E> ThreeWindingLayout(const char* section, const char* item)
 {
     const QString table = QString::fromLatin1(section);
-    return RefBookSpec<E>{
+    return RefBookLayout<E>{
         .section = section,
         .item = item,
         .elements = {{"Unom", &E::Unom}, {"Marka", &E::Marka}, {"Ident", IdentField{}}, {"AddStr", &E::AddStr},
@@ -107,24 +107,24 @@ RefBookSpec<E> ThreeWindingSpec(const char* section, const char* item)
 } // namespace
 
 template <>
-const RefBookSpec<TTransform3>& SpecOf<TTransform3>()
+const RefBookLayout<TTransform3>& LayoutOf<TTransform3>()
 {
-    static const RefBookSpec<TTransform3> spec = ThreeWindingSpec<TTransform3>("Transforms3", "Transfor3Ref");
-    return spec;
+    static const RefBookLayout<TTransform3> layout = ThreeWindingLayout<TTransform3>("Transforms3", "Transfor3Ref");
+    return layout;
 }
 
 template <>
-const RefBookSpec<TTransformA>& SpecOf<TTransformA>()
+const RefBookLayout<TTransformA>& LayoutOf<TTransformA>()
 {
-    static const RefBookSpec<TTransformA> spec = ThreeWindingSpec<TTransformA>("TransformsA", "TransforA");
-    return spec;
+    static const RefBookLayout<TTransformA> layout = ThreeWindingLayout<TTransformA>("TransformsA", "TransforA");
+    return layout;
 }
 
 template <>
-const RefBookSpec<TTransformSS>& SpecOf<TTransformSS>()
+const RefBookLayout<TTransformSS>& LayoutOf<TTransformSS>()
 {
     using E = TTransformSS;
-    static const RefBookSpec<E> spec{
+    static const RefBookLayout<E> layout{
         .section = "TransformsSS",
         .item = "TransforSS",
         .elements = {{"Marka", &E::Marka}, {"Ident", IdentField{}}, {"Unom", &E::Unom}, {"AddStr", &E::AddStr},
@@ -158,13 +158,13 @@ const RefBookSpec<TTransformSS>& SpecOf<TTransformSS>()
                    {&E::DeltaUotp, true}},
         .errorValue = &E::Snom,
     };
-    return spec;
+    return layout;
 }
 
-void TTransform::SaveBD(QStringList& errList) { StoreEntryWith(*this, SpecOf<TTransform>(), errList); }
-void TTransform3::SaveBD(QStringList& errList) { StoreEntryWith(*this, SpecOf<TTransform3>(), errList); }
-void TTransformA::SaveBD(QStringList& errList) { StoreEntryWith(*this, SpecOf<TTransformA>(), errList); }
-void TTransformSS::SaveBD(QStringList& errList) { StoreEntryWith(*this, SpecOf<TTransformSS>(), errList); }
+void TTransform::SaveBD(QStringList& errList) { StoreEntryWith(*this, LayoutOf<TTransform>(), errList); }
+void TTransform3::SaveBD(QStringList& errList) { StoreEntryWith(*this, LayoutOf<TTransform3>(), errList); }
+void TTransformA::SaveBD(QStringList& errList) { StoreEntryWith(*this, LayoutOf<TTransformA>(), errList); }
+void TTransformSS::SaveBD(QStringList& errList) { StoreEntryWith(*this, LayoutOf<TTransformSS>(), errList); }
 
 void TTransform::Copy(TTransform* target) const { CopyEntry(*this, target); }
 void TTransform3::Copy(TTransform3* target) const { CopyEntry(*this, target); }
