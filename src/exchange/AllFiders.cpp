@@ -163,8 +163,17 @@ TLVFider* TALLFiders::NewLVFider()
 void TALLFiders::AddOwner(const TOwnerItem& value, bool isRead)
 {
     TTableOwners& table = isRead ? FReadOwners : FWriteOwners;
-    if (IndexOfOwner(table, value.GUID) < 0)
-        table.push_back(value);
+    if (isRead) {
+        if (IndexOfOwner(table, value.GUID) < 0)
+            table.push_back(value);
+        return;
+    }
+    // The write table holds target keys of existing levels beside source keys of new ones, which come
+    // from another database's generator: the same number may stand for both.
+    for (const TOwnerItem& row : table)
+        if (row.GUID == value.GUID && row.isNewGuid == value.isNewGuid)
+            return;
+    table.push_back(value);
 }
 
 bool TALLFiders::OwnerExists(qint32 guid, bool isRead) const
@@ -379,6 +388,7 @@ void TALLFiders::ResetWriteSelection()
         fider->selected = false;
         fider->strOwners.clear();
         fider->NewOwnerGUID = -1;
+        fider->NewOwnerIsNew = true;
     }
     for (const auto& line : FLVFiders) {
         line->selected = false;

@@ -10,6 +10,7 @@
 
 #include <QStringList>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -30,6 +31,8 @@ public:
     TGUIDEx GUIDEx;
     TExLines& ExLines() { return FExLines; }
     QStringList& ErrList() { return FErrList; }
+    // Rows the last store wrote, by table (skipped rows are in the error list instead).
+    std::map<QString, int>& StoredRows() { return FStoredRows; }
     // Adds an error line unless the list holds it already.
     void AddError(const QString& line);
 
@@ -40,6 +43,14 @@ public:
     QString IDBD;     // identifier of the source database
     bool GenCoors = false;
     bool SilentMode = false;
+    // What the last reference synchronisation did with the compared items.
+    struct TSyncCounts {
+        int added = 0;
+        int updated = 0;
+        int matched = 0;
+    } SyncCounts;
+    // Stores everything and then rolls the transaction back instead of committing: a trial run.
+    bool DryRun = false;
 
     // Medium-voltage feeders
     int CountFiders() const { return int(FFiders.size()); }
@@ -58,7 +69,8 @@ public:
     // Appends a 0.38 kV line made elsewhere (the container owns it from now on).
     void AdoptLVFider(std::unique_ptr<TLVFider> line) { FLVFiders.push_back(std::move(line)); }
 
-    // Owners
+    // Owners. The write table keeps one record per key among the new levels and one among the
+    // existing ones.
     void AddOwner(const TOwnerItem& value, bool isRead);
     bool OwnerExists(qint32 guid, bool isRead) const;
     TOwnerItem* OwnerRead(int index);
@@ -132,6 +144,7 @@ private:
     std::vector<std::unique_ptr<TLVFider>> FLVFiders;
     TExLines FExLines;
     QStringList FErrList;
+    std::map<QString, int> FStoredRows;
     std::vector<std::unique_ptr<TFiderClass>> FFiders;
     TTableOwners FReadOwners;
     TTableOwners FWriteOwners;

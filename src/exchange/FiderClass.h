@@ -73,6 +73,9 @@ public:
     QString Name;
     qint32 OwnerGUID = 0;       // the section
     qint32 NewOwnerGUID = -1;   // the section chosen in the target
+    // Whether NewOwnerGUID is a section that the import makes (its key in the file, replaced by the new
+    // key once it is stored) rather than one that exists in the target.
+    bool NewOwnerIsNew = true;
 
     qint32 GUID() const { return FGUID; }
     // Also the results' feeder key.

@@ -223,9 +223,9 @@ void TakeIntoExisting(TALLFiders& all, TFiderClass& f, qint32 source)
     for (int i = 0; i < f.CountSamples(); ++i) {
         TSampleClass& holder = *f.SampleAt(i);
         TSample& s = holder.Sample();
+        s.NodeParent = nullptr; // the feeder's own nodes are not stored
         if (s.GUID == f.SampleGUID && holder.UpdatedGuid)
             continue;
-        s.NodeParent = nullptr; // the feeder's own nodes are not stored
         if (const qint32 node = all.GUIDEx.FindMOX(s.GUID)) {
             s.GUID = node;
             holder.UpdatedGuid = true;
@@ -234,6 +234,9 @@ void TakeIntoExisting(TALLFiders& all, TFiderClass& f, qint32 source)
             all.AddError(QStringLiteral("Не записан замер узла %1 фидера «%2»: узел не найден в базе").arg(s.GUID).arg(f.Name));
         }
     }
+    // From here on the feeder is the existing one: its own samples are told from its nodes' loads by
+    // this key.
+    f.SetGUID(f.SampleGUID);
     f.Rezults().FiderIdent = f.SampleGUID;
     f.Rezults().UpdatedGuid = true;
 }
@@ -308,6 +311,7 @@ bool WriteBD_2(TALLFiders& all)
         RefData().setDatabase(all.FileBD);
 
     DbConnection& target = RefData().SQLConnection;
+    all.StoredRows().clear();
     target.startTransaction();
     try {
         if (!SincrEquipment(all)) {
@@ -320,7 +324,10 @@ bool WriteBD_2(TALLFiders& all)
             WriteSampleDatesToBD(all);
         WriteFidersToBD(all);
         WriteLVFidersToBD(all);
-        target.commit();
+        if (all.DryRun)
+            target.rollback();
+        else
+            target.commit();
     } catch (const std::exception& error) {
         target.rollback();
         const QString reason = dynamic_cast<const DbError*>(&error)
@@ -331,10 +338,12 @@ bool WriteBD_2(TALLFiders& all)
         return false;
     }
     Interaction().beep();
+    const QString done = all.DryRun ? QStringLiteral("Пробный импорт: данные не сохранены, база данных осталась прежней.")
+                                    : QStringLiteral("Данные сохранены.");
     if (all.ErrList().isEmpty())
-        Interaction().showMessage(MessageKind::Information, QStringLiteral("Данные сохранены."), QString());
+        Interaction().showMessage(MessageKind::Information, done, QString());
     else
-        Interaction().showErrorList(all.ErrList(), QStringLiteral("Данные сохранены."));
+        Interaction().showErrorList(all.ErrList(), done);
     return true;
 }
 
@@ -375,9 +384,13 @@ void WriteOwnersToBD(TALLFiders& all)
                     break;
                 }
             key = InsertSection(all, owner.Name, owner.OwnerGUID, unom);
-            for (int f = 0; f < all.CountFiders(); ++f)
-                if (all.Fider(f)->NewOwnerGUID == old)
-                    all.Fider(f)->NewOwnerGUID = key;
+            for (int f = 0; f < all.CountFiders(); ++f) {
+                TFiderClass& fider = *all.Fider(f);
+                if (fider.NewOwnerGUID == old && fider.NewOwnerIsNew) {
+                    fider.NewOwnerGUID = key;
+                    fider.NewOwnerIsNew = false;
+                }
+            }
             break;
         }
         default: // companies are never made by an import

@@ -16,7 +16,8 @@
 // table): a source database's reference entries, samples and results are read afresh first; then, on
 // the target, in one transaction: the reference books are compared and synchronised, listed feeders
 // deleted, levels, sample dates, feeders and 0.38 kV lines stored. Committed at the end with a beep and
-// "Данные сохранены." (as the caption of the list of skipped rows when there are any). False when
+// "Данные сохранены." (as the caption of the list of skipped rows when there are any); a dry run
+// (TALLFiders::DryRun) rolls back instead and says so. False when
 // the comparison window was cancelled or an error ended the run: then the target is as it was and the
 // error has been shown.
 bool WriteBD_2(TALLFiders& all);

@@ -53,15 +53,33 @@ void TGUIDEx::WriteXML(pugi::xml_node& parent) const
     }
 }
 
+void SaveNodeLinks(const TGUIDEx& map, const QString& file)
+{
+    pugi::xml_document document;
+    pugi::xml_node root = NewExchangeDocument(document);
+    map.WriteXML(root);
+    SaveExchangeDocument(document, file);
+}
+
+void LoadNodeLinks(TGUIDEx& map, const QString& file)
+{
+    pugi::xml_document document;
+    LoadExchangeDocument(document, file);
+    const pugi::xml_node root = document.document_element();
+    if (!root)
+        return;
+    for (const pugi::xml_node& connection : root.children("MOXConnection")) {
+        map.Clear();
+        map.ReadXML(connection);
+    }
+}
+
 bool WriteExXML(TALLFiders& all)
 {
     QString file;
     if (!ChooseSaveFile(file, QStringLiteral("XML|*.xml"), QStringLiteral("XML")))
         return false;
-    pugi::xml_document document;
-    pugi::xml_node root = NewExchangeDocument(document);
-    all.GUIDEx.WriteXML(root);
-    SaveExchangeDocument(document, file);
+    SaveNodeLinks(all.GUIDEx, file);
     return true;
 }
 
@@ -70,14 +88,6 @@ bool ReadExXML(TALLFiders& all)
     QString path;
     if (!GetFile(path, QStringLiteral("XML|*.xml"), QStringLiteral("XML")))
         return false;
-    pugi::xml_document document;
-    LoadExchangeDocument(document, path);
-    const pugi::xml_node root = document.document_element();
-    if (!root)
-        return true;
-    for (const pugi::xml_node& connection : root.children("MOXConnection")) {
-        all.GUIDEx.Clear();
-        all.GUIDEx.ReadXML(connection);
-    }
+    LoadNodeLinks(all.GUIDEx, path);
     return true;
 }

@@ -38,6 +38,13 @@ private:
 };
 
 class TALLFiders;
+class QString;
+
+// Writes the map to a node-links file (replacing it atomically).
+void SaveNodeLinks(const TGUIDEx& map, const QString& file);
+// Reads a node-links file: each "MOXConnection" element replaces the map; a file without one leaves it
+// as it was. Errors throw ExchangeFormatError.
+void LoadNodeLinks(TGUIDEx& map, const QString& file);
 
 // The node-links file: a document whose root holds "MOXConnection" elements.
 // Saves the container's identifier map to a file the user chooses; false when cancelled.

@@ -474,10 +474,12 @@ bool SincrEquipment(TALLFiders& all)
 
     all.ErrList().clear();
     all.BeginReplacePass();
+    all.SyncCounts = {};
     for (const TCompareRow& row : table) {
         qint32 target = -1;
         if (row.SyncID > 0) {
             target = row.IDBD;
+            ++all.SyncCounts.matched;
         } else {
             switch (row.TypeRef) {
             case Kind<TProvod>::typeRef:
@@ -513,6 +515,10 @@ bool SincrEquipment(TALLFiders& all)
             default:
                 break;
             }
+            if (row.IDBD != -1 && target == row.IDBD)
+                ++all.SyncCounts.updated;
+            else
+                ++all.SyncCounts.added;
         }
         Remap(all, row.TypeRef, row.IDXML, target);
     }

@@ -14,10 +14,21 @@ QVariant OrNull(const QDateTime& value)
     return value.isValid() && HasValue(QVariant(value)) ? QVariant(value) : NullOf(QMetaType::QDateTime);
 }
 
+QString InsertedTable(const QString& sql)
+{
+    const int into = sql.indexOf(QLatin1String("into"), 0, Qt::CaseInsensitive);
+    if (into < 0)
+        return {};
+    const int open = sql.indexOf(QLatin1Char('"'), into);
+    const int close = open < 0 ? -1 : sql.indexOf(QLatin1Char('"'), open + 1);
+    return close < 0 ? QString() : sql.mid(open + 1, close - open - 1);
+}
+
 bool RunOrSkip(TALLFiders& all, SqlStatement& statement, const QString& row)
 {
     try {
         statement.exec();
+        ++all.StoredRows()[InsertedTable(statement.sql())];
         return true;
     } catch (const DbError& error) {
         all.AddError(row + QStringLiteral(": ") + OneLineMessage(error.message()));

@@ -22,7 +22,11 @@ QVariant OrNull(qint32 value);
 QVariant OrNull(const QString& text);
 QVariant OrNull(const QDateTime& value);
 
-// Executes; when the database refuses, `row` and the reason go to the error list and false returns.
+// The table an insert writes into ("" when the text names none).
+QString InsertedTable(const QString& sql);
+
+// Executes and counts the row under its table (TALLFiders::StoredRows); when the database refuses,
+// `row` and the reason go to the error list and false returns.
 bool RunOrSkip(TALLFiders& all, SqlStatement& statement, const QString& row);
 // Executes an insert that returns the new key (RETURNING); no key when the database refused (listed).
 std::optional<qint32> InsertReturningKey(TALLFiders& all, SqlStatement& insert, const QString& row);

@@ -5,7 +5,7 @@
 
 #include "common/UserInteraction.h"
 
-class CliInteraction final : public UserInteraction {
+class CliInteraction : public UserInteraction {
 public:
     void showMessage(MessageKind kind, const QString& text, const QString& caption) override;
     bool askLogin(LoginRequest& request) override;

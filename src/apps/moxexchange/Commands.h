@@ -16,3 +16,4 @@ int RunCreateDb(const QStringList& arguments);
 int RunDbInfo(const QStringList& arguments);
 int RunExport(const QStringList& arguments);
 int RunInfo(const QStringList& arguments);
+int RunImport(const QStringList& arguments);

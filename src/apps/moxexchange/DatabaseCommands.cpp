@@ -32,7 +32,7 @@ void Print(const QString& text) { std::printf("%s\n", text.toUtf8().constData())
 int RunCreateDb(const QStringList& list)
 {
     const Arguments args(list, {QStringLiteral("--demo"), QStringLiteral("--force")},
-                         {QStringLiteral("--feeders"), QStringLiteral("--seed")});
+                         {QStringLiteral("--feeders"), QStringLiteral("--seed"), QStringLiteral("--company")});
     args.expectPositional(1);
     const QString database = args.positional().front();
     DemoOptions demo;
@@ -41,6 +41,9 @@ int RunCreateDb(const QStringList& list)
     if (!args.has(QStringLiteral("--demo")) && (!args.value(QStringLiteral("--feeders")).isEmpty()
                                                 || !args.value(QStringLiteral("--seed")).isEmpty()))
         throw UsageError(QStringLiteral("--feeders and --seed apply to --demo only"));
+    const QString company = args.value(QStringLiteral("--company"));
+    if (args.has(QStringLiteral("--demo")) && !company.isEmpty())
+        throw UsageError(QStringLiteral("--company makes an empty database with one company, not a demo one"));
 
     const ConnectionParams params = UnattendedParams(database);
     const bool server = IsServerDatabaseString(database);
@@ -70,6 +73,13 @@ int RunCreateDb(const QStringList& list)
                   .arg(demo.feeders)
                   .arg(demo.seed)
                   .arg(double(timer.elapsed()) / 1000.0, 0, 'f', 1));
+    }
+    if (!company.isEmpty()) {
+        DbConnection connection;
+        connection.setParams(params);
+        connection.execute(QStringLiteral(R"(insert into "AOEnergo" ("Name") values (?))"), {QVariant(company)});
+        connection.close();
+        Print(QStringLiteral("Компания: %1").arg(company));
     }
     Print(QStringLiteral("База данных создана: %1").arg(database));
     return 0;

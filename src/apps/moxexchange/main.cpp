@@ -22,8 +22,9 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"create-db", "moxexchange create-db DB [--demo] [--feeders N] [--seed S] [--force]",
-     "create a database with the schema (and the demo network with --demo)", RunCreateDb},
+    {"create-db", "moxexchange create-db DB [--demo] [--feeders N] [--seed S] [--company NAME] [--force]",
+     "create a database with the schema (and the demo network with --demo, or one company with --company)",
+     RunCreateDb},
     {"db-info", "moxexchange db-info DB",
      "log in to a database and print the server version and what the database holds", RunDbInfo},
     {"export", "moxexchange export DB FILE [--feeder GUID]... [--no-topology] [--samples] [--results] [--idbd TEXT]",
@@ -31,6 +32,16 @@ const Command kCommands[] = {
     {"info", "moxexchange info FILE",
      "read an exchange file as an import would and print what it holds and which references it lacks "
      "(exit code 3 when some are missing)", RunInfo},
+    {"import",
+     "moxexchange import DB FILE [--no-topology] [--samples] [--results] [--coords] [--place FILE_GUID:DB_GUID]... "
+     "[--links MAPFILE] [--save-links MAPFILE] [--on-exists update|add:TEXT] [--dry-run]",
+     "import an exchange file into a database in one transaction. Without --place, the file's hierarchy is "
+     "mirrored by names (a feeder whose name its section has already receives only samples and results); "
+     "--place drops one file object onto a target object one level up, and then only placed objects are "
+     "imported; --links places the feeders an earlier import linked (its --save-links file); reference "
+     "entries that exist with other data are refused (exit code 3) unless --on-exists says what to do; "
+     "--dry-run stores and rolls back",
+     RunImport},
 };
 
 void PrintHelp()
@@ -41,7 +52,7 @@ void PrintHelp()
         std::printf("  %s\n      %s\n", c.usage, c.summary);
     std::printf("\nDatabases: a file path (embedded engine) or host:path, host/port:path (a Firebird server).\n"
                 "Credentials of unattended connections: ISC_USER and ISC_PASSWORD when set.\n"
-                "Exit codes: 0 success, 1 error, 2 wrong arguments, 3 references missing (info).\n");
+                "Exit codes: 0 success, 1 error, 2 wrong arguments, 3 references missing (info) or refused (import).\n");
 }
 
 // One line on stderr, also for the engine's messages of several lines.

@@ -1,0 +1,267 @@
+// import: an unattended import of an exchange file into a database, placed as a person would place it
+// in the import window: by names, by explicit drops, or by the links of an earlier import.
+#include "Arguments.h"
+#include "CliInteraction.h"
+#include "Commands.h"
+
+#include "common/DecimalSeparator.h"
+#include "database/DataModules.h"
+#include "database/DbError.h"
+#include "exchange/FiderStoring.h"
+#include "exchange/FileReader.h"
+#include "exchange/ImportPlacement.h"
+#include "exchange/ReferenceSync.h"
+
+#include <QFileInfo>
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace {
+
+void Print(const QString& text) { std::printf("%s\n", text.toUtf8().constData()); }
+
+// What to do with reference entries that the target holds under the same key with other data.
+struct OnExists {
+    enum class Kind { Refuse, Update, Add } kind = Kind::Refuse;
+    QString text; // the additional parameter of the added entries
+};
+
+OnExists ParseOnExists(const QString& value)
+{
+    OnExists policy;
+    if (value.isEmpty())
+        return policy;
+    if (value == QLatin1String("update")) {
+        policy.kind = OnExists::Kind::Update;
+    } else if (value.startsWith(QLatin1String("add:")) && !value.mid(4).trimmed().isEmpty()) {
+        policy.kind = OnExists::Kind::Add;
+        policy.text = value.mid(4);
+    } else {
+        throw UsageError(QStringLiteral("--on-exists takes update or add:TEXT (a non-empty parameter)"));
+    }
+    return policy;
+}
+
+// The comparison and the additional-parameter question answered from the command line.
+class ImportInteraction final : public CliInteraction {
+public:
+    explicit ImportInteraction(OnExists policy) : policy_(std::move(policy)) {}
+
+    QStringList refused; // entries that exist with other data, when the import may not touch them
+
+    bool compareReferences(std::vector<TCompareRow>& table) override
+    {
+        for (TCompareRow& row : table) {
+            if (row.Sync != kSyncExists)
+                continue;
+            switch (policy_.kind) {
+            case OnExists::Kind::Refuse:
+                refused << QStringLiteral("%1 «%2» (ключ в файле %3, в базе %4)").arg(row.Type, row.Name).arg(row.IDXML).arg(row.IDBD);
+                break;
+            case OnExists::Kind::Update:
+                ChooseSyncAction(row, TSyncAction::Update);
+                break;
+            case OnExists::Kind::Add:
+                ChooseSyncAction(row, TSyncAction::Add);
+                break;
+            }
+        }
+        return refused.isEmpty();
+    }
+
+    bool askAddStr(AddStrRequest& request) override
+    {
+        if (policy_.kind != OnExists::Kind::Add)
+            return false;
+        request.text = policy_.text;
+        request.applyToAll = true;
+        if (request.acceptAdd && !request.acceptAdd(policy_.text))
+            throw std::runtime_error(QStringLiteral("дополнительный параметр «%1» уже есть у записи «%2» в базе: укажите другой")
+                                         .arg(policy_.text, request.description)
+                                         .toStdString());
+        return true;
+    }
+
+    // The summary lists the skipped rows; here only the closing words.
+    void showErrorList(const QStringList&, const QString& caption) override { Print(caption); }
+
+    // acceptAdd explains a taken parameter to a person; here the error above says it.
+    void showMessage(MessageKind kind, const QString& text, const QString& caption) override
+    {
+        if (text != QLatin1String("Для добавления необходимо изменить параметр"))
+            CliInteraction::showMessage(kind, text, caption);
+    }
+
+private:
+    OnExists policy_;
+};
+
+struct Placement {
+    qint32 file = 0;
+    qint32 target = 0;
+};
+
+std::vector<Placement> ParsePlacements(const QStringList& values)
+{
+    std::vector<Placement> placements;
+    for (const QString& value : values) {
+        const QStringList parts = value.split(QLatin1Char(':'));
+        bool fileOk = false, targetOk = false;
+        Placement p;
+        if (parts.size() == 2) {
+            p.file = parts[0].toInt(&fileOk);
+            p.target = parts[1].toInt(&targetOk);
+        }
+        if (!fileOk || !targetOk)
+            throw UsageError(QStringLiteral("--place takes FILE_GUID:DB_GUID, not \"%1\"").arg(value));
+        placements.push_back(p);
+    }
+    return placements;
+}
+
+int Sum(std::map<QString, int>& rows, std::initializer_list<const char*> tables)
+{
+    int sum = 0;
+    for (const char* table : tables)
+        sum += rows[QString::fromLatin1(table)];
+    return sum;
+}
+
+void PrintSummary(TALLFiders& all, int newFiders, int samplesOnly, const QStringList& skipped)
+{
+    std::map<QString, int>& rows = all.StoredRows();
+    Print(QStringLiteral("Фидеры: новых %1 (записано %2), только замеры и результаты %3")
+              .arg(newFiders).arg(rows[QStringLiteral("Fiders")]).arg(samplesOnly));
+    Print(QStringLiteral("Узлы: %1").arg(rows[QStringLiteral("Nodes")]));
+    Print(QStringLiteral("Линии: %1").arg(rows[QStringLiteral("Lines")]));
+    Print(QStringLiteral("Линии 0,38 кВ: %1 (узлов %2, участков %3)")
+              .arg(rows[QStringLiteral("LVFiders")]).arg(rows[QStringLiteral("LVNodes")]).arg(rows[QStringLiteral("LVLines")]));
+    Print(QStringLiteral("Замеры: %1").arg(Sum(rows, {"PSamples", "WSamples", "PLoads", "WLoads", "PLoadsGenerators",
+                                                      "WLoadsGenerators", "LVPLoads", "LVWSamples"})));
+    Print(QStringLiteral("Результаты: %1").arg(Sum(rows, {"MVResults", "LVResults"})));
+    Print(QStringLiteral("Записи справочников: добавлено %1, обновлено %2, совпадает %3")
+              .arg(all.SyncCounts.added).arg(all.SyncCounts.updated).arg(all.SyncCounts.matched));
+    Print(QStringLiteral("Пропущено: %1").arg(skipped.size()));
+    for (const QString& line : skipped)
+        Print(QStringLiteral("  ") + line);
+}
+
+} // namespace
+
+int RunImport(const QStringList& list)
+{
+    const Arguments args(list,
+                         {QStringLiteral("--no-topology"), QStringLiteral("--samples"), QStringLiteral("--results"),
+                          QStringLiteral("--coords"), QStringLiteral("--dry-run")},
+                         {QStringLiteral("--place"), QStringLiteral("--links"), QStringLiteral("--save-links"),
+                          QStringLiteral("--on-exists")});
+    args.expectPositional(2);
+    const QString database = args.positional()[0];
+    const QString file = args.positional()[1];
+    const OnExists policy = ParseOnExists(args.value(QStringLiteral("--on-exists")));
+    const std::vector<Placement> placements = ParsePlacements(args.values(QStringLiteral("--place")));
+    const QString links = args.value(QStringLiteral("--links"));
+    const QString saveLinks = args.value(QStringLiteral("--save-links"));
+    const bool dryRun = args.has(QStringLiteral("--dry-run"));
+    if (!IsServerDatabaseString(database) && !QFileInfo::exists(database))
+        throw DbError(QStringLiteral("нет файла базы данных %1").arg(database));
+    if (!QFileInfo::exists(file))
+        throw DbError(QStringLiteral("нет файла %1").arg(file));
+    if (!links.isEmpty() && !QFileInfo::exists(links))
+        throw DbError(QStringLiteral("нет файла связей узлов %1").arg(links));
+
+    DecimalSeparatorScope separator; // the file's separator is in force only while it is read
+    TALLFiders all;
+    all.SilentMode = true; // missing references are listed, the import goes on without them
+    Include(all.Options, flXML_Read);
+    if (!ReadXML(all, file))
+        throw DbError(QStringLiteral("файл обмена %1 не прочитан").arg(file));
+    if (!all.ErrList().isEmpty()) {
+        Print(QStringLiteral("В файле нет значений, на которые он ссылается:"));
+        for (const QString& line : all.ErrList())
+            Print(QStringLiteral("  ") + line);
+    }
+    if (!links.isEmpty())
+        LoadNodeLinks(all.GUIDEx, links);
+
+    const bool samples = args.has(QStringLiteral("--samples"));
+    const bool results = args.has(QStringLiteral("--results"));
+    if (args.has(QStringLiteral("--no-topology")))
+        Exclude(all.Options, flTopology);
+    if (samples)
+        Include(all.Options, flSelectedSamples);
+    if (results)
+        Include(all.Options, flSelectedResults);
+    all.CopyMeasurementChoice(samples, results);
+    const bool topology = Has(all.Options, flTopology);
+    for (int i = 0; i < all.CountFiders(); ++i)
+        topology ? Include(all.Fider(i)->Options, flTopology) : Exclude(all.Fider(i)->Options, flTopology);
+    for (int i = 0; i < all.LVFiderCount(); ++i)
+        topology ? Include(all.LVFider(i)->Options, flTopology) : Exclude(all.LVFider(i)->Options, flTopology);
+    all.GenCoors = args.has(QStringLiteral("--coords"));
+    all.FileBD = database;
+    all.FileXML = file;
+    all.DryRun = dryRun;
+    RefData().setDatabase(database);
+
+    ImportPlacement plan(all);
+    if (!links.isEmpty())
+        Print(QStringLiteral("Размещено по связям узлов: %1").arg(plan.PlaceByLinks()));
+    for (const Placement& p : placements) {
+        FileObject* s = plan.FindFile(p.file);
+        if (!s)
+            throw DbError(QStringLiteral("в файле обмена нет объекта с ключом %1").arg(p.file));
+        TargetObject* t = plan.FindTarget(p.target);
+        if (!t)
+            throw DbError(QStringLiteral("в базе данных нет объекта с ключом %1").arg(p.target));
+        const auto result = plan.DropOn(*s, *t);
+        if (result == ImportPlacement::Drop::WrongLevel)
+            throw DbError(QStringLiteral("Ошибка в выборе уровня: «%1» (ключ %2) нельзя поместить в «%3» (ключ %4)")
+                              .arg(s->caption).arg(p.file).arg(t->caption).arg(p.target));
+        if (result == ImportPlacement::Drop::VoltageMismatch)
+            throw DbError(QStringLiteral("Несоответствие Uном !: фидер «%1» (ключ %2) и секция «%3» (ключ %4)")
+                              .arg(s->caption).arg(p.file).arg(t->caption).arg(p.target));
+    }
+    if (placements.empty())
+        plan.PlaceByNames();
+
+    int newFiders = 0, samplesOnly = 0;
+    for (int i = 0; i < all.CountFiders(); ++i)
+        if (all.Fider(i)->selected)
+            ++(all.Fider(i)->SamplesOnly ? samplesOnly : newFiders);
+    bool anyLine = false;
+    for (int i = 0; i < all.LVFiderCount(); ++i)
+        anyLine = anyLine || all.LVFider(i)->selected;
+    const QStringList skipped = plan.Skipped();
+    if (newFiders + samplesOnly == 0 && !anyLine) {
+        Print(QStringLiteral("Нечего импортировать: ни один объект файла не размещён."));
+        for (const QString& line : skipped)
+            Print(QStringLiteral("  ") + line);
+        return 1;
+    }
+
+    ImportInteraction interaction(policy);
+    InteractionScope scope(interaction);
+    all.SilentMode = false; // the comparison goes through the interaction, which applies --on-exists
+    if (!WriteBD_2(all)) {
+        if (interaction.refused.isEmpty())
+            return 1; // the reason has been printed
+        Print(QStringLiteral("Импорт не выполнен: записи справочников есть в базе с другими данными (существует):"));
+        for (const QString& line : interaction.refused)
+            Print(QStringLiteral("  ") + line);
+        Print(QStringLiteral("Укажите --on-exists update (обновить записи базы) или --on-exists add:ТЕКСТ "
+                             "(добавить записи с этим дополнительным параметром)."));
+        return 3;
+    }
+    PrintSummary(all, newFiders, samplesOnly, skipped + all.ErrList());
+    if (!saveLinks.isEmpty()) {
+        if (dryRun) {
+            Print(QStringLiteral("Связи узлов не записаны: пробный импорт ничего не сохранил."));
+        } else {
+            SaveNodeLinks(all.GUIDEx, saveLinks);
+            Print(QStringLiteral("Связи узлов записаны: %1 (%2)").arg(saveLinks).arg(all.GUIDEx.Count()));
+        }
+    }
+    return 0;
+}
