@@ -1,6 +1,8 @@
 // The command-line tool as a user runs it: its exit codes and messages for wrong arguments and bad
 // input, and an export of a demo database whose file, read back by `info`, holds what the export said
 // it wrote.
+#include "database/DbConnection.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -123,6 +125,108 @@ TEST_F(CommandLine, InfoOfAFileLackingReferencesListsThemAndExitsWith3)
     EXPECT_TRUE(info.out.contains(QStringLiteral("Трансформатор=55"))) << info.out.toStdString();
 }
 
+// Rows of one table of a database the tool wrote.
+int Count(const QString& database, const char* table)
+{
+    DbConnection db;
+    ConnectionParams params;
+    params.database = database;
+    params.userName = QStringLiteral("SYSDBA");
+    params.password = QStringLiteral("masterkey");
+    db.setParams(params);
+    SqlStatement& s = db.execute(QStringLiteral(R"(select count(*) from "%1")").arg(QLatin1String(table)));
+    const int n = s.next() ? IntValue(s.value(0)) : -1;
+    s.finish();
+    db.close();
+    return n;
+}
+
+TEST_F(CommandLine, ImportIntoAnEmptyTargetThenAgainAsSamplesOnly)
+{
+    const QString file = Path(QStringLiteral("round.xml"));
+    ASSERT_EQ(Tool({QStringLiteral("export"), DemoDatabase(), file, QStringLiteral("--samples"), QStringLiteral("--results")}).code, 0);
+    const QString target = Path(QStringLiteral("round-target.fdb"));
+    const ToolRun made = Tool({QStringLiteral("create-db"), target, QStringLiteral("--company"), QStringLiteral("Приёмник")});
+    ASSERT_EQ(made.code, 0) << made.err.toStdString();
+    const QString links = Path(QStringLiteral("round-links.xml"));
+    const QStringList import{QStringLiteral("import"), target, file, QStringLiteral("--samples"), QStringLiteral("--results")};
+
+    const int seeded = Count(target, "Provods");
+    const ToolRun trial = Tool(import + QStringList{QStringLiteral("--dry-run"), QStringLiteral("--save-links"), links});
+    ASSERT_EQ(trial.code, 0) << trial.err.toStdString();
+    EXPECT_TRUE(trial.out.contains(QStringLiteral("Фидеры: новых 6 (записано 6)"))) << trial.out.toStdString();
+    EXPECT_TRUE(trial.out.contains(QStringLiteral("Пробный импорт"))) << trial.out.toStdString();
+    EXPECT_EQ(Count(target, "Fiders"), 0);
+    EXPECT_EQ(Count(target, "Provods"), seeded);
+    EXPECT_FALSE(QFile::exists(links));
+
+    const ToolRun first = Tool(import + QStringList{QStringLiteral("--save-links"), links});
+    ASSERT_EQ(first.code, 0) << first.err.toStdString();
+    EXPECT_TRUE(first.out.contains(QStringLiteral("Фидеры: новых 6 (записано 6), только замеры и результаты 0"))) << first.out.toStdString();
+    EXPECT_TRUE(first.out.contains(QStringLiteral("Пропущено: 0"))) << first.out.toStdString();
+    EXPECT_FALSE(first.out.contains(QStringLiteral("Замеры: 0"))) << first.out.toStdString();
+    EXPECT_EQ(Count(target, "Fiders"), 6);
+    EXPECT_EQ(Count(target, "Nodes"), Count(DemoDatabase(), "Nodes"));
+    EXPECT_EQ(Count(target, "PLoads"), Count(DemoDatabase(), "PLoads"));
+    ASSERT_TRUE(QFile::exists(links));
+
+    const int nodes = Count(target, "Nodes"), loads = Count(target, "PLoads"), results = Count(target, "MVResults");
+    const ToolRun second = Tool(import + QStringList{QStringLiteral("--links"), links});
+    ASSERT_EQ(second.code, 0) << second.err.toStdString();
+    EXPECT_TRUE(second.out.contains(QStringLiteral("Фидеры: новых 0 (записано 0), только замеры и результаты 6"))) << second.out.toStdString();
+    EXPECT_EQ(Count(target, "Fiders"), 6);
+    EXPECT_EQ(Count(target, "Nodes"), nodes);
+    EXPECT_EQ(Count(target, "PLoads"), loads);
+    EXPECT_EQ(Count(target, "MVResults"), results);
+}
+
+TEST_F(CommandLine, ImportRefusesEntriesThatExistWithOtherDataUnlessTold)
+{
+    const QString file = Path(QStringLiteral("exists.xml"));
+    ASSERT_EQ(Tool({QStringLiteral("export"), DemoDatabase(), file}).code, 0);
+    const QString target = Path(QStringLiteral("exists-target.fdb"));
+    ASSERT_EQ(Tool({QStringLiteral("create-db"), target, QStringLiteral("--company"), QStringLiteral("Приёмник")}).code, 0);
+    const QStringList import{QStringLiteral("import"), target, file};
+    ASSERT_EQ(Tool(import).code, 0);
+    {
+        DbConnection db;
+        ConnectionParams params;
+        params.database = target;
+        params.userName = QStringLiteral("SYSDBA");
+        params.password = QStringLiteral("masterkey");
+        db.setParams(params);
+        db.execute(QStringLiteral(R"(update "Provods" set "R0"="R0"+1)"));
+        db.close();
+    }
+    const int fiders = Count(target, "Fiders"), conductors = Count(target, "Provods");
+
+    // Placed by hand: a feeder cannot go onto a company.
+    const ToolRun wrong = Tool(import + QStringList{QStringLiteral("--place"), QStringLiteral("1:1")});
+    EXPECT_NE(wrong.code, 0);
+
+    const ToolRun refused = Tool(import);
+    EXPECT_EQ(refused.code, 3) << refused.err.toStdString();
+    EXPECT_TRUE(refused.out.contains(QStringLiteral("существует"))) << refused.out.toStdString();
+    EXPECT_EQ(Count(target, "Fiders"), fiders);
+
+    const ToolRun taken = Tool(import + QStringList{QStringLiteral("--on-exists"), QStringLiteral("add:")});
+    EXPECT_EQ(taken.code, 2);
+
+    const ToolRun added = Tool(import + QStringList{QStringLiteral("--on-exists"), QStringLiteral("add:из файла")});
+    ASSERT_EQ(added.code, 0) << added.err.toStdString();
+    EXPECT_EQ(Count(target, "Provods"), 2 * conductors) << added.out.toStdString();
+
+    const ToolRun again = Tool(import + QStringList{QStringLiteral("--on-exists"), QStringLiteral("add:из файла")});
+    EXPECT_EQ(again.code, 1) << again.out.toStdString();
+    EXPECT_TRUE(again.err.contains(QStringLiteral("из файла"))) << again.err.toStdString();
+    EXPECT_EQ(Count(target, "Provods"), 2 * conductors);
+
+    const ToolRun updated = Tool(import + QStringList{QStringLiteral("--on-exists"), QStringLiteral("update")});
+    ASSERT_EQ(updated.code, 0) << updated.err.toStdString();
+    EXPECT_TRUE(updated.out.contains(QStringLiteral("обновлено"))) << updated.out.toStdString();
+    EXPECT_EQ(Count(target, "Provods"), 2 * conductors);
+}
+
 struct BadCall {
     const char* name;
     QStringList arguments;
@@ -170,7 +274,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadCall{"ExportIntoMissingFolder", {"export", "{db}", "{dir}/no/such/x.xml"}, 1, "no/such"},
         BadCall{"InfoMissingFile", {"info", "{dir}/none.xml"}, 1, "none.xml"},
         BadCall{"InfoNotXml", {"info", "{dir}/text.xml"}, 1, "XML"},
-        BadCall{"InfoTwoFiles", {"info", "{dir}/a.xml", "{dir}/b.xml"}, 2, ""}),
+        BadCall{"InfoTwoFiles", {"info", "{dir}/a.xml", "{dir}/b.xml"}, 2, ""},
+        BadCall{"ImportPlaceNotAPair", {"import", "{db}", "{dir}/x.xml", "--place", "12"}, 2, "--place"},
+        BadCall{"ImportUnknownOnExists", {"import", "{db}", "{dir}/x.xml", "--on-exists", "skip"}, 2, "--on-exists"},
+        BadCall{"ImportMissingFile", {"import", "{db}", "{dir}/none.xml"}, 1, "none.xml"},
+        BadCall{"ImportMissingLinks", {"import", "{db}", "{dir}/text.xml", "--links", "{dir}/none.xml"}, 1, "none.xml"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,152 +1,15 @@
 // A demo network exported to a file and imported into an empty target: the same feeders, schemes,
-// 0.38 kV lines, samples and results, every key pointing at a row of the target; and an import that
-// fails half-way leaves the target as it was.
-#include "exchange/FiderStoring.h"
-
-#include "common/DecimalSeparator.h"
-#include "database/DataModules.h"
-#include "demo/DemoNetwork.h"
-#include "exchange/FiderLoading.h"
-#include "exchange/FileReader.h"
-#include "exchange/FileWriter.h"
-
-#include "support/QtPrinters.h"
-#include "support/ScriptedInteraction.h"
-#include "support/TestDatabase.h"
-
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
+// 0.38 kV lines, samples and results, every key pointing at a row of the target; a second import of
+// the same file only adds what is new; and an import that fails half-way leaves the target as it was.
+#include "ImportFixture.h"
 
 namespace {
-
-// Rows of a query as text lines, for comparing two databases.
-QStringList Lines(DbConnection& connection, const QString& sql)
-{
-    QStringList lines;
-    SqlStatement& s = connection.execute(sql);
-    while (s.next()) {
-        QStringList values;
-        for (int i = 0; i < s.columnCount(); ++i)
-            values << s.value(i).toString();
-        lines << values.join(QLatin1Char('|'));
-    }
-    return lines;
-}
-
-class Import : public ::testing::Test {
-protected:
-    TestDatabase source;
-    TestDatabase target;
-    ScriptedInteraction ui;
-    QTemporaryDir folder;
-    DecimalSeparatorScope separator;
-    qint32 company = 0;
-
-    void SetUp() override
-    {
-        FillDemoNetwork(source.connection(), DemoOptions{3, 11});
-        source.connection().close();
-        company = 77;
-        target.connection().execute(QStringLiteral(R"(insert into "AOEnergo" (GUID, "Name") values (?, ?))"),
-                                    {QVariant(company), QVariant(QStringLiteral("Целевая компания"))});
-        target.connection().close();
-    }
-    void TearDown() override
-    {
-        RefData().SQLConnection.close();
-        ReleaseDataModules();
-    }
-
-    QString Exported()
-    {
-        TALLFiders all;
-        all.FileBD = source.database();
-        all.SilentMode = true;
-        Include(all.Options, flSelectedSamples);
-        Include(all.Options, flSelectedResults);
-        EXPECT_TRUE(OpenBD(all, true));
-        std::vector<qint32> feeders;
-        SqlStatement& s = RefData().SQLConnection.execute(QStringLiteral(R"(select GUID from "Fiders" order by GUID)"));
-        while (s.next())
-            feeders.push_back(IntValue(s.value(0)));
-        AddFidersBD(all, feeders);
-        all.FileXML = folder.filePath(QStringLiteral("exchange.xml"));
-        EXPECT_TRUE(WriteXML(all));
-        RefData().SQLConnection.close();
-        return all.FileXML;
-    }
-
-    // The file read as the import window does, everything placed as new levels under the target's
-    // company, as a person dragging the file's company onto it would.
-    void ReadForImport(TALLFiders& all, const QString& file)
-    {
-        all.SilentMode = true;
-        Include(all.Options, flXML_Read);
-        ASSERT_TRUE(ReadXML(all, file));
-        Include(all.Options, flSelectedSamples);
-        Include(all.Options, flSelectedResults);
-        all.FileBD = target.database();
-        for (int lvl = 1; lvl <= 4; ++lvl) // parents first, as they are dragged
-            for (int i = 0; i < all.CountOwnersRead(); ++i) {
-                TOwnerItem owner = *all.OwnerRead(i);
-                if (owner.Lvl != lvl)
-                    continue;
-                owner.isNewGuid = true;
-                owner.isNewOwner = owner.Lvl > 1;
-                if (owner.Lvl == 1)
-                    owner.OwnerGUID = company;
-                all.AddOwner(owner, false);
-            }
-        for (int i = 0; i < all.CountFiders(); ++i) {
-            all.Fider(i)->selected = true;
-            all.Fider(i)->NewOwnerGUID = all.Fider(i)->OwnerGUID;
-        }
-        for (int i = 0; i < all.LVFiderCount(); ++i) {
-            all.LVFider(i)->selected = true;
-            all.LVFider(i)->NewOwnerGUID = all.LVFider(i)->OwnerGUID;
-        }
-    }
-
-    // What a database holds, by names: the hierarchy of each feeder with its counts, its samples and
-    // results by sample interval, its 0.38 kV lines.
-    static QStringList Content(DbConnection& db)
-    {
-        QStringList content = Lines(db, QStringLiteral(
-            R"(select f."Name", s."Name", c."Name", r."Name", p."Name", f."Dkor",)"
-            R"( (select count(*) from "Nodes" n where n."OwnerGUID"=f.GUID),)"
-            R"( (select count(*) from "Lines" l where l."OwnerGUID"=f.GUID and l."Provod"<>-1),)"
-            R"( (select count(*) from "DoubleLines" d join "Lines" l on l.GUID=d.GUID where l."OwnerGUID"=f.GUID),)"
-            R"( (select count(*) from "LVFiders" v join "Nodes" n on n.GUID=v."OwnerGUID" where n."OwnerGUID"=f.GUID),)"
-            R"( (select count(*) from "LVNodes" x join "LVFiders" v on v.GUID=x."OwnerGUID" join "Nodes" n on n.GUID=v."OwnerGUID" where n."OwnerGUID"=f.GUID),)"
-            R"( (select count(*) from "LVLines" x join "LVFiders" v on v.GUID=x."OwnerGUID" join "Nodes" n on n.GUID=v."OwnerGUID" where n."OwnerGUID"=f.GUID))"
-            R"( from "Fiders" f join "Sections" s on s.GUID=f."OwnerGUID" join "Centers" c on c.GUID=s."OwnerGUID")"
-            R"( join "RES" r on r.GUID=c."OwnerGUID" join "PES" p on p.GUID=r."OwnerGUID" order by 1, 2)"));
-        for (const char* table : {"PSamples", "WSamples"})
-            content += Lines(db, QStringLiteral(R"(select '%1', f."Name", d."SampleDate1", count(*) from "%1" t join "Fiders" f on f.GUID=t.GUID )"
-                                                R"(join "SamplesDates" d on d."Ident"=t."SampleIdent" group by 1, 2, 3 order by 2, 3)")
-                                     .arg(QLatin1String(table)));
-        for (const char* table : {"PLoads", "WLoads", "PLoadsGenerators", "WLoadsGenerators"})
-            content += Lines(db, QStringLiteral(R"(select '%1', f."Name", d."SampleDate1", count(*) from "%1" t join "Nodes" n on n.GUID=t.GUID )"
-                                                R"(join "Fiders" f on f.GUID=n."OwnerGUID" join "SamplesDates" d on d."Ident"=t."SampleIdent" group by 1, 2, 3 order by 2, 3)")
-                                     .arg(QLatin1String(table)));
-        content += Lines(db, QStringLiteral(
-            R"(select 'MV', f."Name", d."SampleDate1", m."CalcType", (select count(*) from "PResultsAdd" a where a."Ident"=m."Ident"),)"
-            R"( (select count(*) from "WResultsAdd" a where a."Ident"=m."Ident") from "MVResults" m join "Fiders" f on f.GUID=m.GUID)"
-            R"( join "SamplesDates" d on d."Ident"=m."SampleIdent" order by 2, 3, 4, 5, 6)"));
-        content += Lines(db, QStringLiteral(
-            R"(select 'LV', v."Name", d."SampleDate1", (select count(*) from "LVPResultsAdd" a where a."Ident"=m."Ident"),)"
-            R"( (select count(*) from "LVWResultsAdd" a where a."Ident"=m."Ident") from "LVResults" m join "LVFiders" v on v.GUID=m.GUID)"
-            R"( join "SamplesDates" d on d."Ident"=m."SampleIdent" order by 2, 3, 4, 5)"));
-        return content;
-    }
-};
 
 TEST_F(Import, TheDemoNetworkArrivesWholeWithEveryKeyPointingAtATargetRow)
 {
     const QString file = Exported();
     TALLFiders all;
-    ReadForImport(all, file);
+    ReadAndPlace(all, file);
 
     ASSERT_TRUE(WriteBD_2(all));
     EXPECT_TRUE(all.ErrList().isEmpty()) << all.ErrList().join('\n').toStdString();
@@ -178,6 +41,95 @@ TEST_F(Import, TheDemoNetworkArrivesWholeWithEveryKeyPointingAtATargetRow)
               source.scalar(QStringLiteral(R"(select count(*) from "ExLines")")));
 }
 
+// Every table an import writes, counted.
+QStringList TableCounts(DbConnection& db)
+{
+    QStringList counts;
+    for (const char* table : {"PES", "RES", "Centers", "Sections", "Fiders", "Nodes", "Lines", "DoubleLines", "ExLines",
+                              "Coors", "LVFiders", "LVNodes", "LVLines", "PSamples", "WSamples", "PLoads", "WLoads",
+                              "PLoadsGenerators", "WLoadsGenerators", "LVPLoads", "LVWSamples", "MVResults",
+                              "PResultsAdd", "WResultsAdd", "LVResults", "LVPResultsAdd", "LVWResultsAdd", "Provods",
+                              "Owners", "Structures", "SamplesDates", "Periods"})
+        counts << QStringLiteral("%1 %2").arg(QLatin1String(table)).arg(Lines(db, QStringLiteral(R"(select count(*) from "%1")").arg(QLatin1String(table))).value(0));
+    return counts;
+}
+
+TEST_F(Import, ASecondImportOfTheSameFileTakesEveryFeederAsSamplesOnlyAndAddsNoRows)
+{
+    const QString file = Exported();
+    TGUIDEx links;
+    {
+        TALLFiders first;
+        ReadAndPlace(first, file);
+        ASSERT_TRUE(WriteBD_2(first));
+        links = first.GUIDEx;
+    }
+    RefData().SQLConnection.close();
+    const QStringList before = TableCounts(target.connection());
+    target.connection().close();
+
+    TALLFiders second;
+    ReadForImport(second, file);
+    second.GUIDEx = links; // the node links the first import saved
+    ImportPlacement placement(second);
+    placement.PlaceByNames();
+    for (int i = 0; i < second.CountFiders(); ++i) {
+        const TFiderClass& f = *second.Fider(i);
+        EXPECT_TRUE(f.selected && f.SamplesOnly) << f.Name.toStdString();
+        EXPECT_EQ(f.SampleGUID, links.FindMOX(f.GUID())) << f.Name.toStdString();
+    }
+    // The lines of feeders that exist are left out, each named with the reason.
+    const QStringList skipped = placement.Skipped();
+    EXPECT_EQ(skipped.size(), second.LVFiderCount());
+    for (const QString& line : skipped)
+        EXPECT_TRUE(line.contains(QStringLiteral("получает только замеры и результаты"))) << line.toStdString();
+
+    ASSERT_TRUE(WriteBD_2(second));
+    RefData().SQLConnection.close();
+    EXPECT_EQ(TableCounts(target.connection()).join('\n').toStdString(), before.join('\n').toStdString());
+    // Every sample was there already: each is listed as refused by the target, none went astray.
+    EXPECT_FALSE(second.ErrList().isEmpty());
+    for (const QString& line : second.ErrList())
+        EXPECT_TRUE(line.contains(QStringLiteral("PRIMARY or UNIQUE KEY"))) << line.toStdString();
+}
+
+// Keys of new levels are the source's and keys of existing ones the target's: the same number may
+// stand for both, and a feeder placed into the existing section must stay there.
+TEST_F(Import, AFeederPlacedIntoAnExistingSectionStaysThereWhenANewSectionHadTheSameKeyInTheFile)
+{
+    const QString file = Exported();
+    TALLFiders all;
+    ReadForImport(all, file);
+    ImportPlacement plan(all);
+    FileObject* section = plan.FileRoots().front().get();
+    while (section->level < kLevelSection)
+        section = section->children.front().get();
+    ASSERT_GE(section->children.size(), 2u);
+    FileObject& alone = *section->children.front();
+    // The target: a centre holding a section whose key is the file section's.
+    const qint32 key = section->guid();
+    target.connection().execute(QStringLiteral(R"(insert into "PES" (GUID, "Name", "OwnerGUID") values (900001, 'П', ?))"), {QVariant(company)});
+    target.connection().execute(QStringLiteral(R"(insert into "RES" (GUID, "Name", "OwnerGUID") values (900002, 'Р', 900001))"));
+    target.connection().execute(QStringLiteral(R"(insert into "Centers" (GUID, "Name", "OwnerGUID") values (900003, 'Ц', 900002))"));
+    target.connection().execute(QStringLiteral(R"(insert into "Sections" (GUID, "Name", "OwnerGUID", "Unom") values (?, 'С', 900003, ?))"),
+                                {QVariant(key), QVariant(alone.fider->Unom)});
+    target.connection().close();
+    RefData().SQLConnection.close();
+
+    TargetObject* existing = plan.FindTarget(key);
+    ASSERT_TRUE(existing);
+    ASSERT_EQ(plan.DropOn(alone, *existing), ImportPlacement::Drop::Copied);
+    ASSERT_EQ(plan.DropOn(*section, *existing->parent), ImportPlacement::Drop::Copied);
+    ASSERT_TRUE(WriteBD_2(all));
+    RefData().SQLConnection.close();
+
+    EXPECT_EQ(target.scalar(QStringLiteral(R"(select count(*) from "Fiders" where "OwnerGUID"=?)"), {QVariant(key)}), 1);
+    EXPECT_EQ(target.scalar(QStringLiteral(R"(select count(*) from "Fiders" f join "Sections" s on s.GUID=f."OwnerGUID" )"
+                                           R"(where s."Name"=? and s."OwnerGUID"=900003)"),
+                            {QVariant(section->owner->Name)}),
+              int(section->children.size()) - 1);
+}
+
 TEST_F(Import, AFailureHalfWayLeavesTheTargetAsItWasAndSaysWhy)
 {
     const QString file = Exported();
@@ -190,7 +142,7 @@ TEST_F(Import, AFailureHalfWayLeavesTheTargetAsItWasAndSaysWhy)
         R"( (select count(*) from "Provods"), (select count(*) from "Owners"), (select count(*) from "SamplesDates") from rdb$database)"));
     target.connection().close();
     TALLFiders all;
-    ReadForImport(all, file);
+    ReadAndPlace(all, file);
     TFiderClass& last = *all.Fider(all.CountFiders() - 1);
     last.NodeAt(last.CountNodes() - 1)->Node().si.X = 777;
 

@@ -85,10 +85,9 @@ DbConnection& TestDatabase::connection()
     return *connection_;
 }
 
-int TestDatabase::scalar(const QString& sql)
+int TestDatabase::scalar(const QString& sql, const std::vector<QVariant>& values)
 {
-    SqlStatement& statement = connection().statement(sql);
-    statement.exec();
+    SqlStatement& statement = connection().execute(sql, values);
     const int value = statement.next() ? IntValue(statement.value(0)) : -1;
     statement.finish();
     return value;

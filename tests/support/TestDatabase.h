@@ -27,7 +27,7 @@ public:
     DbConnection& connection();
 
     // Runs a query that returns one integer (count(*) and the like).
-    int scalar(const QString& sql);
+    int scalar(const QString& sql, const std::vector<QVariant>& values = {});
 
 private:
     QTemporaryDir folder_;

@@ -86,7 +86,8 @@ int main(int argc, char** argv)
             InitRegistryStore();
             code = command.run(arguments);
         } catch (const UsageError& error) {
-            PrintError(QString::fromUtf8(error.what()));
+            // Our own one-line text, which names options ("--place"): printed as it is.
+            std::fprintf(stderr, "moxexchange: %s\n", error.what());
             std::fprintf(stderr, "usage: %s\n", command.usage);
             code = 2;
         } catch (const DbError& error) {
