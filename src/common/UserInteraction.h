@@ -12,6 +12,7 @@
 
 struct TSampleDate;
 struct TCompareRow;
+class TALLFiders;
 
 enum class MessageKind {
     Information, // an information box with an OK button
@@ -78,6 +79,11 @@ public:
     // change the rows whose status is "существует" (ChooseSyncAction, exchange/ReferenceSync.h); true on
     // OK, false on Cancel.
     virtual bool compareReferences(std::vector<TCompareRow>& table) = 0;
+
+    // The import window ("Импорт данных") over an exchange read for import: the user places the file's
+    // objects in the target (exchange/ImportPlacement.h). True when it closes with OK. Without such a
+    // window nothing is placed.
+    virtual bool showMerge(TALLFiders& all) { Q_UNUSED(all); return false; }
 
     // The additional-parameter dialog: true when closed with "Добавление" (which acceptAdd allowed),
     // false for "Обновление" or the close box; `request` holds the edited text and the check box.

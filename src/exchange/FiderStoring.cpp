@@ -4,6 +4,7 @@
 #include "common/Value.h"
 #include "database/DataModules.h"
 #include "database/DbError.h"
+#include "exchange/FiderLoading.h"
 #include "exchange/ReferenceSync.h"
 #include "exchange/SampleReading.h"
 #include "exchange/SampleWriting.h"
@@ -301,6 +302,16 @@ qint32 InsertLVLine(TALLFiders& all, const TLVLine& segment, qint32 line)
 }
 
 } // namespace
+
+bool WriteBD(TALLFiders& all)
+{
+    if (!all.CanWriteBD || !OpenBD(all, false))
+        return false;
+    all.ResetWriteSelection();
+    if (!Interaction().showMerge(all))
+        return false;
+    return WriteBD_2(all);
+}
 
 bool WriteBD_2(TALLFiders& all)
 {

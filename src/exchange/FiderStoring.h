@@ -12,6 +12,11 @@
 
 #include "exchange/AllFiders.h"
 
+// The whole import: unless the exchange file's reference check failed (CanWriteBD) or the target cannot
+// be opened, every selection is reset and the import window lets the user place the file's objects;
+// when it closes with OK, everything placed is stored (WriteBD_2). False when nothing was stored.
+bool WriteBD(TALLFiders& all);
+
 // Stores what the import window chose (selected feeders and 0.38 kV lines, their owners, the write-owner
 // table): a source database's reference entries, samples and results are read afresh first; then, on
 // the target, in one transaction: the reference books are compared and synchronised, listed feeders

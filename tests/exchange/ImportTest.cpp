@@ -130,6 +130,46 @@ TEST_F(Import, AFeederPlacedIntoAnExistingSectionStaysThereWhenANewSectionHadThe
               int(section->children.size()) - 1);
 }
 
+TEST_F(Import, TheImportWindowDecidesWhatIsStored)
+{
+    const QString file = Exported();
+    const QString fiders = QStringLiteral(R"(select count(*) from "Fiders")");
+    {
+        TALLFiders all;
+        ReadForImport(all, file);
+        all.Fider(0)->selected = true; // a choice left from before is forgotten
+        ui.mergeAnswers.push_back([](TALLFiders& shown) {
+            EXPECT_FALSE(shown.Fider(0)->selected);
+            EXPECT_EQ(shown.CountOwnersWrite(), 0);
+            ImportPlacement(shown).PlaceByNames();
+            return false; // closed without OK
+        });
+        EXPECT_FALSE(WriteBD(all));
+    }
+    RefData().SQLConnection.close();
+    EXPECT_EQ(target.scalar(fiders), 0);
+    target.connection().close();
+    {
+        TALLFiders all;
+        ReadForImport(all, file);
+        all.CanWriteBD = false; // the file's reference check failed: no window
+        EXPECT_FALSE(WriteBD(all));
+        EXPECT_EQ(ui.merges, 1);
+    }
+    {
+        TALLFiders all;
+        ReadForImport(all, file);
+        ui.mergeAnswers.push_back([](TALLFiders& shown) {
+            ImportPlacement(shown).PlaceByNames();
+            return true;
+        });
+        EXPECT_TRUE(WriteBD(all));
+        EXPECT_EQ(all.StoredRows()[QStringLiteral("Fiders")], all.CountFiders());
+    }
+    RefData().SQLConnection.close();
+    EXPECT_EQ(target.scalar(fiders), 3);
+}
+
 TEST_F(Import, AFailureHalfWayLeavesTheTargetAsItWasAndSaysWhy)
 {
     const QString file = Exported();

@@ -9,6 +9,7 @@ ScriptedInteraction::~ScriptedInteraction()
     EXPECT_TRUE(fileAnswers.empty()) << fileAnswers.size() << " file answer(s) were never asked for";
     EXPECT_TRUE(optionsAnswers.empty()) << optionsAnswers.size() << " options answer(s) were never asked for";
     EXPECT_TRUE(loginAnswers.empty()) << loginAnswers.size() << " login answer(s) were never asked for";
+    EXPECT_TRUE(mergeAnswers.empty()) << mergeAnswers.size() << " import window answer(s) were never asked for";
     EXPECT_TRUE(comparisonAnswers.empty()) << comparisonAnswers.size() << " comparison answer(s) were never asked for";
     EXPECT_TRUE(addStrAnswers.empty()) << addStrAnswers.size() << " additional-parameter answer(s) were never asked for";
 }
@@ -66,6 +67,18 @@ bool ScriptedInteraction::editExchangeOptions(quint16& options, std::vector<TSam
     if (answer->markRows)
         answer->markRows(table);
     return true;
+}
+
+bool ScriptedInteraction::showMerge(TALLFiders& all)
+{
+    ++merges;
+    if (mergeAnswers.empty()) {
+        ADD_FAILURE() << "the import window opened, but the script has no answer for it";
+        return false;
+    }
+    const auto answer = std::move(mergeAnswers.front());
+    mergeAnswers.pop_front();
+    return answer(all);
 }
 
 bool ScriptedInteraction::compareReferences(TCompareTable& table)

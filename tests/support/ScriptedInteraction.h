@@ -86,6 +86,10 @@ public:
     };
     std::vector<AddStrDialog> addStrDialogs; // as each dialog was opened
 
+    // What the coming import windows do (place objects, say OK), in order; none left fails the test.
+    std::deque<std::function<bool(TALLFiders&)>> mergeAnswers;
+    int merges = 0; // import windows opened
+
     bool sawMessage(const QString& text) const;
     int countMessages(MessageKind kind) const;
 
@@ -106,6 +110,7 @@ public:
     QString askSaveFile(const QString& filter, const QString& defaultExtension) override;
     bool compareReferences(TCompareTable& table) override;
     bool askAddStr(AddStrRequest& request) override;
+    bool showMerge(TALLFiders& all) override;
 
 private:
     InteractionScope scope_;
