@@ -125,8 +125,8 @@ TEST_F(CommandLine, InfoOfAFileLackingReferencesListsThemAndExitsWith3)
     EXPECT_TRUE(info.out.contains(QStringLiteral("Трансформатор=55"))) << info.out.toStdString();
 }
 
-// Rows of one table of a database the tool wrote.
-int Count(const QString& database, const char* table)
+// Runs one statement on a database the tool wrote: the first value it returns, -1 when none.
+int Sql(const QString& database, const QString& sql)
 {
     DbConnection db;
     ConnectionParams params;
@@ -134,11 +134,17 @@ int Count(const QString& database, const char* table)
     params.userName = QStringLiteral("SYSDBA");
     params.password = QStringLiteral("masterkey");
     db.setParams(params);
-    SqlStatement& s = db.execute(QStringLiteral(R"(select count(*) from "%1")").arg(QLatin1String(table)));
+    SqlStatement& s = db.execute(sql);
     const int n = s.next() ? IntValue(s.value(0)) : -1;
     s.finish();
     db.close();
     return n;
+}
+
+// Rows of one table.
+int Count(const QString& database, const char* table)
+{
+    return Sql(database, QStringLiteral(R"(select count(*) from "%1")").arg(QLatin1String(table)));
 }
 
 TEST_F(CommandLine, ImportIntoAnEmptyTargetThenAgainAsSamplesOnly)
@@ -188,16 +194,7 @@ TEST_F(CommandLine, ImportRefusesEntriesThatExistWithOtherDataUnlessTold)
     ASSERT_EQ(Tool({QStringLiteral("create-db"), target, QStringLiteral("--company"), QStringLiteral("Приёмник")}).code, 0);
     const QStringList import{QStringLiteral("import"), target, file};
     ASSERT_EQ(Tool(import).code, 0);
-    {
-        DbConnection db;
-        ConnectionParams params;
-        params.database = target;
-        params.userName = QStringLiteral("SYSDBA");
-        params.password = QStringLiteral("masterkey");
-        db.setParams(params);
-        db.execute(QStringLiteral(R"(update "Provods" set "R0"="R0"+1)"));
-        db.close();
-    }
+    Sql(target, QStringLiteral(R"(update "Provods" set "R0"="R0"+1)"));
     const int fiders = Count(target, "Fiders"), conductors = Count(target, "Provods");
 
     // Placed by hand: a feeder cannot go onto a company.

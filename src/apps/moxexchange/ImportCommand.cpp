@@ -139,7 +139,9 @@ void PrintSummary(TALLFiders& all, int newFiders, int samplesOnly, const QString
               .arg(rows[QStringLiteral("LVFiders")]).arg(rows[QStringLiteral("LVNodes")]).arg(rows[QStringLiteral("LVLines")]));
     Print(QStringLiteral("Замеры: %1").arg(Sum(rows, {"PSamples", "WSamples", "PLoads", "WLoads", "PLoadsGenerators",
                                                       "WLoadsGenerators", "LVPLoads", "LVWSamples"})));
-    Print(QStringLiteral("Результаты: %1").arg(Sum(rows, {"MVResults", "LVResults"})));
+    Print(QStringLiteral("Результаты: %1 (строк по балансам %2)")
+              .arg(Sum(rows, {"MVResults", "LVResults"}))
+              .arg(Sum(rows, {"PResultsAdd", "WResultsAdd", "LVPResultsAdd", "LVWResultsAdd"})));
     Print(QStringLiteral("Записи справочников: добавлено %1, обновлено %2, совпадает %3")
               .arg(all.SyncCounts.added).arg(all.SyncCounts.updated).arg(all.SyncCounts.matched));
     Print(QStringLiteral("Пропущено: %1").arg(skipped.size()));
