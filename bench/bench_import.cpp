@@ -1,0 +1,333 @@
+// Importing an exchange file into an empty target database, against a baseline of the bare statements
+// the import executed. For 100, 300 and 1,000 demo feeders the network is exported once with samples
+// and results. Each iteration of the import reads the file into a fresh target holding one company,
+// places everything as new under it (as a person dragging the file's company onto the target's does)
+// and stores it with WriteBD_2, which alone is timed. The baselines replay the changes one untimed
+// import made (every insert, update and delete with its values, recorded through SetChangeRecorder) into
+// another fresh target with the same content, so the generators hand out the same keys: once in one
+// transaction committed at the end, once with every statement committing on its own. Opening the
+// connection is timed in neither. After the run a table sets the import against the baselines.
+#include "BenchNetwork.h"
+
+#include "common/DecimalSeparator.h"
+#include "database/DataModules.h"
+#include "exchange/FiderLoading.h"
+#include "exchange/FiderStoring.h"
+#include "exchange/FileReader.h"
+#include "exchange/FileWriter.h"
+
+#include "support/ScriptedInteraction.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+constexpr int kSizes[] = {100, 300, 1000};
+constexpr qint32 kCompany = 77;
+
+// The tables an import can write; a replay must leave each with as many rows as the import did.
+const char* const kTables[] = {
+    "AOEnergo", "PES", "RES", "Centers", "Sections", "Fiders", "BalanceObjects", "References", "ProvodTypes",
+    "Cables", "SwitchGN", "Provods", "SwitchGR", "Transforms2", "TransformsSS", "Transforms3", "TransformsA",
+    "SynchronousMotors", "AsynchronousMotors", "SynchronousCondensers", "CapacitorBanks", "TiristorCondensers",
+    "ShuntReactorsRef", "CurrentLimitReactorsRef", "Busbars", "ValveArresters", "ExcessVoltageSuppressors",
+    "MetersRef", "TransformsIRef", "TransformsVRef", "Owners", "Structures", "Nodes", "Coors", "Generators",
+    "Lines", "DoubleLines", "ExLines", "LVFiders", "LVNodes", "LVConsumers", "LVConsumersA", "LVLines", "Periods",
+    "SamplesDates", "PSamples", "WSamples", "PLoads", "WLoads", "PLoadsGenerators", "WLoadsGenerators", "LVPLoads",
+    "LVWSamples", "MVResults", "PResultsAdd", "WResultsAdd", "LVResults", "LVPResultsAdd", "LVWResultsAdd"};
+
+struct Change {
+    QString sql; // shared with the statement's own text
+    std::vector<QVariant> values;
+};
+
+// What the benchmarks of one size work on.
+struct Workload {
+    int feeders = 0;
+    QString file;                 // the exported network
+    std::vector<Change> changes;  // the statements one import executed, in order
+    std::vector<int> rows;        // rows per table of kTables after that import
+};
+
+// Seconds per kind of run and size, for the table after the run.
+enum Kind { kModel, kOneTransaction, kPerStatement };
+std::map<int, std::map<Kind, double>> g_seconds;
+
+double Seconds(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e9; }
+
+QTemporaryDir& Folder()
+{
+    static QTemporaryDir folder;
+    return folder;
+}
+
+// An empty target: the schema's fixed rows and one company, the same in every target so that keys match.
+std::unique_ptr<TestDatabase> EmptyTarget()
+{
+    auto target = std::make_unique<TestDatabase>();
+    target->connection().execute(QStringLiteral(R"(insert into "AOEnergo" (GUID, "Name") values (?, ?))"),
+                                 {QVariant(kCompany), QVariant(QStringLiteral("Целевая компания"))});
+    target->connection().close();
+    return target;
+}
+
+std::vector<int> CountRows(TestDatabase& db)
+{
+    std::vector<int> rows;
+    for (const char* table : kTables)
+        rows.push_back(db.scalar(QStringLiteral(R"(select count(*) from "%1")").arg(QLatin1String(table))));
+    db.connection().close();
+    return rows;
+}
+
+// Every feeder of the network with samples and results of all dates, written to a file.
+QString Export(int size)
+{
+    BenchNetwork& n = NetworkOf(size);
+    TALLFiders all;
+    all.FileBD = n.db->database();
+    all.SilentMode = true;
+    Include(all.Options, flSelectedSamples);
+    Include(all.Options, flSelectedResults);
+    if (!OpenBD(all, true))
+        throw std::runtime_error("the demo network cannot be opened");
+    AddFidersBD(all, n.feeders);
+    all.FileXML = Folder().filePath(QStringLiteral("network-%1.xml").arg(size));
+    if (!WriteXML(all))
+        throw std::runtime_error("the demo network cannot be exported");
+    RefData().SQLConnection.close();
+    return all.FileXML;
+}
+
+// The file read as the import window reads it, every level placed as new under the target's company and
+// every feeder and 0.38 kV line selected.
+void ReadForImport(TALLFiders& all, const QString& file, const QString& target)
+{
+    all.SilentMode = true;
+    Include(all.Options, flXML_Read);
+    if (!ReadXML(all, file))
+        throw std::runtime_error("the exchange file cannot be read");
+    Include(all.Options, flSelectedSamples);
+    Include(all.Options, flSelectedResults);
+    all.FileBD = target;
+    for (int lvl = 1; lvl <= 4; ++lvl) // parents first
+        for (int i = 0; i < all.CountOwnersRead(); ++i) {
+            TOwnerItem owner = *all.OwnerRead(i);
+            if (owner.Lvl != lvl)
+                continue;
+            owner.isNewGuid = true;
+            owner.isNewOwner = owner.Lvl > 1;
+            if (owner.Lvl == 1)
+                owner.OwnerGUID = kCompany;
+            all.AddOwner(owner, false);
+        }
+    for (int i = 0; i < all.CountFiders(); ++i) {
+        all.Fider(i)->selected = true;
+        all.Fider(i)->NewOwnerGUID = all.Fider(i)->OwnerGUID;
+    }
+    for (int i = 0; i < all.LVFiderCount(); ++i) {
+        all.LVFider(i)->selected = true;
+        all.LVFider(i)->NewOwnerGUID = all.LVFider(i)->OwnerGUID;
+    }
+}
+
+// Imports the file into the target; the seconds WriteBD_2 took. Throws when the import did not store
+// everything.
+double Import(TestDatabase& target, const Workload& w)
+{
+    DecimalSeparatorScope separator;
+    ScriptedInteraction ui;
+    TALLFiders all;
+    ReadForImport(all, w.file, target.database());
+    if (all.CountFiders() != w.feeders)
+        throw std::runtime_error("the file holds another number of feeders");
+    RefData().setDatabase(target.database());
+    RefData().SQLConnection.open();
+
+    QElapsedTimer t;
+    t.start();
+    const bool stored = WriteBD_2(all);
+    const double seconds = Seconds(t);
+
+    RefData().SQLConnection.close();
+    if (!stored || !all.ErrList().isEmpty() || ui.beeps != 1) {
+        QString why = all.ErrList().join(QLatin1Char('\n'));
+        for (const ScriptedInteraction::Message& m : ui.messages)
+            why += QLatin1Char('\n') + m.text;
+        throw std::runtime_error("the import failed: " + why.toStdString());
+    }
+    return seconds;
+}
+
+// Replays the changes into the target, in one transaction or each committing on its own; the seconds
+// it took.
+double Replay(TestDatabase& target, const std::vector<Change>& changes, bool oneTransaction)
+{
+    DbConnection c;
+    c.setParams(target.params());
+    c.open();
+
+    QElapsedTimer t;
+    t.start();
+    if (oneTransaction)
+        c.startTransaction();
+    for (const Change& change : changes) {
+        SqlStatement& s = c.statement(change.sql);
+        for (size_t i = 0; i < change.values.size(); ++i)
+            s.bind(int(i), change.values[i]);
+        s.exec();
+    }
+    if (oneTransaction)
+        c.commit();
+    const double seconds = Seconds(t);
+
+    c.close();
+    return seconds;
+}
+
+// The workload of a size: exported, and recorded during one untimed import. One size is kept at a time
+// (the benchmarks run size by size; a recording of 1,000 feeders is large).
+Workload& WorkloadOf(int size)
+{
+    static Workload w;
+    if (w.feeders == size)
+        return w;
+    w = Workload{};
+    w.file = Export(size);
+    w.feeders = size;
+    auto target = EmptyTarget();
+    SetChangeRecorder([&](const QString& sql, const std::vector<QVariant>& values) {
+        w.changes.push_back({sql, values});
+    });
+    try {
+        Import(*target, w);
+    } catch (...) {
+        SetChangeRecorder({});
+        w.feeders = 0;
+        throw;
+    }
+    SetChangeRecorder({});
+    w.rows = CountRows(*target);
+    return w;
+}
+
+void Report(benchmark::State& state, Kind kind, const Workload& w, double seconds)
+{
+    const double runs = double(state.iterations());
+    g_seconds[w.feeders][kind] = seconds / runs;
+    state.counters["ms_per_feeder"] = seconds / runs / w.feeders * 1e3;
+    state.counters["statements"] = double(w.changes.size());
+    if (kind != kModel && g_seconds[w.feeders].count(kModel))
+        state.counters["model_ratio"] = g_seconds[w.feeders][kModel] / (seconds / runs);
+}
+
+void BM_ModelImport(benchmark::State& state, int size)
+{
+    try {
+        Workload& w = WorkloadOf(size);
+        double total = 0;
+        for (auto _ : state) {
+            auto target = EmptyTarget();
+            const double seconds = Import(*target, w);
+            state.SetIterationTime(seconds);
+            total += seconds;
+        }
+        Report(state, kModel, w, total);
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+    }
+}
+
+void BM_Baseline(benchmark::State& state, int size, bool oneTransaction)
+{
+    try {
+        Workload& w = WorkloadOf(size);
+        double total = 0;
+        bool checked = false;
+        for (auto _ : state) {
+            auto target = EmptyTarget();
+            const double seconds = Replay(*target, w.changes, oneTransaction);
+            state.SetIterationTime(seconds);
+            total += seconds;
+            if (!checked && CountRows(*target) != w.rows)
+                throw std::runtime_error("the replay left other row counts than the import");
+            checked = true;
+        }
+        Report(state, oneTransaction ? kOneTransaction : kPerStatement, w, total);
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+    }
+}
+
+// Iterations per size: the largest runs once (an import of 1,000 feeders takes a while).
+int IterationsOf(int size) { return size >= 1000 ? 1 : 3; }
+
+void Register()
+{
+    for (const int size : kSizes) {
+        const int runs = IterationsOf(size);
+        benchmark::RegisterBenchmark(("import/model/" + std::to_string(size)).c_str(),
+                                     [size](benchmark::State& s) { BM_ModelImport(s, size); })
+            ->UseManualTime()->Iterations(runs)->Unit(benchmark::kSecond);
+        benchmark::RegisterBenchmark(("import/baseline_one_transaction/" + std::to_string(size)).c_str(),
+                                     [size](benchmark::State& s) { BM_Baseline(s, size, true); })
+            ->UseManualTime()->Iterations(runs)->Unit(benchmark::kSecond);
+        benchmark::RegisterBenchmark(("import/baseline_per_statement/" + std::to_string(size)).c_str(),
+                                     [size](benchmark::State& s) { BM_Baseline(s, size, false); })
+            ->UseManualTime()->Iterations(runs)->Unit(benchmark::kSecond);
+    }
+}
+
+void PrintSummary()
+{
+    if (g_seconds.empty())
+        return;
+    auto cell = [](const std::map<Kind, double>& row, Kind kind, double scale) {
+        char text[32];
+        const auto found = row.find(kind);
+        if (found == row.end())
+            std::snprintf(text, sizeof text, "%10s", "-");
+        else
+            std::snprintf(text, sizeof text, "%10.3f", found->second * scale);
+        return std::string(text);
+    };
+    std::printf("\nImport against its statements replayed (seconds; ms per feeder; ratio = model / one transaction)\n");
+    std::printf("%8s %10s %10s %10s %8s | %10s %10s %10s\n", "feeders", "model", "one_tx", "per_stmt", "ratio",
+                "model/f", "one_tx/f", "per_stmt/f");
+    for (const auto& [size, row] : g_seconds) {
+        const double perFeeder = 1e3 / size;
+        char ratio[16] = "       -";
+        if (row.count(kModel) && row.count(kOneTransaction))
+            std::snprintf(ratio, sizeof ratio, "%8.2f", row.at(kModel) / row.at(kOneTransaction));
+        std::printf("%8d %s %s %s %s | %s %s %s\n", size, cell(row, kModel, 1).c_str(),
+                    cell(row, kOneTransaction, 1).c_str(), cell(row, kPerStatement, 1).c_str(), ratio,
+                    cell(row, kModel, perFeeder).c_str(), cell(row, kOneTransaction, perFeeder).c_str(),
+                    cell(row, kPerStatement, perFeeder).c_str());
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    Register();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrintSummary();
+    ReleaseDataModules();
+    return 0;
+}
