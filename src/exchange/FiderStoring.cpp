@@ -170,10 +170,32 @@ bool InsertExLine(TALLFiders& all, qint32 guid1, qint32 guid2, qint32 state)
     return RunOrSkip(all, insert, QStringLiteral("Не записана связь узлов %1 и %2").arg(guid1).arg(guid2));
 }
 
+// A 0.38 kV line whose node got a new key follows it.
+void MoveLVFider(TLVFider& lv, qint32 oldIdent, qint32 newIdent)
+{
+    lv.NewOwnerGUID = newIdent;
+    if (TLVNode* node = lv.GetNodeByGUID(oldIdent))
+        node->GUID = newIdent;
+    lv.UpdateLineNode(oldIdent, newIdent);
+}
+
+// The 0.38 kV lines of the container by the node they hang on, made once per run: every stored node
+// looks its lines up here instead of walking all lines, which made a large import quadratic.
+using LVFidersByOwner = std::unordered_multimap<qint32, TLVFider*>;
+
+LVFidersByOwner LVFidersByOwnerOf(const TALLFiders& all)
+{
+    LVFidersByOwner lines;
+    for (int i = 0; i < all.LVFiderCount(); ++i)
+        lines.emplace(all.LVFider(i)->OwnerGUID, all.LVFider(i));
+    return lines;
+}
+
 // The scheme of a stored feeder: nodes (each recorded in the identifier map, its lines' ends, samples
 // and 0.38 kV lines following its new key), then lines with their sections. `written` collects the
 // source key and new key of every node.
-void WriteScheme(TALLFiders& all, TFiderClass& f, std::unordered_map<qint32, qint32>& written)
+void WriteScheme(TALLFiders& all, TFiderClass& f, std::unordered_map<qint32, qint32>& written,
+                 const LVFidersByOwner& lvLines)
 {
     const qint32 fider = f.GUID();
     // Samples follow their object's new key once: a new key equal to another object's source key must
@@ -194,7 +216,9 @@ void WriteScheme(TALLFiders& all, TFiderClass& f, std::unordered_map<qint32, qin
         } else {
             sampleOwners.emplace(source, key);
         }
-        MoveLVFiderOwner(all, source, key);
+        const auto [first, last] = lvLines.equal_range(source);
+        for (auto lv = first; lv != last; ++lv)
+            MoveLVFider(*lv->second, source, key);
     }
     for (int i = 0; i < f.CountSamples(); ++i) {
         TSampleClass& holder = *f.SampleAt(i);
@@ -407,6 +431,7 @@ void WriteFidersToBD(TALLFiders& all)
 {
     const Progress progress(all.CountFiders());
     std::unordered_map<qint32, qint32> written; // node keys: source, target
+    const LVFidersByOwner lvLines = LVFidersByOwnerOf(all);
     for (int i = 0; i < all.CountFiders(); ++i) {
         TFiderClass& f = *all.Fider(i);
         if (!f.selected)
@@ -425,7 +450,7 @@ void WriteFidersToBD(TALLFiders& all)
                 f.ReplaceSampleOwner(key, source);
                 all.GUIDEx.AddItem(key, source);
                 if (Has(f.Options, flTopology))
-                    WriteScheme(all, f, written);
+                    WriteScheme(all, f, written, lvLines);
             }
         }
         if (f.GUID() == -1)
@@ -495,15 +520,9 @@ void WriteLVFidersToBD(TALLFiders& all)
 
 void MoveLVFiderOwner(TALLFiders& all, qint32 oldIdent, qint32 newIdent)
 {
-    for (int i = 0; i < all.LVFiderCount(); ++i) {
-        TLVFider& lv = *all.LVFider(i);
-        if (lv.OwnerGUID != oldIdent)
-            continue;
-        lv.NewOwnerGUID = newIdent;
-        if (TLVNode* node = lv.GetNodeByGUID(oldIdent))
-            node->GUID = newIdent;
-        lv.UpdateLineNode(oldIdent, newIdent);
-    }
+    for (int i = 0; i < all.LVFiderCount(); ++i)
+        if (all.LVFider(i)->OwnerGUID == oldIdent)
+            MoveLVFider(*all.LVFider(i), oldIdent, newIdent);
 }
 
 qint32 FindNewNodeGUID(const TALLFiders& all, qint32 sourceIdent)
