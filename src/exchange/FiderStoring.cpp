@@ -111,7 +111,8 @@ qint32 InsertNode(TALLFiders& all, TACNodeLoadInfo& node, qint32 fider, bool hea
         .bind(QStringLiteral("onBalance"), OrNull(StoredBalance(si.Balance.Ident)))
         .bind(QStringLiteral("OwnerGUID"), fider)
         .bind(QStringLiteral("GUID"), head ? fider : 0);
-    const auto stored = InsertReturningKey(all, insert, QStringLiteral("Не записан узел %1 фидера %2").arg(si.GUID).arg(fider));
+    const auto stored = InsertReturningKey(
+        all, insert, [&] { return QStringLiteral("Не записан узел %1 фидера %2").arg(si.GUID).arg(fider); });
     if (!stored)
         return fider;
     const qint32 key = head ? fider : *stored;
@@ -150,7 +151,9 @@ qint32 InsertLine(TALLFiders& all, const TACLineLoadInfo& line, qint32 fider)
         .bind(QStringLiteral("Idop2"), OrNull(si.Idop2))
         .bind(QStringLiteral("Structures"), OrNull(si.Structure.Ident))
         .bind(QStringLiteral("OwnerGUID"), fider);
-    return InsertReturningKey(all, insert, QStringLiteral("Не записана линия %1 фидера %2").arg(si.GUID).arg(fider)).value_or(-1);
+    return InsertReturningKey(
+               all, insert, [&] { return QStringLiteral("Не записана линия %1 фидера %2").arg(si.GUID).arg(fider); })
+        .value_or(-1);
 }
 
 void InsertDoubleLine(TALLFiders& all, qint32 line, const TDoubleLine& section)
@@ -160,14 +163,15 @@ void InsertDoubleLine(TALLFiders& all, qint32 line, const TDoubleLine& section)
     insert.bind(QStringLiteral("GUID"), line)
         .bind(QStringLiteral("Provod"), OrNull(section.Provod))
         .bind(QStringLiteral("LineLength"), OrNull(section.LineLength));
-    RunOrSkip(all, insert, QStringLiteral("Не записан участок линии %1").arg(line));
+    RunOrSkip(all, insert, [&] { return QStringLiteral("Не записан участок линии %1").arg(line); });
 }
 
 bool InsertExLine(TALLFiders& all, qint32 guid1, qint32 guid2, qint32 state)
 {
     SqlStatement& insert = Statement(R"(Insert into "ExLines" (GUID1,GUID2,"State") Values  (:GUID1,:GUID2,:State) )");
     insert.bind(QStringLiteral("GUID1"), guid1).bind(QStringLiteral("GUID2"), guid2).bind(QStringLiteral("State"), OrNull(state));
-    return RunOrSkip(all, insert, QStringLiteral("Не записана связь узлов %1 и %2").arg(guid1).arg(guid2));
+    return RunOrSkip(all, insert,
+                     [&] { return QStringLiteral("Не записана связь узлов %1 и %2").arg(guid1).arg(guid2); });
 }
 
 // A 0.38 kV line whose node got a new key follows it.
@@ -281,8 +285,8 @@ qint32 InsertLVNode(TALLFiders& all, const TLVNode& node, qint32 line, bool head
     insert.bind(QStringLiteral("Info"), OrNull(node.info))
         .bind(QStringLiteral("OwnerGUID"), line)
         .bind(QStringLiteral("GUID"), head ? QVariant(line) : NullOf(QMetaType::Int));
-    const auto stored =
-        InsertReturningKey(all, insert, QStringLiteral("Не записан узел %1 линии 0,38 кВ %2").arg(node.GUID).arg(line));
+    const auto stored = InsertReturningKey(
+        all, insert, [&] { return QStringLiteral("Не записан узел %1 линии 0,38 кВ %2").arg(node.GUID).arg(line); });
     if (!stored)
         return line;
     const qint32 key = head ? line : *stored;
@@ -296,7 +300,7 @@ qint32 InsertLVNode(TALLFiders& all, const TLVNode& node, qint32 line, bool head
             .bind(QStringLiteral("TypeLoad"), OrNull(qint32(c->typeload)))
             .bind(QStringLiteral("Pust"), OrNull(c->Pust))
             .bind(QStringLiteral("CosFi"), OrNull(c->cosfi));
-        RunOrSkip(all, consumer, QStringLiteral("Не записан потребитель узла %1").arg(key));
+        RunOrSkip(all, consumer, [&] { return QStringLiteral("Не записан потребитель узла %1").arg(key); });
     }
     return key;
 }
@@ -317,7 +321,8 @@ qint32 InsertLVLine(TALLFiders& all, const TLVLine& segment, qint32 line)
         .bind(QStringLiteral("onBalance"), OrNull(qint32(segment.onBalance)))
         .bind(QStringLiteral("Structures"), OrNull(qint32(segment.structurte)))
         .bind(QStringLiteral("OwnerGUID"), line);
-    return InsertReturningKey(all, insert, QStringLiteral("Не записан участок %1 линии 0,38 кВ %2").arg(segment.GUID).arg(line))
+    return InsertReturningKey(all, insert,
+                              [&] { return QStringLiteral("Не записан участок %1 линии 0,38 кВ %2").arg(segment.GUID).arg(line); })
         .value_or(-1);
 }
 

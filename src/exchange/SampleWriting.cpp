@@ -34,7 +34,7 @@ void InsertPSample(TALLFiders& all, const TSample& s)
         .bind(QStringLiteral("tau"), OrNull(s.Tau))
         .bind(QStringLiteral("Temperature"), OrNull(s.Temperature))
         .bind(QStringLiteral("T"), OrNull(s.T));
-    RunOrSkip(all, insert, SampleRow("PSamples", s.SampleIdent, s.GUID));
+    RunOrSkip(all, insert, [&] { return SampleRow("PSamples", s.SampleIdent, s.GUID); });
 }
 
 // The kind of an energy sample of a feeder head. Exchange files do not carry it; the one kind that
@@ -61,7 +61,7 @@ void InsertWSample(TALLFiders& all, const TSample& s)
         .bind(QStringLiteral("Temperature"), OrNull(s.Temperature))
         .bind(QStringLiteral("T"), OrNull(s.T))
         .bind(QStringLiteral("SampleType"), OrNull(SampleTypeOf(s)));
-    RunOrSkip(all, insert, SampleRow("WSamples", s.SampleIdent, s.GUID));
+    RunOrSkip(all, insert, [&] { return SampleRow("WSamples", s.SampleIdent, s.GUID); });
 }
 
 // A load belongs to its node; after the node was stored, that is the node's new key.
@@ -81,7 +81,7 @@ void InsertPLoad(TALLFiders& all, const TSample& s)
             .bind(QStringLiteral("P"), s.P)
             .bind(QStringLiteral("Q"), OrNull(s.Q))
             .bind(QStringLiteral("U"), OrNull(s.U));
-        RunOrSkip(all, insert, SampleRow("PLoadsGenerators", s.SampleIdent, node));
+        RunOrSkip(all, insert, [&] { return SampleRow("PLoadsGenerators", s.SampleIdent, node); });
         return;
     }
     SqlStatement& insert = Target().statement(QStringLiteral(
@@ -91,7 +91,7 @@ void InsertPLoad(TALLFiders& all, const TSample& s)
         .bind(QStringLiteral("LoadType"), OrNull(qint32(s.LoadType)))
         .bind(QStringLiteral("Param1"), OrNull(s.P))
         .bind(QStringLiteral("Param2"), OrNull(s.Q));
-    RunOrSkip(all, insert, SampleRow("PLoads", s.SampleIdent, node));
+    RunOrSkip(all, insert, [&] { return SampleRow("PLoads", s.SampleIdent, node); });
 }
 
 void InsertWLoad(TALLFiders& all, const TSample& s)
@@ -107,7 +107,7 @@ void InsertWLoad(TALLFiders& all, const TSample& s)
             .bind(QStringLiteral("Imax"), OrNull(s.Imax))
             .bind(QStringLiteral("Kzap"), OrNull(s.Kz))
             .bind(QStringLiteral("sqrKfg"), OrNull(s.sqrKfg));
-        RunOrSkip(all, insert, SampleRow("WLoadsGenerators", s.SampleIdent, s.GUID));
+        RunOrSkip(all, insert, [&] { return SampleRow("WLoadsGenerators", s.SampleIdent, s.GUID); });
         return;
     }
     SqlStatement& insert = Target().statement(QStringLiteral(
@@ -120,7 +120,7 @@ void InsertWLoad(TALLFiders& all, const TSample& s)
         .bind(QStringLiteral("Kzap"), OrNull(s.Kz))
         .bind(QStringLiteral("sqrKfg"), OrNull(s.sqrKfg))
         .bind(QStringLiteral("T"), OrNull(s.T));
-    RunOrSkip(all, insert, SampleRow("WLoads", s.SampleIdent, s.GUID));
+    RunOrSkip(all, insert, [&] { return SampleRow("WLoads", s.SampleIdent, s.GUID); });
 }
 
 void InsertLVPLoad(TALLFiders& all, const TLVPLoadClass& load, qint32 node)
@@ -132,7 +132,7 @@ void InsertLVPLoad(TALLFiders& all, const TLVPLoadClass& load, qint32 node)
         .bind(QStringLiteral("LoadType"), 3)
         .bind(QStringLiteral("Param1"), load.P)
         .bind(QStringLiteral("Param2"), LoadPowerFactor(load.P, load.Q));
-    RunOrSkip(all, insert, SampleRow("LVPLoads", load.SampleIdent, node));
+    RunOrSkip(all, insert, [&] { return SampleRow("LVPLoads", load.SampleIdent, node); });
 }
 
 void InsertLVWSample(TALLFiders& all, const TLVSampleClass& s, qint32 line)
@@ -163,7 +163,7 @@ void InsertLVWSample(TALLFiders& all, const TLVSampleClass& s, qint32 line)
         .bind(QStringLiteral("sqrKfg"), OrNull(s.Tau));
     for (const char* always : {"Temperature", "ImaxA", "ImaxB", "ImaxC", "U2A", "U2B", "U2C"})
         insert.bind(QLatin1String(always), none);
-    RunOrSkip(all, insert, SampleRow("LVWSamples", s.SampleIdent, line));
+    RunOrSkip(all, insert, [&] { return SampleRow("LVWSamples", s.SampleIdent, line); });
 }
 
 // Results --------------------------------------------------------------------------------------
@@ -333,7 +333,7 @@ qint32 EnsureResultHead(TALLFiders& all, const ResultTables& tables, qint32 guid
         .bind(QStringLiteral("CalcType"), group.CalcType)
         .bind(QStringLiteral("SampleIdent"), group.SampleIdent)
         .bind(QStringLiteral("GUID"), guid);
-    return RunOrSkip(all, insert, ResultRow(tables.head, group, guid)) ? ident : -1;
+    return RunOrSkip(all, insert, [&] { return ResultRow(tables.head, group, guid); }) ? ident : -1;
 }
 
 // The power or energy row of the group under its head row; a value the group lacks is stored as 0.
@@ -344,7 +344,7 @@ void InsertResultsAdd(TALLFiders& all, qint32 head, const ResultPart& part, cons
     insert.bind(0, head).bind(1, group.Owner);
     for (size_t i = 0; i < part.names.size(); ++i)
         insert.bind(int(i) + 2, values.At(part.names[i]));
-    RunOrSkip(all, insert, ResultRow(part.table, group, guid));
+    RunOrSkip(all, insert, [&] { return ResultRow(part.table, group, guid); });
 }
 
 enum class Part { Power, Energy, Both };
