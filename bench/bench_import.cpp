@@ -6,7 +6,11 @@
 // import made (every insert, update and delete with its values, recorded through SetChangeRecorder) into
 // another fresh target with the same content, so the generators hand out the same keys: once in one
 // transaction committed at the end, once with every statement committing on its own. Opening the
-// connection is timed in neither. After the run a table sets the import against the baselines.
+// connection is timed in neither. Each run is timed by the clock and by the CPU time of the process
+// (the embedded engine works in it): on a machine busy with other work the clock also counts the time
+// the process waited, the CPU time does not (the benchmark's Time column is the clock's, its CPU
+// column the process's, both of the timed part only). After the run two tables set the import against
+// the baselines, one for each.
 #include "BenchNetwork.h"
 
 #include "common/DecimalSeparator.h"
@@ -25,6 +29,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -59,11 +64,53 @@ struct Workload {
     std::vector<int> rows;        // rows per table of kTables after that import
 };
 
-// Seconds per kind of run and size, for the table after the run.
-enum Kind { kModel, kOneTransaction, kPerStatement };
-std::map<int, std::map<Kind, double>> g_seconds;
+// The time of one run, by the clock and in CPU of this process; seconds.
+struct Timing {
+    double wall = 0;
+    double cpu = 0;
+    Timing& operator+=(const Timing& other)
+    {
+        wall += other.wall;
+        cpu += other.cpu;
+        return *this;
+    }
+};
 
-double Seconds(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e9; }
+double ProcessCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+class Stopwatch {
+public:
+    Stopwatch() : cpu_(ProcessCpuSeconds()) { clock_.start(); }
+    Timing elapsed() const { return {double(clock_.nsecsElapsed()) / 1e9, ProcessCpuSeconds() - cpu_}; }
+
+private:
+    QElapsedTimer clock_;
+    double cpu_;
+};
+
+// Times the work by the stopwatch; the benchmark's own timing (given a state) runs only for it too, so
+// that its CPU column counts the same work.
+template <class Work>
+Timing Timed(benchmark::State* state, Work&& work)
+{
+    if (state)
+        state->ResumeTiming();
+    const Stopwatch watch;
+    work();
+    const Timing time = watch.elapsed();
+    if (state)
+        state->PauseTiming();
+    return time;
+}
+
+// The mean time per kind of run and size, for the tables after the run.
+enum Kind { kModel, kOneTransaction, kPerStatement };
+std::map<int, std::map<Kind, Timing>> g_timings;
 
 QTemporaryDir& Folder()
 {
@@ -141,9 +188,9 @@ void ReadForImport(TALLFiders& all, const QString& file, const QString& target)
     }
 }
 
-// Imports the file into the target; the seconds WriteBD_2 took. Throws when the import did not store
+// Imports the file into the target; the time WriteBD_2 took. Throws when the import did not store
 // everything.
-double Import(TestDatabase& target, const Workload& w)
+Timing Import(TestDatabase& target, const Workload& w, benchmark::State* state)
 {
     DecimalSeparatorScope separator;
     ScriptedInteraction ui;
@@ -154,10 +201,8 @@ double Import(TestDatabase& target, const Workload& w)
     RefData().setDatabase(target.database());
     RefData().SQLConnection.open();
 
-    QElapsedTimer t;
-    t.start();
-    const bool stored = WriteBD_2(all);
-    const double seconds = Seconds(t);
+    bool stored = false;
+    const Timing time = Timed(state, [&] { stored = WriteBD_2(all); });
 
     RefData().SQLConnection.close();
     if (!stored || !all.ErrList().isEmpty() || ui.beeps != 1) {
@@ -166,33 +211,32 @@ double Import(TestDatabase& target, const Workload& w)
             why += QLatin1Char('\n') + m.text;
         throw std::runtime_error("the import failed: " + why.toStdString());
     }
-    return seconds;
+    return time;
 }
 
-// Replays the changes into the target, in one transaction or each committing on its own; the seconds
-// it took.
-double Replay(TestDatabase& target, const std::vector<Change>& changes, bool oneTransaction)
+// Replays the changes into the target, in one transaction or each committing on its own; the time it
+// took.
+Timing Replay(TestDatabase& target, const std::vector<Change>& changes, bool oneTransaction, benchmark::State& state)
 {
     DbConnection c;
     c.setParams(target.params());
     c.open();
 
-    QElapsedTimer t;
-    t.start();
-    if (oneTransaction)
-        c.startTransaction();
-    for (const Change& change : changes) {
-        SqlStatement& s = c.statement(change.sql);
-        for (size_t i = 0; i < change.values.size(); ++i)
-            s.bind(int(i), change.values[i]);
-        s.exec();
-    }
-    if (oneTransaction)
-        c.commit();
-    const double seconds = Seconds(t);
+    const Timing time = Timed(&state, [&] {
+        if (oneTransaction)
+            c.startTransaction();
+        for (const Change& change : changes) {
+            SqlStatement& s = c.statement(change.sql);
+            for (size_t i = 0; i < change.values.size(); ++i)
+                s.bind(int(i), change.values[i]);
+            s.exec();
+        }
+        if (oneTransaction)
+            c.commit();
+    });
 
     c.close();
-    return seconds;
+    return time;
 }
 
 // The workload of a size: exported, and recorded during one untimed import. One size is kept at a time
@@ -210,7 +254,7 @@ Workload& WorkloadOf(int size)
         w.changes.push_back({sql, values});
     });
     try {
-        Import(*target, w);
+        Import(*target, w, nullptr);
     } catch (...) {
         SetChangeRecorder({});
         w.feeders = 0;
@@ -221,26 +265,34 @@ Workload& WorkloadOf(int size)
     return w;
 }
 
-void Report(benchmark::State& state, Kind kind, const Workload& w, double seconds)
+// Counters: milliseconds per feeder by the clock and in CPU, the statements of the workload, and for a
+// baseline the import's time divided by its own (by the clock) when the import ran before it.
+void Report(benchmark::State& state, Kind kind, const Workload& w, const Timing& total)
 {
     const double runs = double(state.iterations());
-    g_seconds[w.feeders][kind] = seconds / runs;
-    state.counters["ms_per_feeder"] = seconds / runs / w.feeders * 1e3;
+    const Timing mean{total.wall / runs, total.cpu / runs};
+    auto& row = g_timings[w.feeders];
+    row[kind] = mean;
+    state.counters["ms_per_feeder"] = mean.wall / w.feeders * 1e3;
+    state.counters["cpu_ms_per_feeder"] = mean.cpu / w.feeders * 1e3;
     state.counters["statements"] = double(w.changes.size());
-    if (kind != kModel && g_seconds[w.feeders].count(kModel))
-        state.counters["model_ratio"] = g_seconds[w.feeders][kModel] / (seconds / runs);
+    if (kind != kModel && row.count(kModel))
+        state.counters["model_ratio"] = row[kModel].wall / mean.wall;
 }
 
 void BM_ModelImport(benchmark::State& state, int size)
 {
     try {
         Workload& w = WorkloadOf(size);
-        double total = 0;
+        Timing total;
         for (auto _ : state) {
+            state.PauseTiming();
             auto target = EmptyTarget();
-            const double seconds = Import(*target, w);
-            state.SetIterationTime(seconds);
-            total += seconds;
+            const Timing time = Import(*target, w, &state);
+            target.reset();
+            state.SetIterationTime(time.wall);
+            total += time;
+            state.ResumeTiming();
         }
         Report(state, kModel, w, total);
     } catch (const std::exception& error) {
@@ -252,16 +304,19 @@ void BM_Baseline(benchmark::State& state, int size, bool oneTransaction)
 {
     try {
         Workload& w = WorkloadOf(size);
-        double total = 0;
+        Timing total;
         bool checked = false;
         for (auto _ : state) {
+            state.PauseTiming();
             auto target = EmptyTarget();
-            const double seconds = Replay(*target, w.changes, oneTransaction);
-            state.SetIterationTime(seconds);
-            total += seconds;
+            const Timing time = Replay(*target, w.changes, oneTransaction, state);
             if (!checked && CountRows(*target) != w.rows)
                 throw std::runtime_error("the replay left other row counts than the import");
             checked = true;
+            target.reset();
+            state.SetIterationTime(time.wall);
+            total += time;
+            state.ResumeTiming();
         }
         Report(state, oneTransaction ? kOneTransaction : kPerStatement, w, total);
     } catch (const std::exception& error) {
@@ -278,42 +333,48 @@ void Register()
         const int runs = IterationsOf(size);
         benchmark::RegisterBenchmark(("import/model/" + std::to_string(size)).c_str(),
                                      [size](benchmark::State& s) { BM_ModelImport(s, size); })
-            ->UseManualTime()->Iterations(runs)->Unit(benchmark::kSecond);
+            ->UseManualTime()->MeasureProcessCPUTime()->Iterations(runs)->Unit(benchmark::kSecond);
         benchmark::RegisterBenchmark(("import/baseline_one_transaction/" + std::to_string(size)).c_str(),
                                      [size](benchmark::State& s) { BM_Baseline(s, size, true); })
-            ->UseManualTime()->Iterations(runs)->Unit(benchmark::kSecond);
+            ->UseManualTime()->MeasureProcessCPUTime()->Iterations(runs)->Unit(benchmark::kSecond);
         benchmark::RegisterBenchmark(("import/baseline_per_statement/" + std::to_string(size)).c_str(),
                                      [size](benchmark::State& s) { BM_Baseline(s, size, false); })
-            ->UseManualTime()->Iterations(runs)->Unit(benchmark::kSecond);
+            ->UseManualTime()->MeasureProcessCPUTime()->Iterations(runs)->Unit(benchmark::kSecond);
     }
 }
 
-void PrintSummary()
+void PrintTable(const char* title, double Timing::*part)
 {
-    if (g_seconds.empty())
-        return;
-    auto cell = [](const std::map<Kind, double>& row, Kind kind, double scale) {
+    auto cell = [part](const std::map<Kind, Timing>& row, Kind kind, double scale) {
         char text[32];
         const auto found = row.find(kind);
         if (found == row.end())
             std::snprintf(text, sizeof text, "%10s", "-");
         else
-            std::snprintf(text, sizeof text, "%10.3f", found->second * scale);
+            std::snprintf(text, sizeof text, "%10.3f", found->second.*part * scale);
         return std::string(text);
     };
-    std::printf("\nImport against its statements replayed (seconds; ms per feeder; ratio = model / one transaction)\n");
-    std::printf("%8s %10s %10s %10s %8s | %10s %10s %10s\n", "feeders", "model", "one_tx", "per_stmt", "ratio",
-                "model/f", "one_tx/f", "per_stmt/f");
-    for (const auto& [size, row] : g_seconds) {
+    std::printf("\n%s: seconds; ms per feeder; ratio = import / baseline in one transaction\n", title);
+    std::printf("%8s %10s %10s %10s %7s | %10s %10s %10s\n", "feeders", "import", "one_tx", "per_stmt", "ratio",
+                "import/f", "one_tx/f", "per_stmt/f");
+    for (const auto& [size, row] : g_timings) {
         const double perFeeder = 1e3 / size;
-        char ratio[16] = "       -";
+        char ratio[16] = "      -";
         if (row.count(kModel) && row.count(kOneTransaction))
-            std::snprintf(ratio, sizeof ratio, "%8.2f", row.at(kModel) / row.at(kOneTransaction));
+            std::snprintf(ratio, sizeof ratio, "%7.2f", row.at(kModel).*part / (row.at(kOneTransaction).*part));
         std::printf("%8d %s %s %s %s | %s %s %s\n", size, cell(row, kModel, 1).c_str(),
                     cell(row, kOneTransaction, 1).c_str(), cell(row, kPerStatement, 1).c_str(), ratio,
                     cell(row, kModel, perFeeder).c_str(), cell(row, kOneTransaction, perFeeder).c_str(),
                     cell(row, kPerStatement, perFeeder).c_str());
     }
+}
+
+void PrintSummary()
+{
+    if (g_timings.empty())
+        return;
+    PrintTable("By the clock", &Timing::wall);
+    PrintTable("In CPU of the process", &Timing::cpu);
 }
 
 } // namespace

@@ -233,6 +233,9 @@ TEST_F(DbConnectionTest, TheChangeRecorderGetsEachChangeThatRanWithItsValuesButN
 {
     std::vector<std::pair<QString, std::vector<QVariant>>> recorded;
     SetChangeRecorder([&](const QString& sql, const std::vector<QVariant>& values) { recorded.push_back({sql, values}); });
+    struct Unset {
+        ~Unset() { SetChangeRecorder({}); } // also when the test ends early
+    } unset;
     DbConnection c;
     c.setParams(db.params());
     const QString insert = QStringLiteral("insert into \"T\" (\"N\",\"Name\") values (:N,:Name)");
