@@ -31,7 +31,7 @@ bool RunOrSkip(TALLFiders& all, SqlStatement& statement, const QString& row);
 std::optional<qint32> InsertReturningKey(TALLFiders& all, SqlStatement& insert, const QString& row);
 
 // The same with the row named by a function called only when the database refused it: an import
-// stores hundreds of thousands of rows, and naming each one up front costs more than some inserts.
+// stores hundreds of thousands of rows, and a name made up front is thrown away for nearly all of them.
 template <std::invocable RowName>
 bool RunOrSkip(TALLFiders& all, SqlStatement& statement, RowName&& row);
 template <std::invocable RowName>
