@@ -106,6 +106,8 @@ ISC_TIME FromTime(const QTime& time)
                                   unsigned(time.msec()) * 10);
 }
 
+ChangeRecorder g_changeRecorder; // see SetChangeRecorder
+
 bool IsQuery(const QString& sql)
 {
     // Used only to name a missing result: the engine decides how a statement runs.
@@ -395,8 +397,12 @@ SqlStatement& SqlStatement::exec()
                                d_->out.empty() ? nullptr : d_->outBuffer.data());
     });
     d_->pendingRow = !d_->out.empty();
+    if (g_changeRecorder)
+        g_changeRecorder(sql_, d_->values);
     return *this;
 }
+
+void SetChangeRecorder(ChangeRecorder recorder) { g_changeRecorder = std::move(recorder); }
 
 bool SqlStatement::next()
 {

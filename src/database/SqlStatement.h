@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -57,6 +58,15 @@ private:
     QString sql_;
     std::unique_ptr<Impl> d_;
 };
+
+// Records the changes a program makes, so that the same workload can be replayed elsewhere (the import
+// benchmark replays an import's statements without the model around them). While a recorder is set,
+// every statement without a result set (insert, update, delete, execute procedure; a select is not one)
+// is handed to it after it executed successfully, with its text and its bound values by position, in
+// the order the statements ran; texts run by executeOnce are not. Process-wide and not thread-safe: set
+// it while no statement runs. Unset (the usual case), an execution pays one test of an empty function.
+using ChangeRecorder = std::function<void(const QString& sql, const std::vector<QVariant>& values)>;
+void SetChangeRecorder(ChangeRecorder recorder);
 
 // Database values read as plain numbers and texts: NULL reads as 0 or "".
 int IntValue(const QVariant& value);

@@ -12,6 +12,7 @@
 
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class TALLFiders {
@@ -31,8 +32,15 @@ public:
     TGUIDEx GUIDEx;
     TExLines& ExLines() { return FExLines; }
     QStringList& ErrList() { return FErrList; }
-    // Rows the last store wrote, by table (skipped rows are in the error list instead).
+    // Rows the last store wrote, by table (skipped rows are in the error list instead), and the counter
+    // of each statement that stored some.
     std::map<QString, int>& StoredRows() { return FStoredRows; }
+    std::unordered_map<const void*, int*>& StoredCounters() { return FStoredCounters; }
+    void ResetStoredRows()
+    {
+        FStoredCounters.clear();
+        FStoredRows.clear();
+    }
     // Adds an error line unless the list holds it already.
     void AddError(const QString& line);
 
@@ -145,6 +153,7 @@ private:
     TExLines FExLines;
     QStringList FErrList;
     std::map<QString, int> FStoredRows;
+    std::unordered_map<const void*, int*> FStoredCounters;
     std::vector<std::unique_ptr<TFiderClass>> FFiders;
     TTableOwners FReadOwners;
     TTableOwners FWriteOwners;

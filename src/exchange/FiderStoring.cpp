@@ -112,7 +112,8 @@ qint32 InsertNode(TALLFiders& all, TACNodeLoadInfo& node, qint32 fider, bool hea
         .bind(QStringLiteral("onBalance"), OrNull(StoredBalance(si.Balance.Ident)))
         .bind(QStringLiteral("OwnerGUID"), fider)
         .bind(QStringLiteral("GUID"), head ? fider : 0);
-    const auto stored = InsertReturningKey(all, insert, QStringLiteral("Не записан узел %1 фидера %2").arg(si.GUID).arg(fider));
+    const auto stored = InsertReturningKey(
+        all, insert, [&] { return QStringLiteral("Не записан узел %1 фидера %2").arg(si.GUID).arg(fider); });
     if (!stored)
         return fider;
     const qint32 key = head ? fider : *stored;
@@ -151,7 +152,9 @@ qint32 InsertLine(TALLFiders& all, const TACLineLoadInfo& line, qint32 fider)
         .bind(QStringLiteral("Idop2"), OrNull(si.Idop2))
         .bind(QStringLiteral("Structures"), OrNull(si.Structure.Ident))
         .bind(QStringLiteral("OwnerGUID"), fider);
-    return InsertReturningKey(all, insert, QStringLiteral("Не записана линия %1 фидера %2").arg(si.GUID).arg(fider)).value_or(-1);
+    return InsertReturningKey(
+               all, insert, [&] { return QStringLiteral("Не записана линия %1 фидера %2").arg(si.GUID).arg(fider); })
+        .value_or(-1);
 }
 
 void InsertDoubleLine(TALLFiders& all, qint32 line, const TDoubleLine& section)
@@ -161,20 +164,43 @@ void InsertDoubleLine(TALLFiders& all, qint32 line, const TDoubleLine& section)
     insert.bind(QStringLiteral("GUID"), line)
         .bind(QStringLiteral("Provod"), OrNull(section.Provod))
         .bind(QStringLiteral("LineLength"), OrNull(section.LineLength));
-    RunOrSkip(all, insert, QStringLiteral("Не записан участок линии %1").arg(line));
+    RunOrSkip(all, insert, [&] { return QStringLiteral("Не записан участок линии %1").arg(line); });
 }
 
 bool InsertExLine(TALLFiders& all, qint32 guid1, qint32 guid2, qint32 state)
 {
     SqlStatement& insert = Statement(R"(Insert into "ExLines" (GUID1,GUID2,"State") Values  (:GUID1,:GUID2,:State) )");
     insert.bind(QStringLiteral("GUID1"), guid1).bind(QStringLiteral("GUID2"), guid2).bind(QStringLiteral("State"), OrNull(state));
-    return RunOrSkip(all, insert, QStringLiteral("Не записана связь узлов %1 и %2").arg(guid1).arg(guid2));
+    return RunOrSkip(all, insert,
+                     [&] { return QStringLiteral("Не записана связь узлов %1 и %2").arg(guid1).arg(guid2); });
+}
+
+// A 0.38 kV line whose node got a new key follows it.
+void MoveLVFider(TLVFider& lv, qint32 oldIdent, qint32 newIdent)
+{
+    lv.NewOwnerGUID = newIdent;
+    if (TLVNode* node = lv.GetNodeByGUID(oldIdent))
+        node->GUID = newIdent;
+    lv.UpdateLineNode(oldIdent, newIdent);
+}
+
+// The 0.38 kV lines of the container by the node they hang on, made once per run: every stored node
+// looks its lines up here instead of walking all lines, which made a large import quadratic.
+using LVFidersByOwner = std::unordered_multimap<qint32, TLVFider*>;
+
+LVFidersByOwner LVFidersByOwnerOf(const TALLFiders& all)
+{
+    LVFidersByOwner lines;
+    for (int i = 0; i < all.LVFiderCount(); ++i)
+        lines.emplace(all.LVFider(i)->OwnerGUID, all.LVFider(i));
+    return lines;
 }
 
 // The scheme of a stored feeder: nodes (each recorded in the identifier map, its lines' ends, samples
 // and 0.38 kV lines following its new key), then lines with their sections. `written` collects the
 // source key and new key of every node.
-void WriteScheme(TALLFiders& all, TFiderClass& f, std::unordered_map<qint32, qint32>& written)
+void WriteScheme(TALLFiders& all, TFiderClass& f, std::unordered_map<qint32, qint32>& written,
+                 const LVFidersByOwner& lvLines)
 {
     const qint32 fider = f.GUID();
     // Samples follow their object's new key once: a new key equal to another object's source key must
@@ -195,7 +221,9 @@ void WriteScheme(TALLFiders& all, TFiderClass& f, std::unordered_map<qint32, qin
         } else {
             sampleOwners.emplace(source, key);
         }
-        MoveLVFiderOwner(all, source, key);
+        const auto [first, last] = lvLines.equal_range(source);
+        for (auto lv = first; lv != last; ++lv)
+            MoveLVFider(*lv->second, source, key);
     }
     for (int i = 0; i < f.CountSamples(); ++i) {
         TSampleClass& holder = *f.SampleAt(i);
@@ -261,8 +289,8 @@ qint32 InsertLVNode(TALLFiders& all, const TLVNode& node, qint32 line, bool head
     insert.bind(QStringLiteral("Info"), OrNull(node.info))
         .bind(QStringLiteral("OwnerGUID"), line)
         .bind(QStringLiteral("GUID"), head ? QVariant(line) : NullOf(QMetaType::Int));
-    const auto stored =
-        InsertReturningKey(all, insert, QStringLiteral("Не записан узел %1 линии 0,38 кВ %2").arg(node.GUID).arg(line));
+    const auto stored = InsertReturningKey(
+        all, insert, [&] { return QStringLiteral("Не записан узел %1 линии 0,38 кВ %2").arg(node.GUID).arg(line); });
     if (!stored)
         return line;
     const qint32 key = head ? line : *stored;
@@ -276,7 +304,7 @@ qint32 InsertLVNode(TALLFiders& all, const TLVNode& node, qint32 line, bool head
             .bind(QStringLiteral("TypeLoad"), OrNull(qint32(c->typeload)))
             .bind(QStringLiteral("Pust"), OrNull(c->Pust))
             .bind(QStringLiteral("CosFi"), OrNull(c->cosfi));
-        RunOrSkip(all, consumer, QStringLiteral("Не записан потребитель узла %1").arg(key));
+        RunOrSkip(all, consumer, [&] { return QStringLiteral("Не записан потребитель узла %1").arg(key); });
     }
     return key;
 }
@@ -297,7 +325,8 @@ qint32 InsertLVLine(TALLFiders& all, const TLVLine& segment, qint32 line)
         .bind(QStringLiteral("onBalance"), OrNull(qint32(segment.onBalance)))
         .bind(QStringLiteral("Structures"), OrNull(qint32(segment.structurte)))
         .bind(QStringLiteral("OwnerGUID"), line);
-    return InsertReturningKey(all, insert, QStringLiteral("Не записан участок %1 линии 0,38 кВ %2").arg(segment.GUID).arg(line))
+    return InsertReturningKey(all, insert,
+                              [&] { return QStringLiteral("Не записан участок %1 линии 0,38 кВ %2").arg(segment.GUID).arg(line); })
         .value_or(-1);
 }
 
@@ -322,7 +351,7 @@ bool WriteBD_2(TALLFiders& all)
         RefData().setDatabase(all.FileBD);
 
     DbConnection& target = RefData().SQLConnection;
-    all.StoredRows().clear();
+    all.ResetStoredRows();
     target.startTransaction();
     try {
         if (!SincrEquipment(all)) {
@@ -431,6 +460,7 @@ void WriteFidersToBD(TALLFiders& all)
 {
     const Progress progress(all.CountFiders());
     std::unordered_map<qint32, qint32> written; // node keys: source, target
+    const LVFidersByOwner lvLines = LVFidersByOwnerOf(all);
     for (int i = 0; i < all.CountFiders(); ++i) {
         TFiderClass& f = *all.Fider(i);
         if (!f.selected)
@@ -449,7 +479,7 @@ void WriteFidersToBD(TALLFiders& all)
                 f.ReplaceSampleOwner(key, source);
                 all.GUIDEx.AddItem(key, source);
                 if (Has(f.Options, flTopology))
-                    WriteScheme(all, f, written);
+                    WriteScheme(all, f, written, lvLines);
             }
         }
         if (f.GUID() == -1)
@@ -519,15 +549,9 @@ void WriteLVFidersToBD(TALLFiders& all)
 
 void MoveLVFiderOwner(TALLFiders& all, qint32 oldIdent, qint32 newIdent)
 {
-    for (int i = 0; i < all.LVFiderCount(); ++i) {
-        TLVFider& lv = *all.LVFider(i);
-        if (lv.OwnerGUID != oldIdent)
-            continue;
-        lv.NewOwnerGUID = newIdent;
-        if (TLVNode* node = lv.GetNodeByGUID(oldIdent))
-            node->GUID = newIdent;
-        lv.UpdateLineNode(oldIdent, newIdent);
-    }
+    for (int i = 0; i < all.LVFiderCount(); ++i)
+        if (all.LVFider(i)->OwnerGUID == oldIdent)
+            MoveLVFider(*all.LVFider(i), oldIdent, newIdent);
 }
 
 qint32 FindNewNodeGUID(const TALLFiders& all, qint32 sourceIdent)

@@ -34,7 +34,7 @@ void InsertPSample(TALLFiders& all, const TSample& s)
         .bind(QStringLiteral("tau"), OrNull(s.Tau))
         .bind(QStringLiteral("Temperature"), OrNull(s.Temperature))
         .bind(QStringLiteral("T"), OrNull(s.T));
-    RunOrSkip(all, insert, SampleRow("PSamples", s.SampleIdent, s.GUID));
+    RunOrSkip(all, insert, [&] { return SampleRow("PSamples", s.SampleIdent, s.GUID); });
 }
 
 // The kind of an energy sample of a feeder head. Exchange files do not carry it; the one kind that
@@ -61,7 +61,7 @@ void InsertWSample(TALLFiders& all, const TSample& s)
         .bind(QStringLiteral("Temperature"), OrNull(s.Temperature))
         .bind(QStringLiteral("T"), OrNull(s.T))
         .bind(QStringLiteral("SampleType"), OrNull(SampleTypeOf(s)));
-    RunOrSkip(all, insert, SampleRow("WSamples", s.SampleIdent, s.GUID));
+    RunOrSkip(all, insert, [&] { return SampleRow("WSamples", s.SampleIdent, s.GUID); });
 }
 
 // A load belongs to its node; after the node was stored, that is the node's new key.
@@ -81,7 +81,7 @@ void InsertPLoad(TALLFiders& all, const TSample& s)
             .bind(QStringLiteral("P"), s.P)
             .bind(QStringLiteral("Q"), OrNull(s.Q))
             .bind(QStringLiteral("U"), OrNull(s.U));
-        RunOrSkip(all, insert, SampleRow("PLoadsGenerators", s.SampleIdent, node));
+        RunOrSkip(all, insert, [&] { return SampleRow("PLoadsGenerators", s.SampleIdent, node); });
         return;
     }
     SqlStatement& insert = Target().statement(QStringLiteral(
@@ -91,7 +91,7 @@ void InsertPLoad(TALLFiders& all, const TSample& s)
         .bind(QStringLiteral("LoadType"), OrNull(qint32(s.LoadType)))
         .bind(QStringLiteral("Param1"), OrNull(s.P))
         .bind(QStringLiteral("Param2"), OrNull(s.Q));
-    RunOrSkip(all, insert, SampleRow("PLoads", s.SampleIdent, node));
+    RunOrSkip(all, insert, [&] { return SampleRow("PLoads", s.SampleIdent, node); });
 }
 
 void InsertWLoad(TALLFiders& all, const TSample& s)
@@ -107,7 +107,7 @@ void InsertWLoad(TALLFiders& all, const TSample& s)
             .bind(QStringLiteral("Imax"), OrNull(s.Imax))
             .bind(QStringLiteral("Kzap"), OrNull(s.Kz))
             .bind(QStringLiteral("sqrKfg"), OrNull(s.sqrKfg));
-        RunOrSkip(all, insert, SampleRow("WLoadsGenerators", s.SampleIdent, s.GUID));
+        RunOrSkip(all, insert, [&] { return SampleRow("WLoadsGenerators", s.SampleIdent, s.GUID); });
         return;
     }
     SqlStatement& insert = Target().statement(QStringLiteral(
@@ -120,7 +120,7 @@ void InsertWLoad(TALLFiders& all, const TSample& s)
         .bind(QStringLiteral("Kzap"), OrNull(s.Kz))
         .bind(QStringLiteral("sqrKfg"), OrNull(s.sqrKfg))
         .bind(QStringLiteral("T"), OrNull(s.T));
-    RunOrSkip(all, insert, SampleRow("WLoads", s.SampleIdent, s.GUID));
+    RunOrSkip(all, insert, [&] { return SampleRow("WLoads", s.SampleIdent, s.GUID); });
 }
 
 void InsertLVPLoad(TALLFiders& all, const TLVPLoadClass& load, qint32 node)
@@ -132,7 +132,7 @@ void InsertLVPLoad(TALLFiders& all, const TLVPLoadClass& load, qint32 node)
         .bind(QStringLiteral("LoadType"), 3)
         .bind(QStringLiteral("Param1"), load.P)
         .bind(QStringLiteral("Param2"), LoadPowerFactor(load.P, load.Q));
-    RunOrSkip(all, insert, SampleRow("LVPLoads", load.SampleIdent, node));
+    RunOrSkip(all, insert, [&] { return SampleRow("LVPLoads", load.SampleIdent, node); });
 }
 
 void InsertLVWSample(TALLFiders& all, const TLVSampleClass& s, qint32 line)
@@ -163,24 +163,10 @@ void InsertLVWSample(TALLFiders& all, const TLVSampleClass& s, qint32 line)
         .bind(QStringLiteral("sqrKfg"), OrNull(s.Tau));
     for (const char* always : {"Temperature", "ImaxA", "ImaxB", "ImaxC", "U2A", "U2B", "U2C"})
         insert.bind(QLatin1String(always), none);
-    RunOrSkip(all, insert, SampleRow("LVWSamples", s.SampleIdent, line));
+    RunOrSkip(all, insert, [&] { return SampleRow("LVWSamples", s.SampleIdent, line); });
 }
 
 // Results --------------------------------------------------------------------------------------
-
-// The tables of one level's results: a head row per (kind, date, object) and the power and energy
-// rows under it by balance group.
-struct ResultTables {
-    const char* head;
-    const char* generator;
-    QString findHead;
-    QString insertHead;
-    QStringList headColumns; // after "Ident", "CalcType", "SampleIdent", GUID
-    const char* power;
-    QStringList powerColumns; // after "Ident", "Balance"
-    const char* energy;
-    QStringList energyColumns;
-};
 
 QStringList Columns(std::initializer_list<const char*> names)
 {
@@ -202,6 +188,37 @@ QString InsertOf(const char* table, const QStringList& columns)
         .arg(QLatin1String(table), quoted.join(QLatin1Char(',')), params.join(QLatin1Char(',')));
 }
 
+// The power or the energy rows of one level's results: the table, its insert (made once, with "Ident"
+// and "Balance" first and then the value columns in order, so that a column's parameter is its
+// position + 2) and, for each value column, the index of the result name it is filled from (-1: none).
+// An import stores thousands of these rows: making the text and looking up the names once, not for
+// every row, saves most of the work around each insert.
+struct ResultPart {
+    const char* table;
+    QString insert;
+    std::vector<int> names;
+};
+
+ResultPart PartOf(const char* table, std::initializer_list<const char*> columns)
+{
+    ResultPart part{table, InsertOf(table, Columns({"Ident", "Balance"}) + Columns(columns)), {}};
+    for (const char* column : columns)
+        part.names.push_back(ResultNameIndex(ResultNameOfColumn(QLatin1String(column))));
+    return part;
+}
+
+// The tables of one level's results: a head row per (kind, date, object) and the power and energy
+// rows under it by balance group.
+struct ResultTables {
+    const char* head;
+    const char* generator;
+    QString findHead;
+    QString insertHead;
+    QStringList headColumns; // after "Ident", "CalcType", "SampleIdent", GUID
+    ResultPart power;
+    ResultPart energy;
+};
+
 const ResultTables& MediumVoltage()
 {
     static const ResultTables tables{
@@ -211,17 +228,17 @@ const ResultTables& MediumVoltage()
         QStringLiteral(R"(Insert Into "MVResults" ( "Ident", "CalcType", "SampleIdent", GUID, T, U, "Imax", "Kzap", "sqrKfg", "sqrKfgCalc",  "dUmax", "dWdop", "WeatherConditions", "Temperature", "Flags") VALUES (:Ident, :CalcType, :SampleIdent,:GUID, :T, :U, :Imax, :Kzap, :sqrKfg, :sqrKfgCalc,  :dUmax, :dWdop, :WeatherConditions, :Temperature, :Flags))"),
         Columns({"T", "U", "Imax", "Kzap", "sqrKfg", "sqrKfgCalc", "dUmax", "dWdop", "WeatherConditions", "Temperature",
                  "Flags"}),
-        "PResultsAdd",
-        Columns({"Pgen", "Qgen", "dP_line_cu", "dP_line_k", "dP_line_crown", "dQ_line_cu", "dP_tr_cu", "dQ_tr_cu",
-                 "dP_tr_xx", "dQ_tr_xx", "dP_clr", "dQ_clr", "Qc", "Ptrans", "Qtrans", "Pnagr", "Qnagr", "Ptrans_fact",
-                 "Qtrans_fact", "Pnagr_fact", "Qnagr_fact", "Kzagr", "Ssum_tr", "Ntr", "Psum_motor", "Nmotor",
-                 "Ssum_clr", "Nclr", "LsumP", "LsumC", "NLineP", "NLineC", "NAbonents", "Ssum_tr_off", "Ntr_off",
-                 "Psum_motor_off", "Nmotor_off", "Ssum_clr_off", "Nclr_off", "LsumP_off", "LsumC_off", "NLineP_off",
-                 "NLineC_off"}),
-        "WResultsAdd",
-        Columns({"Wa_gen", "Wr_gen", "DWa_line_cu", "DWa_line_k", "DWa_line_crown", "DWr_line_cu", "DWa_tr_cu",
-                 "DWr_tr_cu", "DWa_tr_xx", "DWr_tr_xx", "DWa_clr", "DWr_clr", "Wrc", "Wa_trans", "Wr_trans", "Wa_potr",
-                 "Wr_potr", "Wa_trans_fact", "Wr_trans_fact", "Wa_potr_fact", "Wr_potr_fact"}),
+        PartOf("PResultsAdd",
+               {"Pgen", "Qgen", "dP_line_cu", "dP_line_k", "dP_line_crown", "dQ_line_cu", "dP_tr_cu", "dQ_tr_cu",
+                "dP_tr_xx", "dQ_tr_xx", "dP_clr", "dQ_clr", "Qc", "Ptrans", "Qtrans", "Pnagr", "Qnagr", "Ptrans_fact",
+                "Qtrans_fact", "Pnagr_fact", "Qnagr_fact", "Kzagr", "Ssum_tr", "Ntr", "Psum_motor", "Nmotor",
+                "Ssum_clr", "Nclr", "LsumP", "LsumC", "NLineP", "NLineC", "NAbonents", "Ssum_tr_off", "Ntr_off",
+                "Psum_motor_off", "Nmotor_off", "Ssum_clr_off", "Nclr_off", "LsumP_off", "LsumC_off", "NLineP_off",
+                "NLineC_off"}),
+        PartOf("WResultsAdd",
+               {"Wa_gen", "Wr_gen", "DWa_line_cu", "DWa_line_k", "DWa_line_crown", "DWr_line_cu", "DWa_tr_cu",
+                "DWr_tr_cu", "DWa_tr_xx", "DWr_tr_xx", "DWa_clr", "DWr_clr", "Wrc", "Wa_trans", "Wr_trans", "Wa_potr",
+                "Wr_potr", "Wa_trans_fact", "Wr_trans_fact", "Wa_potr_fact", "Wr_potr_fact"}),
     };
     return tables;
 }
@@ -237,11 +254,11 @@ const ResultTables& LowVoltage()
             Columns({"UA", "UB", "UC", "IA", "IB", "IC", "ImaxA", "ImaxB", "ImaxC", "CosFiA", "CosFiB", "CosFiC", "T",
                      "Temperature", "U2A", "U2B", "U2C", "Lm", "L23", "L1", "Kdp", "sqrKfg", "Krazv", "HeadEndSize",
                      "HeadEndLength", "dWdop"}),
-            "LVPResultsAdd",
-            Columns({"Pgen", "Qgen", "dP", "dQ", "Pcalc", "Qcalc", "Pfakt", "Qfakt", "NAbonents", "LsumP", "LsumC",
-                     "NLineP", "NLineC", "LsumP_off", "LsumC_off", "NLineP_off", "NLineC_off"}),
-            "LVWResultsAdd",
-            Columns({"Wa_gen", "Wr_gen", "dWa", "dWr", "Wacalc", "Wrcalc", "Wafakt", "Wrfakt"}),
+            PartOf("LVPResultsAdd",
+                   {"Pgen", "Qgen", "dP", "dQ", "Pcalc", "Qcalc", "Pfakt", "Qfakt", "NAbonents", "LsumP", "LsumC",
+                    "NLineP", "NLineC", "LsumP_off", "LsumC_off", "NLineP_off", "NLineC_off"}),
+            PartOf("LVWResultsAdd",
+                   {"Wa_gen", "Wr_gen", "dWa", "dWr", "Wacalc", "Wrcalc", "Wafakt", "Wrfakt"}),
         };
         t.insertHead = InsertOf(t.head, Columns({"Ident", "CalcType", "SampleIdent", "GUID"}) + t.headColumns);
         return t;
@@ -268,6 +285,8 @@ public:
         value = values_[size_t(index)];
         return true;
     }
+    // The value of a result name by its index; 0 when the group lacks it (or for -1).
+    double At(int index) const { return index >= 0 && held_[size_t(index)] ? values_[size_t(index)] : 0.0; }
 
 private:
     std::array<double, 128> values_{};
@@ -314,21 +333,18 @@ qint32 EnsureResultHead(TALLFiders& all, const ResultTables& tables, qint32 guid
         .bind(QStringLiteral("CalcType"), group.CalcType)
         .bind(QStringLiteral("SampleIdent"), group.SampleIdent)
         .bind(QStringLiteral("GUID"), guid);
-    return RunOrSkip(all, insert, ResultRow(tables.head, group, guid)) ? ident : -1;
+    return RunOrSkip(all, insert, [&] { return ResultRow(tables.head, group, guid); }) ? ident : -1;
 }
 
 // The power or energy row of the group under its head row; a value the group lacks is stored as 0.
-void InsertResultsAdd(TALLFiders& all, qint32 head, const char* table, const QStringList& columns,
-                      const _TResultbyOwner& group, const GroupValues& values, qint32 guid)
+void InsertResultsAdd(TALLFiders& all, qint32 head, const ResultPart& part, const _TResultbyOwner& group,
+                      const GroupValues& values, qint32 guid)
 {
-    SqlStatement& insert = Target().statement(InsertOf(table, Columns({"Ident", "Balance"}) + columns));
-    for (const QString& column : columns) {
-        double value = 0;
-        values.Find(column, value);
-        insert.bind(column, value);
-    }
-    insert.bind(QStringLiteral("Ident"), head).bind(QStringLiteral("Balance"), group.Owner);
-    RunOrSkip(all, insert, ResultRow(table, group, guid));
+    SqlStatement& insert = Target().statement(part.insert);
+    insert.bind(0, head).bind(1, group.Owner);
+    for (size_t i = 0; i < part.names.size(); ++i)
+        insert.bind(int(i) + 2, values.At(part.names[i]));
+    RunOrSkip(all, insert, [&] { return ResultRow(part.table, group, guid); });
 }
 
 enum class Part { Power, Energy, Both };
@@ -340,9 +356,9 @@ void WriteGroup(TALLFiders& all, const ResultTables& tables, qint32 guid, const 
     if (head == -1)
         return;
     if (part != Part::Power)
-        InsertResultsAdd(all, head, tables.energy, tables.energyColumns, group, values, guid);
+        InsertResultsAdd(all, head, tables.energy, group, values, guid);
     if (part != Part::Energy)
-        InsertResultsAdd(all, head, tables.power, tables.powerColumns, group, values, guid);
+        InsertResultsAdd(all, head, tables.power, group, values, guid);
 }
 
 bool DateKnown(TALLFiders& all, qint32 sampleIdent)

@@ -24,22 +24,31 @@ QString InsertedTable(const QString& sql)
     return close < 0 ? QString() : sql.mid(open + 1, close - open - 1);
 }
 
+void CountStored(TALLFiders& all, const SqlStatement& statement)
+{
+    int*& counter = all.StoredCounters()[&statement];
+    if (!counter)
+        counter = &all.StoredRows()[InsertedTable(statement.sql())];
+    ++*counter;
+}
+
 bool RunOrSkip(TALLFiders& all, SqlStatement& statement, const QString& row)
 {
-    try {
-        statement.exec();
-        ++all.StoredRows()[InsertedTable(statement.sql())];
-        return true;
-    } catch (const DbError& error) {
-        all.AddError(row + QStringLiteral(": ") + OneLineMessage(error.message()));
-        return false;
-    }
+    return RunOrSkip(all, statement, [&row] { return row; });
 }
 
 std::optional<qint32> InsertReturningKey(TALLFiders& all, SqlStatement& insert, const QString& row)
 {
-    if (!RunOrSkip(all, insert, row))
-        return std::nullopt;
+    return InsertReturningKey(all, insert, [&row] { return row; });
+}
+
+void ListRefused(TALLFiders& all, const QString& row, const DbError& error)
+{
+    all.AddError(row + QStringLiteral(": ") + OneLineMessage(error.message()));
+}
+
+qint32 ReturnedKey(SqlStatement& insert)
+{
     insert.next();
     const qint32 key = IntValue(insert.value(0));
     insert.finish();

@@ -3,13 +3,16 @@
 // whose refusal skips one row (named with the database's reason in the container's error list) while
 // the import goes on.
 
+#include "database/DbError.h"
 #include "database/SqlStatement.h"
 #include "exchange/AllFiders.h"
 
 #include <QDateTime>
 #include <QVariant>
 
+#include <concepts>
 #include <optional>
+#include <utility>
 
 class DbConnection;
 
@@ -30,3 +33,38 @@ QString InsertedTable(const QString& sql);
 bool RunOrSkip(TALLFiders& all, SqlStatement& statement, const QString& row);
 // Executes an insert that returns the new key (RETURNING); no key when the database refused (listed).
 std::optional<qint32> InsertReturningKey(TALLFiders& all, SqlStatement& insert, const QString& row);
+
+// The same with the row named by a function called only when the database refused it: an import
+// stores hundreds of thousands of rows, and a name made up front is thrown away for nearly all of them.
+template <std::invocable RowName>
+bool RunOrSkip(TALLFiders& all, SqlStatement& statement, RowName&& row);
+template <std::invocable RowName>
+std::optional<qint32> InsertReturningKey(TALLFiders& all, SqlStatement& insert, RowName&& row);
+
+// Counts a stored row under its statement's table (TALLFiders::StoredRows).
+void CountStored(TALLFiders& all, const SqlStatement& statement);
+// Lists a row the database refused, with its reason.
+void ListRefused(TALLFiders& all, const QString& row, const DbError& error);
+// The key an insert just handed back (its RETURNING row).
+qint32 ReturnedKey(SqlStatement& insert);
+
+template <std::invocable RowName>
+bool RunOrSkip(TALLFiders& all, SqlStatement& statement, RowName&& row)
+{
+    try {
+        statement.exec();
+        CountStored(all, statement);
+        return true;
+    } catch (const DbError& error) {
+        ListRefused(all, row(), error);
+        return false;
+    }
+}
+
+template <std::invocable RowName>
+std::optional<qint32> InsertReturningKey(TALLFiders& all, SqlStatement& insert, RowName&& row)
+{
+    if (!RunOrSkip(all, insert, std::forward<RowName>(row)))
+        return std::nullopt;
+    return ReturnedKey(insert);
+}

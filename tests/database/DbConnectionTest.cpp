@@ -229,6 +229,27 @@ TEST_F(DbConnectionTest, ChangesThatReturnValuesCommitOutsideATransaction)
     EXPECT_EQ(s.value(0).toInt(), 1);
 }
 
+TEST_F(DbConnectionTest, TheChangeRecorderGetsEachChangeThatRanWithItsValuesButNoQuery)
+{
+    std::vector<std::pair<QString, std::vector<QVariant>>> recorded;
+    SetChangeRecorder([&](const QString& sql, const std::vector<QVariant>& values) { recorded.push_back({sql, values}); });
+    struct Unset {
+        ~Unset() { SetChangeRecorder({}); } // also when the test ends early
+    } unset;
+    DbConnection c;
+    c.setParams(db.params());
+    const QString insert = QStringLiteral("insert into \"T\" (\"N\",\"Name\") values (:N,:Name)");
+    c.statement(insert).bind(QStringLiteral("N"), 1).bind(QStringLiteral("Name"), QStringLiteral("Фидер")).exec();
+    count(c);
+    EXPECT_THROW(c.execute(insert, {2, QStringLiteral("Слишком длинное имя")}), DbError) << "refused by the engine";
+    SetChangeRecorder({});
+    c.execute(QStringLiteral("delete from \"T\""));
+
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(recorded[0].first, insert);
+    EXPECT_EQ(recorded[0].second, (std::vector<QVariant>{QVariant(1), QVariant(QStringLiteral("Фидер"))}));
+}
+
 TEST_F(DbConnectionTest, ValuesKeepTheirTypesBothWays)
 {
     db.connection().executeOnce(QStringLiteral(

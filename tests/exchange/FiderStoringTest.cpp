@@ -170,7 +170,9 @@ TEST_F(FiderStoring, RefusedRowsAreListedAndTheRestIsStored)
 
     Store();
 
-    EXPECT_EQ(all.ErrList().size(), 2) << all.ErrList().join('\n').toStdString();
+    ASSERT_EQ(all.ErrList().size(), 2) << all.ErrList().join('\n').toStdString();
+    EXPECT_TRUE(all.ErrList()[0].startsWith(QStringLiteral("Не записана линия "))) << all.ErrList()[0].toStdString();
+    EXPECT_TRUE(all.ErrList()[1].startsWith(QStringLiteral("Не записан фидер «Ф-9500»: "))) << all.ErrList()[1].toStdString();
     EXPECT_EQ(Count(QStringLiteral(R"(select count(*) from "Lines" where "OwnerGUID"=%1)").arg(f.GUID())), 1);
     EXPECT_EQ(orphan.GUID(), -1);
     EXPECT_EQ(Count(QStringLiteral(R"(select count(*) from "Fiders" where "Name"='Ф-9500')")), 0);
