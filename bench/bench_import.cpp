@@ -1,10 +1,10 @@
 // Importing an exchange file into an empty target database, against a baseline of the bare statements
 // the import executed. For 100, 300 and 1,000 demo feeders the network is exported once with samples
 // and results. Each iteration of the import reads the file into a fresh target holding one company,
-// places everything as new under it (as a person dragging the file's company onto the target's does)
-// and stores it with WriteBD_2, which alone is timed. The baselines replay the changes one untimed
-// import made (every insert, update and delete with its values, recorded through SetChangeRecorder) into
-// another fresh target with the same content, so the generators hand out the same keys: once in one
+// places it by names (into an empty target, everything arrives as new below that company) and stores
+// it with WriteBD_2, which alone is timed. The baselines replay the changes one untimed import made
+// (every insert, update and delete with its values, recorded through SetChangeRecorder) into another
+// fresh target with the same content, so the generators hand out the same keys: once in one
 // transaction committed at the end, once with every statement committing on its own. Opening the
 // connection is timed in neither. Each run is timed by the clock and by the CPU time of the process
 // (the embedded engine works in it): on a machine busy with other work the clock also counts the time
