@@ -14,6 +14,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -86,10 +87,13 @@ public:
     // The summary lists the skipped rows; here only the closing words.
     void showErrorList(const QStringList&, const QString& caption) override { Print(caption); }
 
-    // acceptAdd explains a taken parameter to a person; here the error above says it.
+    // Messages a window would show a person where the command says more: a taken parameter (the error
+    // above), a refused drop (the error of --place, or the summary's list with the feeder's name).
     void showMessage(MessageKind kind, const QString& text, const QString& caption) override
     {
-        if (text != QLatin1String("Для добавления необходимо изменить параметр"))
+        static const QString covered[] = {QStringLiteral("Для добавления необходимо изменить параметр"),
+                                          QStringLiteral("Ошибка в выборе уровня"), QStringLiteral("Несоответствие Uном !")};
+        if (std::find(std::begin(covered), std::end(covered), text) == std::end(covered))
             CliInteraction::showMessage(kind, text, caption);
     }
 
@@ -207,6 +211,8 @@ int RunImport(const QStringList& list)
     all.DryRun = dryRun;
     RefData().setDatabase(database);
 
+    ImportInteraction interaction(policy);
+    InteractionScope scope(interaction);
     ImportPlacement plan(all);
     if (!links.isEmpty())
         Print(QStringLiteral("Размещено по связям узлов: %1").arg(plan.PlaceByLinks()));
@@ -243,8 +249,6 @@ int RunImport(const QStringList& list)
         return 1;
     }
 
-    ImportInteraction interaction(policy);
-    InteractionScope scope(interaction);
     all.SilentMode = false; // the comparison goes through the interaction, which applies --on-exists
     if (!WriteBD_2(all)) {
         if (interaction.refused.isEmpty())
