@@ -31,15 +31,20 @@ protected:
                 return true;
         return false;
     }
-    // The target after a first import of the whole file.
-    void ImportEverything(const QString& file, TGUIDEx* links = nullptr)
+    // The demo file imported whole into the target (`links` receives the identifier map), then read
+    // again into `again` for a second placement; the file's path.
+    QString ImportedThenReadAgain(TGUIDEx& links, TALLFiders& again)
     {
-        TALLFiders first;
-        ReadAndPlace(first, file);
-        ASSERT_TRUE(WriteBD_2(first));
-        if (links)
-            *links = first.GUIDEx;
+        const QString file = Exported();
+        {
+            TALLFiders first;
+            ReadAndPlace(first, file);
+            EXPECT_TRUE(WriteBD_2(first));
+            links = first.GUIDEx;
+        }
         RefData().SQLConnection.close();
+        ReadForImport(again, file);
+        return file;
     }
 };
 
@@ -106,12 +111,9 @@ TEST_F(Placement, ABranchDroppedOnACompanyCopiesEverythingBelowItOnce)
 
 TEST_F(Placement, OntoAnImportedNetworkFeedersFindTheirNamesakesAndTheVoltageIsChecked)
 {
-    const QString file = Exported();
     TGUIDEx links;
-    ImportEverything(file, &links);
-
     TALLFiders all;
-    ReadForImport(all, file);
+    const QString file = ImportedThenReadAgain(links, all);
     ImportPlacement plan(all);
     FileObject* section = FirstOf(plan.FileRoots(), kLevelSection);
     ASSERT_TRUE(section);
@@ -158,11 +160,9 @@ TEST_F(Placement, OntoAnImportedNetworkFeedersFindTheirNamesakesAndTheVoltageIsC
 
 TEST_F(Placement, TheLinksOfAnEarlierImportPlaceEveryFeederItCreated)
 {
-    const QString file = Exported();
     TGUIDEx links;
-    ImportEverything(file, &links);
     TALLFiders all;
-    ReadForImport(all, file);
+    ImportedThenReadAgain(links, all);
     all.GUIDEx = links;
     ImportPlacement plan(all);
     EXPECT_EQ(plan.PlaceByLinks(), all.CountFiders());
