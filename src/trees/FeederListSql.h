@@ -1,0 +1,169 @@
+#pragma once
+// Feeder-list queries: the one SELECT with which a level of the hierarchy tree lists the medium-voltage
+// feeders, or the 0.38 kV lines, below it. The statement is written into a string list, one line per
+// column or join, and the lines a query does not need are left blank (empty), so that line i always
+// means the same column or join. Column sets choose the columns; the level says which hierarchy table
+// the condition filters on, so that its join is kept.
+//
+// Parameters the caller binds: ":GUID" (the node's key), ":AOEnergo" (the selected company),
+// ":WSampleIdent" and ":PSampleIdent" (the energy and power sample dates shown). Only the parameters of
+// lines that are not blank occur in the statement (see PositionalParameters of SqlStatement.h).
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <initializer_list>
+
+// Columns of the medium-voltage feeder list (bit i of TMainSQLFields is member i). selectRecNo and
+// selectPSamplesIgy are computed on the client and have no column of their own.
+enum TMainSQLField {
+    selectRecNo = 0,
+    selectAOEnergo,
+    selectPesName,
+    selectRESName,
+    selectCenterName,
+    selectSectionName,
+    selectFiderName,
+    selectUnom,
+    selectGUID,
+    selectDkor,
+    selectRc,
+    selectXc,
+    selectWSamplesWa,
+    selectWSamplesWr,
+    selectWSamplesT,
+    selectWSamplesU,
+    selectWSamplesImax,
+    selectWSamplesKzap,
+    selectWSamplesSqrKfg,
+    selectPSamplesUby,
+    selectPSamplesPgy,
+    selectPSamplesQgy,
+    selectPSamplesWa,
+    selectPSamplesIgy,
+};
+
+// Columns of the 0.38 kV line list (bit i of TMainSQLFields038 is member i).
+enum TMainSQLField038 {
+    select038RecNo = 0,
+    select038AOEnergo,
+    select038PesName,
+    select038RESName,
+    select038CenterName,
+    select038SectionName,
+    select038FiderName,
+    select038OwnerFiderGUID,
+    select038OwnerName,
+    select038TPType,
+    select038TPSnom,
+    select038TPAddStr,
+    select038LineName,
+    select038LineUnom,
+    select038GUID,
+    select038OwnerGUID,
+    select038TypeLoad,
+    select038Dkor,
+};
+
+// A set of members of one of the enumerations above, held in one bit word (bit i = member i), as the
+// data sets keep it in their tag.
+template <typename Member>
+struct TMemberSet {
+    quint32 bits = 0;
+
+    constexpr TMemberSet() = default;
+    constexpr TMemberSet(std::initializer_list<Member> members)
+    {
+        for (Member m : members)
+            insert(m);
+    }
+    static constexpr TMemberSet fromBits(quint32 word)
+    {
+        TMemberSet set;
+        set.bits = word;
+        return set;
+    }
+
+    constexpr bool contains(Member m) const { return (bits >> unsigned(m)) & 1u; }
+    constexpr void insert(Member m) { bits |= 1u << unsigned(m); }
+    constexpr void remove(Member m) { bits &= ~(1u << unsigned(m)); }
+    // Members first to last, both included.
+    constexpr bool containsAny(Member first, Member last) const
+    {
+        for (unsigned m = unsigned(first); m <= unsigned(last); ++m)
+            if ((bits >> m) & 1u)
+                return true;
+        return false;
+    }
+    constexpr void insertRange(Member first, Member last)
+    {
+        for (unsigned m = unsigned(first); m <= unsigned(last); ++m)
+            bits |= 1u << m;
+    }
+    constexpr bool isEmpty() const { return bits == 0; }
+    friend constexpr bool operator==(TMemberSet a, TMemberSet b) { return a.bits == b.bits; }
+};
+
+using TMainSQLFields = TMemberSet<TMainSQLField>;
+using TMainSQLFields038 = TMemberSet<TMainSQLField038>;
+
+inline constexpr int kMainSQLFieldCount = selectPSamplesIgy + 1; // 24
+inline constexpr int kMainSQLField038Count = select038Dkor + 1;  // 18
+
+// The set BuildMainSQL selects for `fields`: the computed columns bring the columns they are computed
+// from (the load and form factors the energy sample and the voltage; the current the power sample and
+// the voltage).
+TMainSQLFields WidenMainSQLFields(TMainSQLFields fields);
+
+// Writes the medium-voltage feeder list into `ASQL` (replacing what it held): 32 lines, 0 "SELECT ",
+// 1-22 the columns, 23 the FROM, 24-30 the joins, 31 the condition (" where " + `ACondition`, or two
+// blanks without one). `ALevel` names the hierarchy table the condition filters on (1 company,
+// 2 branch, 3 district, 4 centre, 5 section; 0 and 6 need no join) so that its join stays. A set
+// that selects no column (empty, or only the row number the client counts) selects the feeder's key.
+void BuildMainSQL(QStringList& ASQL, TMainSQLFields AFields, int ALevel, const QString& ACondition);
+
+// Writes the 0.38 kV line list into `ASQL`: 28 lines, 0 "SELECT ", 1-17 the columns, 18 the FROM,
+// 19-26 the joins, 27 the condition (or one blank). Levels 1 to 5 as above, 6 a section's feeders,
+// 7 a feeder's substation nodes; 0 needs no join. The substation-node join stays whenever a column, the
+// transformer join, the feeder join or level 7 needs it. A set of no column selects the line's key.
+void BuildMainSQL038(QStringList& ASQL, TMainSQLFields038 AFields038, int ALevel, const QString& ACondition);
+
+// The levels of the hierarchy tree, as far as their feeder lists differ.
+enum class TTreeLevelKind {
+    Tree,          // the whole tree (TmoxTreeView)
+    AOEnergo,      // TAOEnergoTreeNode
+    PES,           // TPESTreeNode
+    RES,           // TRESTreeNode
+    Unom,          // TUnomTreeNode: a voltage, below a district or at the root
+    Center,        // TCenterTreeNode
+    CenterUnom,    // TCenterTreeNodeUnom: a centre below a voltage node
+    Section,       // TSectionTreeNode
+    Fider,         // TFiderTreeNode
+    TP,            // TTPTreeNode
+    LVFider,       // TLVFiderTreeNode
+    Abonent,       // TAbonentTreeNode
+    BalanceObject, // TBalanceObjectTreeNode
+};
+
+// What a level needs besides its key, which the statement takes as ":GUID".
+struct TFidersListLevelArgs {
+    int company = 0;            // the tree: the selected company, 0 when none is selected
+    double unom = 0;            // Unom: its voltage; CenterUnom: the voltage of the voltage node above it
+    bool unomHasParent = false; // Unom: the voltage node hangs below a district (":GUID" is the district)
+};
+
+// The feeder list of one level. Medium-voltage feeders with `fields`, or with `viewLV` the 0.38 kV
+// lines with `fields038`; a feeder always lists its 0.38 kV lines and a substation its own. The leaves
+// (0.38 kV line, consumer, balance object) empty the list. Throws std::invalid_argument for a voltage
+// that is not a finite number of at most seven digits before the point.
+void GetFidersListSQL(QStringList& sql, TTreeLevelKind kind, TMainSQLFields fields, TMainSQLFields038 fields038,
+                      bool viewLV, const TFidersListLevelArgs& args);
+
+// A voltage as it is written into a condition: an integer voltage as an integer ("10"), any other to the
+// hundredth the sections keep ("27.50", "0.38"). Made from integers only. Throws std::invalid_argument as
+// above.
+QString VoltageLiteral(double unom);
+
+// The statement text of a written list: its lines joined by line breaks (blank lines included).
+QString FidersListStatement(const QStringList& sql);
