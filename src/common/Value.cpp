@@ -65,3 +65,21 @@ bool SameValue(double a, double b)
     const double tolerance = std::max(std::min(std::fabs(a), std::fabs(b)) * 1e-12, 1e-12);
     return std::fabs(a - b) <= tolerance;
 }
+
+double NominalVoltageClass(double U)
+{
+    struct Bound {
+        double below; // tenths of a kV
+        double voltage;
+    };
+    static constexpr Bound kClasses[] = {
+        {1, 0},      {3, 0.22},   {5, 0.38},   {10, 0.66},   {40, 3},     {80, 6},
+        {145, 10},   {190, 15},   {270, 20},   {310, 27.5},  {500, 35},   {800, 60},
+        {1300, 110}, {2000, 150}, {3000, 220}, {4000, 330},  {6500, 500},
+    };
+    const double n = std::nearbyint(U * 10); // the default rounding mode: halves to even
+    for (const Bound& bound : kClasses)
+        if (n < bound.below)
+            return bound.voltage;
+    return 1150;
+}

@@ -29,3 +29,8 @@ inline bool IsNotSet(double value) { return std::bit_cast<std::uint64_t>(value) 
 // max(min(|a|,|b|) * 1e-12, 1e-12).
 bool SameValue(double a, double b);
 inline bool ValueDiffers(double a, double b) { return !SameValue(a, b); }
+
+// The standard nominal voltage (kV) a voltage belongs to: 0.4 kV is a 0.38 kV network, 10.5 kV a 10 kV
+// one. The voltage is taken in tenths of a kV, rounded half to even; 650 kV and more count as 1150.
+// The settings file their per-voltage values under these classes.
+double NominalVoltageClass(double U);

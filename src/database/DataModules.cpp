@@ -2,6 +2,7 @@
 
 #include "common/UserInteraction.h"
 #include "database/DbError.h"
+#include "database/InitMOX.h"
 #include "database/PasswordVault.h"
 #include "database/SettingsStore.h"
 #include "references/ReferencesUnit.h"
@@ -348,8 +349,10 @@ std::unique_ptr<TData>& DataInstance()
 
 void InitDataModule()
 {
-    if (!DataInstance())
+    if (!DataInstance()) {
         DataInstance() = std::make_unique<TData>();
+        InstallInitMOXStorage();
+    }
 }
 
 TData& Data()

@@ -86,4 +86,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, SameValueTest,
                                            SameCase{-5.0, 5.0, false}),
                          [](const auto& info) { return "case" + std::to_string(info.index); });
 
+TEST(NominalVoltageClass, StandardVoltages)
+{
+    struct Case {
+        double voltage, expected;
+    } cases[] = {
+        {0, 0},    {0.04, 0},   {0.22, 0.22}, {0.4, 0.38}, {0.66, 0.66}, {3.3, 3},   {6.3, 6},     {10.5, 10},
+        {14.4, 10}, {14.5, 15}, {14.6, 15},   {20, 20},    {27.5, 27.5}, {35, 35},  {110, 110},   {150, 150},
+        {220, 220}, {330, 330}, {500, 500},   {649, 500},  {650, 1150},  {700, 1150}, {1150, 1150},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(NominalVoltageClass(c.voltage), c.expected) << c.voltage;
+}
+
 } // namespace
