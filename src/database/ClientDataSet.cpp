@@ -8,139 +8,10 @@
 #include "database/DbConnection.h"
 #include "database/DbError.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace {
-
-bool IsNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
-
-bool IsNumber(TFieldType type) { return type != TFieldType::String && type != TFieldType::DateTime; }
-
-[[noreturn]] void Unfit(const QVariant& v, const TField& field)
-{
-    throw DbError(QStringLiteral("Значение «%1» не подходит для поля %2").arg(v.toString(), field.FieldName));
-}
-
-// The value in the form the field keeps: int (qlonglong when it does not fit), double, QString, QDateTime.
-QVariant Coerce(const QVariant& v, const TField& field)
-{
-    if (IsNull(v))
-        return {};
-    const int type = v.typeId();
-    bool ok = true;
-    switch (field.DataType) {
-    case TFieldType::Integer:
-    case TFieldType::SmallInt: {
-        qlonglong value = 0;
-        if (type == QMetaType::Double || type == QMetaType::Float) {
-            const double real = v.toDouble();
-            ok = std::isfinite(real) && std::fabs(real) < 9.2e18;
-            value = ok ? std::llround(real) : 0;
-        } else if (type == QMetaType::QString) {
-            value = v.toString().trimmed().toLongLong(&ok);
-        } else {
-            value = v.toLongLong(&ok);
-        }
-        if (!ok)
-            Unfit(v, field);
-        if (value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max())
-            return int(value);
-        return value;
-    }
-    case TFieldType::Float:
-    case TFieldType::Decimal: {
-        double value = 0;
-        if (type == QMetaType::QString) {
-            value = v.toString().trimmed().toDouble(&ok);
-            if (!ok)
-                ok = TextToFloat(v.toString(), value);
-        } else {
-            value = v.toDouble(&ok);
-        }
-        if (!ok)
-            Unfit(v, field);
-        return value;
-    }
-    case TFieldType::String:
-        if (type == QMetaType::QDateTime)
-            return DateTimeToText(v.toDateTime());
-        if (type == QMetaType::Double || type == QMetaType::Float)
-            return FloatToText(v.toDouble());
-        return v.toString();
-    case TFieldType::DateTime: {
-        QDateTime value;
-        if (type == QMetaType::QDateTime)
-            value = v.toDateTime();
-        else if (type == QMetaType::QDate)
-            value = v.toDate().startOfDay();
-        else if (type == QMetaType::QTime)
-            value = QDateTime(QDate(1899, 12, 30), v.toTime());
-        else if (type != QMetaType::QString || !TextToDateTime(v.toString(), value))
-            Unfit(v, field);
-        return value;
-    }
-    }
-    return v;
-}
-
-bool SameFieldValue(const QVariant& a, const QVariant& b)
-{
-    if (IsNull(a) || IsNull(b))
-        return IsNull(a) == IsNull(b);
-    if (a.typeId() == QMetaType::Double || b.typeId() == QMetaType::Double)
-        return SameValue(a.toDouble(), b.toDouble());
-    return a == b;
-}
-
-// Order of two values of one field: nulls first.
-int CompareForOrder(const QVariant& a, const QVariant& b, TFieldType type)
-{
-    if (IsNull(a) || IsNull(b))
-        return IsNull(a) == IsNull(b) ? 0 : (IsNull(a) ? -1 : 1);
-    switch (type) {
-    case TFieldType::String: {
-        const int c = a.toString().compare(b.toString());
-        return c < 0 ? -1 : (c > 0 ? 1 : 0);
-    }
-    case TFieldType::DateTime:
-        return a.toDateTime() < b.toDateTime() ? -1 : (b.toDateTime() < a.toDateTime() ? 1 : 0);
-    default: {
-        const double x = a.toDouble(), y = b.toDouble();
-        return SameValue(x, y) ? 0 : (x < y ? -1 : 1);
-    }
-    }
-}
-
-// A number after a format of "0" (a digit always shown), "#" (a digit shown when needed) and one ".":
-// "0.000" -> "1.500", "0.##" -> "1.5", "#.0" -> ".5". The point becomes the process's separator.
-QString FormatNumber(double value, const QString& format)
-{
-    const qsizetype dot = format.indexOf(QLatin1Char('.'));
-    const QString integerPart = dot < 0 ? format : format.left(dot);
-    const QString fractionPart = dot < 0 ? QString() : format.mid(dot + 1);
-    const int minFraction = int(fractionPart.count(QLatin1Char('0')));
-    const int maxFraction = minFraction + int(fractionPart.count(QLatin1Char('#')));
-    const int minInteger = int(integerPart.count(QLatin1Char('0')));
-
-    QString digits = QString::number(std::fabs(value), 'f', maxFraction);
-    QString integer = digits.section(QLatin1Char('.'), 0, 0);
-    QString fraction = digits.section(QLatin1Char('.'), 1);
-    while (fraction.size() > minFraction && fraction.endsWith(QLatin1Char('0')))
-        fraction.chop(1);
-    while (integer.size() > minInteger && integer.startsWith(QLatin1Char('0')))
-        integer.remove(0, 1);
-    while (integer.size() < minInteger)
-        integer.prepend(QLatin1Char('0'));
-    const bool zero = !(integer + fraction).contains(QRegularExpression(QStringLiteral("[1-9]")));
-    QString text = (value < 0 && !zero ? QStringLiteral("-") : QString()) + integer;
-    if (!fraction.isEmpty())
-        text += DecimalSeparator() + fraction;
-    return text;
-}
 
 QString Quoted(const QString& name)
 {
@@ -156,165 +27,29 @@ QString MessageOf(const std::exception& error)
     return QString::fromUtf8(error.what());
 }
 
-TFieldType TypeOfColumn(const SqlStatement::ColumnInfo& column)
+// A field of the type that holds a column's values.
+std::unique_ptr<TField> FieldForColumn(const SqlStatement::ColumnInfo& column, const QString& name)
 {
     switch (column.type) {
     case QMetaType::Int:
-        return column.smallInteger ? TFieldType::SmallInt : TFieldType::Integer;
+        return std::make_unique<TField>(name, column.smallInteger ? TFieldType::SmallInt : TFieldType::Integer);
     case QMetaType::LongLong:
     case QMetaType::Bool:
-        return TFieldType::Integer;
+        return std::make_unique<TField>(name, TFieldType::Integer);
     case QMetaType::Double:
-        return column.scale > 0 ? TFieldType::Decimal : TFieldType::Float;
+        if (column.scale > 0)
+            return std::make_unique<TField>(name, TFieldType::Decimal, column.scale, column.precision);
+        return std::make_unique<TField>(name, TFieldType::Float);
     case QMetaType::QDateTime:
     case QMetaType::QDate:
     case QMetaType::QTime:
-        return TFieldType::DateTime;
+        return std::make_unique<TField>(name, TFieldType::DateTime);
     default:
-        return TFieldType::String;
+        return std::make_unique<TField>(name, TFieldType::String, column.textLength);
     }
 }
 
 } // namespace
-
-// ---------------------------------------------------------------------------------------------------
-// Fields
-
-TField::TField(const QString& fieldName, TFieldType dataType, int size, int precision)
-    : FieldName(fieldName), DataType(dataType), Size(size), Precision(precision)
-{
-}
-
-TField::~TField()
-{
-    if (dataSet_) {
-        dataSet_->Close();
-        dataSet_->detach(this);
-    }
-}
-
-void TField::SetDataSet(TClientDataSet* dataSet)
-{
-    if (dataSet == dataSet_)
-        return;
-    if (dataSet_)
-        dataSet_->requireClosed("Отсоединение поля");
-    if (dataSet)
-        dataSet->requireClosed("Присоединение поля");
-    if (dataSet_)
-        dataSet_->detach(this);
-    if (dataSet)
-        dataSet->attach(this);
-}
-
-QVariant TField::Value() const
-{
-    const QVariant* slot = dataSet_ ? dataSet_->valueSlot(index_) : nullptr;
-    return slot ? *slot : QVariant();
-}
-
-bool TField::IsNull() const { return ::IsNull(Value()); }
-
-double TField::AsFloat() const
-{
-    const QVariant v = Value();
-    return ::IsNull(v) ? 0.0 : v.toDouble();
-}
-
-int TField::AsInteger() const
-{
-    const QVariant v = Value();
-    if (::IsNull(v))
-        return 0;
-    return v.typeId() == QMetaType::Double ? int(std::lround(v.toDouble())) : v.toInt();
-}
-
-QString TField::AsString() const
-{
-    const QVariant v = Value();
-    if (::IsNull(v))
-        return {};
-    switch (DataType) {
-    case TFieldType::Float:
-    case TFieldType::Decimal:
-        return FloatToText(v.toDouble());
-    case TFieldType::DateTime:
-        return DateTimeToText(v.toDateTime());
-    default:
-        return v.toString();
-    }
-}
-
-void TField::SetValue(const QVariant& value)
-{
-    if (!dataSet_)
-        throw DbError(QStringLiteral("Поле %1 не принадлежит набору данных").arg(FieldName));
-    dataSet_->setFieldValue(*this, value);
-}
-
-QString TField::Text() const
-{
-    if (OnGetText) {
-        QString text;
-        OnGetText(const_cast<TField&>(*this), text);
-        return text;
-    }
-    return AsString();
-}
-
-QString TField::DisplayText() const
-{
-    if (OnGetText)
-        return Text();
-    if (IsNumber(DataType) && !DisplayFormat.isEmpty() && !IsNull())
-        return FormatNumber(AsFloat(), DisplayFormat);
-    return AsString();
-}
-
-// ---------------------------------------------------------------------------------------------------
-// Parameters
-
-TParam& TParams::Add(const QString& name, const QVariant& value)
-{
-    items_.push_back({name, value, false});
-    return items_.back();
-}
-
-TParam* TParams::FindParam(const QString& name)
-{
-    for (TParam& p : items_)
-        if (p.Name.compare(name, Qt::CaseInsensitive) == 0)
-            return &p;
-    return nullptr;
-}
-
-const TParam* TParams::FindParam(const QString& name) const { return const_cast<TParams*>(this)->FindParam(name); }
-
-TParam& TParams::ParamByName(const QString& name)
-{
-    if (TParam* p = FindParam(name))
-        return *p;
-    throw DbError(QStringLiteral("Нет параметра %1").arg(name));
-}
-
-void TParams::ParseSQL(const QString& sql)
-{
-    QStringList names;
-    PositionalParameters(sql, names);
-    if (names.isEmpty() && sql.contains(QLatin1Char('?')))
-        return; // parameters by position: the caller lists them
-    std::vector<TParam> parsed;
-    for (const QString& name : names) {
-        if (std::any_of(parsed.begin(), parsed.end(),
-                        [&](const TParam& p) { return p.Name.compare(name, Qt::CaseInsensitive) == 0; }))
-            continue;
-        TParam param{name, {}, false};
-        if (const TParam* old = FindParam(name))
-            param.Value = old->Value;
-        parsed.push_back(param);
-    }
-    items_ = std::move(parsed);
-}
 
 // ---------------------------------------------------------------------------------------------------
 // The data set
@@ -448,14 +183,8 @@ void TClientDataSet::CreateFields()
         const SqlStatement::ColumnInfo column = statement.columnInfo(c);
         if (FindField(column.name))
             continue;
-        const TFieldType type = TypeOfColumn(column);
-        auto field = std::make_unique<TField>(column.name, type,
-                                              type == TFieldType::String    ? column.textLength
-                                              : type == TFieldType::Decimal ? column.scale
-                                                                            : 0,
-                                              type == TFieldType::Decimal ? column.precision : 0);
-        attach(field.get());
-        ownFields_.push_back(std::move(field));
+        ownFields_.push_back(FieldForColumn(column, column.name));
+        attach(ownFields_.back().get());
     }
 }
 
@@ -487,14 +216,8 @@ void TClientDataSet::Open()
                 QString name = column.name;
                 for (int n = 1; FindField(name); ++n)
                     name = column.name + QLatin1Char('_') + QString::number(n);
-                const TFieldType type = TypeOfColumn(column);
-                auto field = std::make_unique<TField>(name, type,
-                                                      type == TFieldType::String    ? column.textLength
-                                                      : type == TFieldType::Decimal ? column.scale
-                                                                                    : 0,
-                                                      type == TFieldType::Decimal ? column.precision : 0);
-                attach(field.get());
-                defaultFields_.push_back(std::move(field));
+                defaultFields_.push_back(FieldForColumn(column, name));
+                attach(defaultFields_.back().get());
             }
         }
         std::vector<int> columnOf(fields_.size(), -1);
@@ -516,7 +239,7 @@ void TClientDataSet::Open()
             record->values.resize(fields_.size());
             for (size_t i = 0; i < fields_.size(); ++i)
                 if (columnOf[i] >= 0)
-                    record->values[i] = Coerce(statement->value(columnOf[i]), *fields_[i]);
+                    record->values[i] = CoerceFieldValue(statement->value(columnOf[i]), *fields_[i]);
             records_.push_back(std::move(record));
         }
         statement->finish();
@@ -583,7 +306,7 @@ const QVariant* TClientDataSet::valueSlot(int index) const
     case State::CalcFields:
         return &calculating_->values.at(size_t(index));
     case State::Browse:
-        return pos_ >= 0 && size_t(pos_) < view_.size() ? &view_[size_t(pos_)]->values.at(size_t(index)) : nullptr;
+        return current() ? &current()->values.at(size_t(index)) : nullptr;
     default:
         return nullptr;
     }
@@ -595,11 +318,11 @@ void TClientDataSet::setFieldValue(TField& field, const QVariant& value)
     case State::CalcFields:
         if (!field.Calculated)
             throw DbError(QStringLiteral("Поле %1 не вычисляемое").arg(field.FieldName));
-        calculating_->values.at(size_t(field.index_)) = Coerce(value, field);
+        calculating_->values.at(size_t(field.index_)) = CoerceFieldValue(value, field);
         return;
     case State::Edit:
     case State::Insert:
-        buffer_.at(size_t(field.index_)) = Coerce(value, field);
+        buffer_.at(size_t(field.index_)) = CoerceFieldValue(value, field);
         return;
     default:
         throw DbError(QStringLiteral("Набор данных не редактируется: поле %1 не изменить").arg(field.FieldName));
@@ -614,6 +337,11 @@ int TClientDataSet::RecNo() const
     if (state_ == State::CalcFields)
         return calcRecNo_;
     return view_.empty() || pos_ < 0 ? 0 : pos_ + 1;
+}
+
+TClientDataSet::Record* TClientDataSet::current() const
+{
+    return pos_ >= 0 && size_t(pos_) < view_.size() ? view_[size_t(pos_)] : nullptr;
 }
 
 void TClientDataSet::First()
@@ -634,6 +362,7 @@ void TClientDataSet::Last()
     bof_ = view_.empty();
 }
 
+// Past the last row Eof, before the first Bof; both with no rows.
 void TClientDataSet::Next()
 {
     requireActive();
@@ -730,7 +459,7 @@ void TClientDataSet::SetIndexName(const QString& name)
         auto keys = resolveIndex(name);
         indexName_ = name;
         sortKeys_ = std::move(keys);
-        rebuild(pos_ >= 0 && size_t(pos_) < view_.size() ? view_[size_t(pos_)] : nullptr);
+        rebuild(current());
         return;
     }
     indexName_ = name;
@@ -750,7 +479,7 @@ void TClientDataSet::rebuild(const Record* current)
     if (!sortKeys_.empty()) {
         std::stable_sort(view_.begin(), view_.end(), [this](const Record* a, const Record* b) {
             for (const auto& [index, descending] : sortKeys_) {
-                const int c = CompareForOrder(a->values[size_t(index)], b->values[size_t(index)],
+                const int c = CompareFieldValues(a->values[size_t(index)], b->values[size_t(index)],
                                               fields_[size_t(index)]->DataType);
                 if (c != 0)
                     return descending ? c > 0 : c < 0;
@@ -805,27 +534,22 @@ void TClientDataSet::Edit()
     requireActive();
     if (state_ == State::Edit || state_ == State::Insert)
         return;
-    if (view_.empty())
+    if (!current())
         throw DbError(QStringLiteral("Нет строки для изменения"), commandText_);
-    editing_ = view_[size_t(pos_)];
+    editing_ = current();
     buffer_ = editing_->values;
     state_ = State::Edit;
 }
 
-void TClientDataSet::Insert()
-{
-    requireActive();
-    checkBrowseMode();
-    editing_ = view_.empty() ? nullptr : view_[size_t(pos_)];
-    buffer_.assign(fields_.size(), QVariant());
-    state_ = State::Insert;
-}
+void TClientDataSet::Insert() { startInsert(true); }
 
-void TClientDataSet::Append()
+void TClientDataSet::Append() { startInsert(false); }
+
+void TClientDataSet::startInsert(bool beforeCurrent)
 {
     requireActive();
     checkBrowseMode();
-    editing_ = nullptr;
+    editing_ = beforeCurrent ? current() : nullptr;
     buffer_.assign(fields_.size(), QVariant());
     state_ = State::Insert;
 }
@@ -835,7 +559,7 @@ void TClientDataSet::Post()
     if (state_ != State::Edit && state_ != State::Insert)
         throw DbError(QStringLiteral("Нет изменений для сохранения: набор данных не редактируется"));
     for (const TField* field : fields_)
-        if (field->Required && !field->Calculated && IsNull(buffer_[size_t(field->index_)]))
+        if (field->Required && !field->Calculated && IsNullValue(buffer_[size_t(field->index_)]))
             throw DbError(QStringLiteral("Поле «%1» должно иметь значение").arg(field->DisplayName()));
     auto dataFields = [this](const std::function<void(size_t)>& each) {
         for (const TField* field : fields_)
@@ -893,9 +617,9 @@ void TClientDataSet::Delete()
         return;
     }
     Cancel();
-    if (view_.empty())
+    Record* record = current();
+    if (!record)
         throw DbError(QStringLiteral("Нет строки для удаления"), commandText_);
-    Record* record = view_[size_t(pos_)];
     if (record->status == Record::Inserted) {
         records_.erase(std::find_if(records_.begin(), records_.end(), [&](const auto& r) { return r.get() == record; }));
     } else {
@@ -949,7 +673,7 @@ std::vector<QVariant> TClientDataSet::applyOne(Record& record)
         for (const QString& key : keyFields_) {
             const QVariant& value = before[size_t(FieldByName(key).index_)];
             text += (text.isEmpty() ? QStringLiteral(" where ") : QStringLiteral(" and ")) + Quoted(key);
-            if (IsNull(value)) {
+            if (IsNullValue(value)) {
                 text += QStringLiteral(" is null");
             } else {
                 text += QStringLiteral("=?");
@@ -962,7 +686,7 @@ std::vector<QVariant> TClientDataSet::applyOne(Record& record)
     if (record.status == Record::Inserted) {
         QStringList columns, marks;
         for (const TField* field : fields_) {
-            if (field->Calculated || IsNull(record.values[size_t(field->index_)]))
+            if (field->Calculated || IsNullValue(record.values[size_t(field->index_)]))
                 continue;
             columns << Quoted(field->FieldName);
             marks << QStringLiteral("?");
@@ -1050,14 +774,14 @@ int TClientDataSet::ApplyUpdates(int maxErrors)
         throw;
     }
 
-    const Record* current = pos_ >= 0 && size_t(pos_) < view_.size() ? view_[size_t(pos_)] : nullptr;
+    const Record* current = this->current();
     for (auto& [record, keys] : applied) {
         if (record->status == Record::Deleted) {
             records_.erase(std::find_if(records_.begin(), records_.end(), [&](const auto& r) { return r.get() == record; }));
             continue;
         }
         for (size_t k = 0; k < keys.size() && k < size_t(keyFields_.size()); ++k)
-            record->values[size_t(FieldByName(keyFields_[int(k)]).index_)] = Coerce(keys[k], FieldByName(keyFields_[int(k)]));
+            record->values[size_t(FieldByName(keyFields_[int(k)]).index_)] = CoerceFieldValue(keys[k], FieldByName(keyFields_[int(k)]));
         record->status = Record::Unchanged;
         record->original.clear();
     }
