@@ -4,8 +4,8 @@
 // procedure and a client data set.
 //
 //   TMOXSQL sql;                                  // a query on the main connection
-//   sql.SetSQLText(R"(select "Value" from "InitParams" where "Name"=:Name)");
-//   sql.Params().ParamByName("Name").Value = name;
+//   sql.SetSQLText(R"(select "Param", "Value" from "InitParams" where "Key"=:Key)");
+//   sql.Params().ParamByName("Key").Value = key;
 //   sql.SetActive(true);                          // a failure is shown to the user, then rethrown
 //   for (; !sql.Eof(); sql.Next())
 //       use(sql.DataSet()->FieldValues("Value"));
