@@ -439,6 +439,29 @@ QString SqlStatement::columnName(int column) const
     return column >= 0 && size_t(column) < d_->out.size() ? d_->out[size_t(column)].name : QString();
 }
 
+SqlStatement::ColumnInfo SqlStatement::columnInfo(int column) const
+{
+    if (column < 0 || size_t(column) >= d_->out.size())
+        throw DbError(QStringLiteral("Нет столбца с номером %1").arg(column + 1), sql_);
+    const Column& c = d_->out[size_t(column)];
+    ColumnInfo info;
+    info.name = c.name;
+    info.type = VariantType(c);
+    if (c.type == SQL_TEXT || c.type == SQL_VARYING)
+        info.textLength = int(c.charSet == kUtf8 ? c.length / 4 : c.length);
+    if (c.type == SQL_SHORT || c.type == SQL_LONG || c.type == SQL_INT64) {
+        info.precision = c.type == SQL_SHORT ? 4 : c.type == SQL_LONG ? 9 : 18;
+        info.scale = -c.scale;
+        info.smallInteger = c.type == SQL_SHORT && c.scale == 0;
+    }
+    return info;
+}
+
+quint64 SqlStatement::affectedRows() const
+{
+    return fb::Guard(sql_, [&](fb::Status& status) { return d_->statement->getAffectedRecords(&status); });
+}
+
 QVariant SqlStatement::value(int column) const
 {
     if (column < 0 || size_t(column) >= d_->out.size())

@@ -45,6 +45,21 @@ public:
     int columnCount() const;
     QString columnName(int column) const;
 
+    // What a result column holds: the type of the values value() hands out for it, the width of a
+    // text in characters, and for exact numbers the digits they can hold and those after the point.
+    struct ColumnInfo {
+        QString name;
+        QMetaType::Type type = QMetaType::UnknownType;
+        int textLength = 0;
+        int precision = 0;
+        int scale = 0;
+        bool smallInteger = false;
+    };
+    ColumnInfo columnInfo(int column) const;
+
+    // Rows inserted, updated or deleted by the last execution of a change.
+    quint64 affectedRows() const;
+
     // Closes the result (the statement stays prepared).
     void finish();
 
