@@ -124,9 +124,8 @@ int Column038Line(TMainSQLField038 member) { return l038FirstColumn + (member - 
 
 // ---------------------------------------------------------------------------------------------------
 
-// Drops the comma of the last column line left. A statement needs one column at least: when the set
-// selects none (empty, or only the row number, which the client counts), the key column stays.
-void CloseColumnList(QStringList& sql, int first, int last, int keyLine, const char* keyColumn)
+// Drops the comma of the last column line left (the key column is always one of them).
+void CloseColumnList(QStringList& sql, int first, int last)
 {
     for (int i = last; i >= first; --i) {
         if (!sql[i].isEmpty()) {
@@ -134,8 +133,6 @@ void CloseColumnList(QStringList& sql, int first, int last, int keyLine, const c
             return;
         }
     }
-    sql[keyLine] = QString::fromUtf8(keyColumn);
-    sql[keyLine].chop(1);
 }
 
 // The joins of the hierarchy, top first, each with whether the query needs it by itself. The chain is
@@ -187,11 +184,13 @@ void BuildMainSQL(QStringList& ASQL, TMainSQLFields AFields, int ALevel, const Q
     for (const char* line : kMainTail)
         ASQL << QString::fromUtf8(line);
 
-    const TMainSQLFields widened = WidenMainSQLFields(AFields);
+    // The key is always selected: the feeder list's data set always carries it, visible or not.
+    TMainSQLFields widened = WidenMainSQLFields(AFields);
+    widened.insert(selectGUID);
     for (int m = selectAOEnergo; m <= selectPSamplesWa; ++m)
         if (!widened.contains(TMainSQLField(m)))
             ASQL[MainColumnLine(TMainSQLField(m))].clear();
-    CloseColumnList(ASQL, mlFirstColumn, mlLastColumn, MainColumnLine(selectGUID), kMainColumns[selectGUID - selectAOEnergo]);
+    CloseColumnList(ASQL, mlFirstColumn, mlLastColumn);
 
     // Whether a join is needed is judged by the set as given: every member the widening adds belongs
     // to a table that a given member already needs.
@@ -225,11 +224,11 @@ void BuildMainSQL038(QStringList& ASQL, TMainSQLFields038 AFields038, int ALevel
         ASQL << QString::fromUtf8(line);
 
     const TMainSQLFields038& f = AFields038;
+    // The line's key is always selected, as the line list's data set always carries it.
     for (int m = select038AOEnergo; m <= select038Dkor; ++m)
-        if (!f.contains(TMainSQLField038(m)))
+        if (!f.contains(TMainSQLField038(m)) && m != select038GUID)
             ASQL[Column038Line(TMainSQLField038(m))].clear();
-    CloseColumnList(ASQL, l038FirstColumn, l038LastColumn, Column038Line(select038GUID),
-                    k038Columns[select038GUID - select038AOEnergo]);
+    CloseColumnList(ASQL, l038FirstColumn, l038LastColumn);
 
     const bool transformer = f.containsAny(select038TPType, select038TPAddStr);
     if (!transformer)

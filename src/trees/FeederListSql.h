@@ -119,14 +119,16 @@ TMainSQLFields WidenMainSQLFields(TMainSQLFields fields);
 // Writes the medium-voltage feeder list into `ASQL` (replacing what it held): 32 lines, 0 "SELECT ",
 // 1-22 the columns, 23 the FROM, 24-30 the joins, 31 the condition (" where " + `ACondition`, or two
 // blanks without one). `ALevel` names the hierarchy table the condition filters on (1 company,
-// 2 branch, 3 district, 4 centre, 5 section; 0 and 6 need no join) so that its join stays. A set
-// that selects no column (empty, or only the row number the client counts) selects the feeder's key.
+// 2 branch, 3 district, 4 centre, 5 section; 0 and 6 need no join) so that its join stays. The
+// feeder's key ("Fiders"."GUID") is selected whatever the set: the feeder list's data set always
+// carries it.
 void BuildMainSQL(QStringList& ASQL, TMainSQLFields AFields, int ALevel, const QString& ACondition);
 
 // Writes the 0.38 kV line list into `ASQL`: 28 lines, 0 "SELECT ", 1-17 the columns, 18 the FROM,
 // 19-26 the joins, 27 the condition (or one blank). Levels 1 to 5 as above, 6 a section's feeders,
 // 7 a feeder's substation nodes; 0 needs no join. The substation-node join stays whenever a column, the
-// transformer join, the feeder join or level 7 needs it. A set of no column selects the line's key.
+// transformer join, the feeder join or level 7 needs it. The line's key ("LVFiders"."GUID") is always
+// selected.
 void BuildMainSQL038(QStringList& ASQL, TMainSQLFields038 AFields038, int ALevel, const QString& ACondition);
 
 // The levels of the hierarchy tree, as far as their feeder lists differ.

@@ -51,12 +51,12 @@ QStringList ColumnsOf(TMainSQLField038 member)
     return member == select038RecNo ? QStringList() : QStringList{k038Names[member - 1]};
 }
 
-// The columns a set selects, in statement order; a set of no column keeps the key.
+// The columns a set selects, in statement order; the key is always among them.
 template <typename Member>
 QStringList ExpectedColumns(TMemberSet<Member> set, const QStringList& order, int count,
                             const std::function<QStringList(Member)>& columnsOf)
 {
-    QStringList columns;
+    QStringList columns{QStringLiteral("GUID")};
     for (int m = 0; m < count; ++m)
         if (set.contains(Member(m)))
             columns += columnsOf(Member(m));
@@ -64,7 +64,7 @@ QStringList ExpectedColumns(TMemberSet<Member> set, const QStringList& order, in
     for (const QString& name : order)
         if (columns.contains(name))
             ordered << name;
-    return ordered.isEmpty() ? QStringList{"GUID"} : ordered;
+    return ordered;
 }
 QStringList ExpectedColumns(TMainSQLFields set)
 {
@@ -405,16 +405,19 @@ TEST_F(FeederList, ComputedColumnsBringTheirInputs)
         TMainSQLFields set;
         QStringList columns;
     } cases[] = {
-        {{selectPSamplesIgy}, {"Unom", "PSamples_Uby", "PSamples_Pgy", "PSamples_Qgy"}},
+        // The key comes along whatever the set: the list's data set always carries it.
+        {{selectPSamplesIgy}, {"Unom", "GUID", "PSamples_Uby", "PSamples_Pgy", "PSamples_Qgy"}},
         {{selectWSamplesKzap},
-         {"Unom", "WSamples_Wa", "WSamples_Wr", "WSamples_T", "WSamples_U", "WSamples_Imax", "WSamples_Kzap", "WSamples_sqrKfg"}},
+         {"Unom", "GUID", "WSamples_Wa", "WSamples_Wr", "WSamples_T", "WSamples_U", "WSamples_Imax", "WSamples_Kzap",
+          "WSamples_sqrKfg"}},
         {{selectWSamplesSqrKfg},
-         {"Unom", "WSamples_Wa", "WSamples_Wr", "WSamples_T", "WSamples_U", "WSamples_Imax", "WSamples_Kzap", "WSamples_sqrKfg"}},
+         {"Unom", "GUID", "WSamples_Wa", "WSamples_Wr", "WSamples_T", "WSamples_U", "WSamples_Imax", "WSamples_Kzap",
+          "WSamples_sqrKfg"}},
         {{selectFiderName, selectWSamplesKzap, selectPSamplesIgy},
-         {"FiderName", "Unom", "WSamples_Wa", "WSamples_Wr", "WSamples_T", "WSamples_U", "WSamples_Imax",
+         {"FiderName", "Unom", "GUID", "WSamples_Wa", "WSamples_Wr", "WSamples_T", "WSamples_U", "WSamples_Imax",
           "WSamples_Kzap", "WSamples_sqrKfg", "PSamples_Uby", "PSamples_Pgy", "PSamples_Qgy"}},
-        {{selectRecNo, selectPSamplesWa}, {"PSamples_Wa"}},
-        {{selectRecNo}, {"GUID"}}, // the client counts the rows; the statement still needs a column
+        {{selectRecNo, selectPSamplesWa}, {"GUID", "PSamples_Wa"}},
+        {{selectRecNo}, {"GUID"}}, // the client counts the rows
         {{}, {"GUID"}},
     };
     QStringList sql;
@@ -522,7 +525,7 @@ TEST_F(FeederList, TheTreeOfASelectedCompanyFiltersOnAFurtherLine)
     ASSERT_EQ(selected.size(), whole.size() + 1);
     EXPECT_EQ(selected.last(), QStringLiteral(R"( where "AOEnergo"."GUID"=%1)").arg(keys_.company2));
     EXPECT_EQ(selected[whole.size() - 1], whole.last()) << "the builder's own condition line stays blank";
-    Check(selected, {"FiderName"}, feeders_, [](const Listed& f) { return f.company == keys_.company2; }, 0, 0);
+    Check(selected, {"FiderName", "GUID"}, feeders_, [](const Listed& f) { return f.company == keys_.company2; }, 0, 0);
 }
 
 TEST(FeederListLeaves, LinesConsumersAndBalanceObjectsEmptyTheList)
