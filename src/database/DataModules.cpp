@@ -2,6 +2,7 @@
 
 #include "common/UserInteraction.h"
 #include "database/DbError.h"
+#include "database/FeederListDataSets.h"
 #include "database/InitMOX.h"
 #include "database/PasswordVault.h"
 #include "database/SettingsStore.h"
@@ -98,6 +99,10 @@ TDataCommon::TDataCommon()
     params.userName = DefaultUserName();
     params.password = DefaultPassword();
     Connection.setParams(params);
+    feederLists_ = std::make_unique<TFeederListDataSets>();
+    for (TClientDataSet* dataSet :
+         {&feederLists_->MainDataSet, &feederLists_->MainDataSet038, &feederLists_->MainsDataSet})
+        dataSet->SetConnection(&Connection);
     Connection.afterConnect = [this] { ConnectionAfterConnect(); };
     Connection.beforeDisconnect = [this] { ConnectionBeforeDisconnect(); };
     VendorLib = ReadRegString(QStringLiteral("VendorLib"));
@@ -105,6 +110,7 @@ TDataCommon::TDataCommon()
 
 TDataCommon::~TDataCommon()
 {
+    feederLists_.reset(); // its data sets read from the connection closed below
     try {
         while (Connection.transactionIndex() >= 0)
             Connection.rollback();

@@ -14,6 +14,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+
+class TFeederListDataSets;
 
 class TRef_DataModule {
 public:
@@ -39,6 +42,9 @@ public:
     TDataCommon& operator=(const TDataCommon&) = delete;
 
     DbConnection Connection;
+
+    // The shared feeder, 0.38 kV line and network-list data sets on this module's connection.
+    TFeederListDataSets& FeederLists() { return *feederLists_; }
 
     // Structure version of the database read at login from "Version" (0 and 0 when unreadable).
     quint8 FRelease = 0;
@@ -74,6 +80,7 @@ protected:
 
 private:
     int connectionRecord_ = 0;
+    std::unique_ptr<TFeederListDataSets> feederLists_;
 };
 
 class TData : public TDataCommon {

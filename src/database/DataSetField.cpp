@@ -22,8 +22,9 @@ bool IsNumber(TFieldType type) { return type != TFieldType::String && type != TF
     throw DbError(QStringLiteral("Значение «%1» не подходит для поля %2").arg(v.toString(), field.FieldName));
 }
 
-// A number after a format of "0" (a digit always shown), "#" (a digit shown when needed) and one ".":
-// "0.000" -> "1.500", "0.##" -> "1.5", "#.0" -> ".5". The point becomes the process's separator.
+
+} // namespace
+
 QString FormatNumber(double value, const QString& format)
 {
     const qsizetype dot = format.indexOf(QLatin1Char('.'));
@@ -48,8 +49,6 @@ QString FormatNumber(double value, const QString& format)
         text += DecimalSeparator() + fraction;
     return text;
 }
-
-} // namespace
 
 QVariant CoerceFieldValue(const QVariant& v, const TField& field)
 {

@@ -13,6 +13,10 @@ class TClientDataSet;
 
 enum class TFieldType { Integer, SmallInt, Float, Decimal, String, DateTime };
 
+// A number after a format of "0" (a digit always shown), "#" (a digit shown when needed) and one ".":
+// "0.000" -> "1.500", "0.##" -> "1.5", "#.0" -> ".5". The point becomes the process's separator.
+QString FormatNumber(double value, const QString& format);
+
 class TField {
 public:
     // Size: characters of a text, digits after the point of a decimal. Precision: all digits of a decimal.
