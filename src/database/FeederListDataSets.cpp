@@ -10,7 +10,7 @@ namespace {
 
 // A field of a shared data set: name, type, caption, size, digits and the member of the column set
 // that selects it (-1: none of its own).
-struct FieldSpec {
+struct FieldDef {
     const char* name;
     TFieldType type;
     const char* label;
@@ -22,7 +22,7 @@ struct FieldSpec {
     const char* format = nullptr;
 };
 
-const FieldSpec kMainFields[] = {
+const FieldDef kMainFields[] = {
     {"RecNo", TFieldType::Integer, "№ п/п", 0, 0, selectRecNo, false, true},
     {"AOEnergoName", TFieldType::String, "АО энерго", 50, 0, selectAOEnergo, true},
     {"PESName", TFieldType::String, "Электрические сети", 50, 0, selectPesName, true},
@@ -51,7 +51,7 @@ const FieldSpec kMainFields[] = {
     {"PSamples_Igy", TFieldType::Float, "Iг.у., А", 0, 0, selectPSamplesIgy, false, true, "0.000"},
 };
 
-const FieldSpec kMainFields038[] = {
+const FieldDef kMainFields038[] = {
     {"RecNo", TFieldType::Integer, "№ п/п", 0, 0, select038RecNo, false, true},
     {"AOEnergoName", TFieldType::String, "АО энерго", 50, 0, select038AOEnergo},
     {"PESName", TFieldType::String, "Электрические сети", 50, 0, select038PesName},
@@ -73,23 +73,23 @@ const FieldSpec kMainFields038[] = {
     {"Unom", TFieldType::Decimal, "Uном, кВ", 2, 9, select038LineUnom},
 };
 
-const FieldSpec kMainsFields[] = {
+const FieldDef kMainsFields[] = {
     {"Ident", TFieldType::Integer, "Идентификатор", 0, 0, -1, true},
     {"Name", TFieldType::String, "Наименование", 50, 0, -1, true},
     {"MainsDate", TFieldType::DateTime, "Дата", 0, 0, -1, true},
 };
 
 template <size_t N>
-std::vector<std::unique_ptr<TField>> MakeFields(const FieldSpec (&specs)[N])
+std::vector<std::unique_ptr<TField>> MakeFields(const FieldDef (&defs)[N])
 {
     std::vector<std::unique_ptr<TField>> fields;
-    for (const FieldSpec& spec : specs) {
-        auto field = std::make_unique<TField>(QString::fromUtf8(spec.name), spec.type, spec.size, spec.precision);
-        field->DisplayLabel = QString::fromUtf8(spec.label);
-        field->Required = spec.required;
-        field->Calculated = spec.calculated;
-        if (spec.format)
-            field->DisplayFormat = QString::fromLatin1(spec.format);
+    for (const FieldDef& def : defs) {
+        auto field = std::make_unique<TField>(QString::fromUtf8(def.name), def.type, def.size, def.precision);
+        field->DisplayLabel = QString::fromUtf8(def.label);
+        field->Required = def.required;
+        field->Calculated = def.calculated;
+        if (def.format)
+            field->DisplayFormat = QString::fromLatin1(def.format);
         fields.push_back(std::move(field));
     }
     return fields;
@@ -198,9 +198,9 @@ void TFeederListDataSets::MainDataSetInternalDataSetBeforeOpen(TClientDataSet& d
         return n == QLatin1String("GUID");
     };
     const auto own = [&](const TField& field) {
-        for (const FieldSpec& spec : kMainFields)
-            if (field.FieldName == QLatin1String(spec.name))
-                return spec.member >= 0 && tag.contains(TMainSQLField(spec.member));
+        for (const FieldDef& def : kMainFields)
+            if (field.FieldName == QLatin1String(def.name))
+                return def.member >= 0 && tag.contains(TMainSQLField(def.member));
         return false;
     };
     AttachFields(dataSet, mainFields_, [&](const TField& f) { return own(f) || input(f); }, own);
@@ -214,9 +214,9 @@ void TFeederListDataSets::MainDataSet038BeforeOpen(TClientDataSet& dataSet)
     const auto own = [&](const TField& field) {
         if (field.FieldName == QLatin1String("OwnerTP"))
             return transformer;
-        for (const FieldSpec& spec : kMainFields038)
-            if (field.FieldName == QLatin1String(spec.name))
-                return spec.member >= 0 && tag.contains(TMainSQLField038(spec.member));
+        for (const FieldDef& def : kMainFields038)
+            if (field.FieldName == QLatin1String(def.name))
+                return def.member >= 0 && tag.contains(TMainSQLField038(def.member));
         return false;
     };
     const auto wanted = [&](const TField& field) { return own(field) || field.FieldName == QLatin1String("GUID"); };
