@@ -66,20 +66,41 @@ bool SameValue(double a, double b)
     return std::fabs(a - b) <= tolerance;
 }
 
+namespace {
+
+// The classes of nominal voltage: below `below` tenths of a kV, `voltage`; from the last bound on, 1150.
+struct VoltageBound {
+    double below;
+    double voltage;
+};
+constexpr VoltageBound kVoltageClasses[] = {
+    {1, 0},      {3, 0.22},   {5, 0.38},   {10, 0.66},   {40, 3},     {80, 6},
+    {145, 10},   {190, 15},   {270, 20},   {310, 27.5},  {500, 35},   {800, 60},
+    {1300, 110}, {2000, 150}, {3000, 220}, {4000, 330},  {6500, 500},
+};
+constexpr double kTopVoltageClass = 1150;
+
+} // namespace
+
+int RoundHalfEven(double value) { return int(std::nearbyint(value)); } // the default rounding mode
+
 double NominalVoltageClass(double U)
 {
-    struct Bound {
-        double below; // tenths of a kV
-        double voltage;
-    };
-    static constexpr Bound kClasses[] = {
-        {1, 0},      {3, 0.22},   {5, 0.38},   {10, 0.66},   {40, 3},     {80, 6},
-        {145, 10},   {190, 15},   {270, 20},   {310, 27.5},  {500, 35},   {800, 60},
-        {1300, 110}, {2000, 150}, {3000, 220}, {4000, 330},  {6500, 500},
-    };
-    const double n = std::nearbyint(U * 10); // the default rounding mode: halves to even
-    for (const Bound& bound : kClasses)
+    const double n = std::nearbyint(U * 10);
+    for (const VoltageBound& bound : kVoltageClasses)
         if (n < bound.below)
             return bound.voltage;
-    return 1150;
+    return kTopVoltageClass;
+}
+
+const std::vector<double>& NominalVoltageClasses()
+{
+    static const std::vector<double> classes = [] {
+        std::vector<double> list;
+        for (const VoltageBound& bound : kVoltageClasses)
+            list.push_back(bound.voltage);
+        list.push_back(kTopVoltageClass);
+        return list;
+    }();
+    return classes;
 }

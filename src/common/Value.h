@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <vector>
 
 class QString;
 
@@ -34,3 +35,8 @@ inline bool ValueDiffers(double a, double b) { return !SameValue(a, b); }
 // one. The voltage is taken in tenths of a kV, rounded half to even; 650 kV and more count as 1150.
 // The settings file their per-voltage values under these classes.
 double NominalVoltageClass(double U);
+// Every class, ascending.
+const std::vector<double>& NominalVoltageClasses();
+
+// A real rounded to the nearest integer, halves to even.
+int RoundHalfEven(double value);

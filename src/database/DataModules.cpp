@@ -99,10 +99,7 @@ TDataCommon::TDataCommon()
     params.userName = DefaultUserName();
     params.password = DefaultPassword();
     Connection.setParams(params);
-    feederLists_ = std::make_unique<TFeederListDataSets>();
-    for (TClientDataSet* dataSet :
-         {&feederLists_->MainDataSet, &feederLists_->MainDataSet038, &feederLists_->MainsDataSet})
-        dataSet->SetConnection(&Connection);
+    feederLists_ = std::make_unique<TFeederListDataSets>(Connection);
     Connection.afterConnect = [this] { ConnectionAfterConnect(); };
     Connection.beforeDisconnect = [this] { ConnectionBeforeDisconnect(); };
     VendorLib = ReadRegString(QStringLiteral("VendorLib"));

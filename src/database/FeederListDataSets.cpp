@@ -8,8 +8,18 @@
 
 namespace {
 
-// A field of a shared data set: name, type, caption, size, digits and the member of the column set
-// that selects it (-1: none of its own).
+// Why a field is attached besides its own member of the column set.
+enum FieldRole : unsigned {
+    kOwnMember = 0,
+    kShapeInput = 1,       // an input of the fill and form factors
+    kCurrentInput = 2,     // an input of the current
+    kAlwaysAttached = 4,   // the key
+    kNeverShown = 8,       // attached with its member, shown only through another field
+    kTransformerText = 16, // attached when all three transformer columns are
+};
+
+// A field of a shared data set: name, type, caption, size, digits, the member of the column set that
+// selects it (-1: none of its own) and its roles.
 struct FieldDef {
     const char* name;
     TFieldType type;
@@ -17,42 +27,43 @@ struct FieldDef {
     int size;
     int precision;
     int member;
+    unsigned roles = kOwnMember;
     bool required = false;
     bool calculated = false;
     const char* format = nullptr;
 };
 
 const FieldDef kMainFields[] = {
-    {"RecNo", TFieldType::Integer, "№ п/п", 0, 0, selectRecNo, false, true},
-    {"AOEnergoName", TFieldType::String, "АО энерго", 50, 0, selectAOEnergo, true},
-    {"PESName", TFieldType::String, "Электрические сети", 50, 0, selectPesName, true},
-    {"RESName", TFieldType::String, "Район эл. сетей", 50, 0, selectRESName, true},
-    {"CenterName", TFieldType::String, "Центр питания", 50, 0, selectCenterName, true},
+    {"RecNo", TFieldType::Integer, "№ п/п", 0, 0, selectRecNo, kOwnMember, false, true},
+    {"AOEnergoName", TFieldType::String, "АО энерго", 50, 0, selectAOEnergo, kOwnMember, true},
+    {"PESName", TFieldType::String, "Электрические сети", 50, 0, selectPesName, kOwnMember, true},
+    {"RESName", TFieldType::String, "Район эл. сетей", 50, 0, selectRESName, kOwnMember, true},
+    {"CenterName", TFieldType::String, "Центр питания", 50, 0, selectCenterName, kOwnMember, true},
     {"SectionName", TFieldType::String, "Секция", 8, 0, selectSectionName},
-    {"FiderName", TFieldType::String, "Наименование фидера", 32, 0, selectFiderName, true},
-    {"Unom", TFieldType::Decimal, "Uном, кВ", 2, 9, selectUnom, true},
-    {"GUID", TFieldType::Integer, "Идентификатор фидера", 0, 0, selectGUID, true},
+    {"FiderName", TFieldType::String, "Наименование фидера", 32, 0, selectFiderName, kOwnMember, true},
+    {"Unom", TFieldType::Decimal, "Uном, кВ", 2, 9, selectUnom, kShapeInput | kCurrentInput, true},
+    {"GUID", TFieldType::Integer, "Идентификатор фидера", 0, 0, selectGUID, kAlwaysAttached, true},
     {"Dkor", TFieldType::DateTime, "Дата корректировки", 0, 0, selectDkor},
     {"Rc", TFieldType::Decimal, "Активное сопротивление системы", 2, 9, selectRc},
     {"Xc", TFieldType::Decimal, "Реактивное сопротивление системы", 2, 9, selectXc},
-    {"WSamples_Wa", TFieldType::Decimal, "Wa, тыс кВтч", 3, 9, selectWSamplesWa, false, false, "0.000"},
-    {"WSamples_Wr", TFieldType::Decimal, "Wр, тыс кварч", 3, 9, selectWSamplesWr},
-    {"WSamples_T", TFieldType::Decimal, "Т, часов", 3, 0, selectWSamplesT},
-    {"WSamples_U", TFieldType::Decimal, "U, кВ", 3, 9, selectWSamplesU},
-    {"WSamples_Imax", TFieldType::Decimal, "Imax, А", 2, 9, selectWSamplesImax},
-    {"WSamples_Kzap", TFieldType::Decimal, "", 0, 9, -1},
-    {"WSamples_sqrKfg", TFieldType::Decimal, "", 0, 9, -1},
-    {"WSamples_KzapCalc", TFieldType::Float, "kз, о.е.", 0, 0, selectWSamplesKzap, false, true, "0.000"},
-    {"WSamples_sqrKfgCalc", TFieldType::Float, "kфг*kфг, о.е.", 0, 0, selectWSamplesSqrKfg, false, true, "0.000"},
-    {"PSamples_Uby", TFieldType::Decimal, "U, кВ", 3, 9, selectPSamplesUby},
-    {"PSamples_Pgy", TFieldType::Decimal, "Pг.у., кВт", 3, 9, selectPSamplesPgy},
-    {"PSamples_Qgy", TFieldType::Decimal, "Qг.у., квар", 3, 9, selectPSamplesQgy},
+    {"WSamples_Wa", TFieldType::Decimal, "Wa, тыс кВтч", 3, 9, selectWSamplesWa, kShapeInput, false, false, "0.000"},
+    {"WSamples_Wr", TFieldType::Decimal, "Wр, тыс кварч", 3, 9, selectWSamplesWr, kShapeInput},
+    {"WSamples_T", TFieldType::Decimal, "Т, часов", 3, 0, selectWSamplesT, kShapeInput},
+    {"WSamples_U", TFieldType::Decimal, "U, кВ", 3, 9, selectWSamplesU, kShapeInput},
+    {"WSamples_Imax", TFieldType::Decimal, "Imax, А", 2, 9, selectWSamplesImax, kShapeInput},
+    {"WSamples_Kzap", TFieldType::Decimal, "", 0, 9, -1, kShapeInput},
+    {"WSamples_sqrKfg", TFieldType::Decimal, "", 0, 9, -1, kShapeInput},
+    {"WSamples_KzapCalc", TFieldType::Float, "kз, о.е.", 0, 0, selectWSamplesKzap, kOwnMember, false, true, "0.000"},
+    {"WSamples_sqrKfgCalc", TFieldType::Float, "kфг*kфг, о.е.", 0, 0, selectWSamplesSqrKfg, kOwnMember, false, true, "0.000"},
+    {"PSamples_Uby", TFieldType::Decimal, "U, кВ", 3, 9, selectPSamplesUby, kCurrentInput},
+    {"PSamples_Pgy", TFieldType::Decimal, "Pг.у., кВт", 3, 9, selectPSamplesPgy, kCurrentInput},
+    {"PSamples_Qgy", TFieldType::Decimal, "Qг.у., квар", 3, 9, selectPSamplesQgy, kCurrentInput},
     {"PSamples_Wa", TFieldType::Decimal, "Wa, тыс. кВтч", 3, 9, selectPSamplesWa},
-    {"PSamples_Igy", TFieldType::Float, "Iг.у., А", 0, 0, selectPSamplesIgy, false, true, "0.000"},
+    {"PSamples_Igy", TFieldType::Float, "Iг.у., А", 0, 0, selectPSamplesIgy, kOwnMember, false, true, "0.000"},
 };
 
 const FieldDef kMainFields038[] = {
-    {"RecNo", TFieldType::Integer, "№ п/п", 0, 0, select038RecNo, false, true},
+    {"RecNo", TFieldType::Integer, "№ п/п", 0, 0, select038RecNo, kOwnMember, false, true},
     {"AOEnergoName", TFieldType::String, "АО энерго", 50, 0, select038AOEnergo},
     {"PESName", TFieldType::String, "Электрические сети", 50, 0, select038PesName},
     {"RESName", TFieldType::String, "Район эл. сетей", 50, 0, select038RESName},
@@ -62,21 +73,21 @@ const FieldDef kMainFields038[] = {
     {"OwnerName", TFieldType::String, "Наименование ТП", 48, 0, select038OwnerName},
     {"OwnerGUID", TFieldType::Integer, "Идентификатор ТП", 0, 0, select038OwnerGUID},
     {"OwnerFiderGUID", TFieldType::Integer, "Идентификатор фидера", 0, 0, select038OwnerFiderGUID},
-    {"OwnerTP", TFieldType::String, "Тип трансформатора", 30, 0, -1, false, true},
+    {"OwnerTP", TFieldType::String, "Тип трансформатора", 30, 0, -1, kTransformerText, false, true},
     {"LineName", TFieldType::String, "Наименование линии", 32, 0, select038LineName},
-    {"GUID", TFieldType::Integer, "Идентификатор линии", 0, 0, select038GUID},
+    {"GUID", TFieldType::Integer, "Идентификатор линии", 0, 0, select038GUID, kAlwaysAttached},
     {"TypeLoad", TFieldType::SmallInt, "Тип нагрузки", 0, 0, select038TypeLoad},
     {"Dkor", TFieldType::DateTime, "Дата корректировки", 0, 0, select038Dkor},
-    {"Snom", TFieldType::Decimal, "", 2, 9, select038TPSnom},
-    {"TypeTR", TFieldType::String, "", 8, 0, select038TPType},
-    {"AddStr", TFieldType::String, "", 8, 0, select038TPAddStr},
+    {"Snom", TFieldType::Decimal, "", 2, 9, select038TPSnom, kNeverShown},
+    {"TypeTR", TFieldType::String, "", 8, 0, select038TPType, kNeverShown},
+    {"AddStr", TFieldType::String, "", 8, 0, select038TPAddStr, kNeverShown},
     {"Unom", TFieldType::Decimal, "Uном, кВ", 2, 9, select038LineUnom},
 };
 
 const FieldDef kMainsFields[] = {
-    {"Ident", TFieldType::Integer, "Идентификатор", 0, 0, -1, true},
-    {"Name", TFieldType::String, "Наименование", 50, 0, -1, true},
-    {"MainsDate", TFieldType::DateTime, "Дата", 0, 0, -1, true},
+    {"Ident", TFieldType::Integer, "Идентификатор", 0, 0, -1, kOwnMember, true},
+    {"Name", TFieldType::String, "Наименование", 50, 0, -1, kOwnMember, true},
+    {"MainsDate", TFieldType::DateTime, "Дата", 0, 0, -1, kOwnMember, true},
 };
 
 template <size_t N>
@@ -103,19 +114,21 @@ TField* FindIn(const std::vector<std::unique_ptr<TField>>& fields, const QString
     return nullptr;
 }
 
-// Attaches the fields that `wanted` names (in their own order), each visible as `visible` says, and
-// detaches the others.
-template <typename Wanted, typename Visible>
-void AttachFields(TClientDataSet& dataSet, const std::vector<std::unique_ptr<TField>>& fields, Wanted wanted,
-                  Visible visible)
+// Attaches the fields of `defs` whose member is in the set, or whose roles `needs` asks for, and
+// detaches the others; a field is visible when its own member (or its transformer text) brought it.
+template <typename Member, size_t N>
+void AttachFields(TClientDataSet& dataSet, const std::vector<std::unique_ptr<TField>>& fields,
+                  const FieldDef (&defs)[N], TMemberSet<Member> tag, unsigned needs)
 {
     for (const auto& field : fields)
         field->SetDataSet(nullptr);
-    for (const auto& field : fields) {
-        if (!wanted(*field))
+    for (size_t i = 0; i < N; ++i) {
+        const FieldDef& def = defs[i];
+        const bool own = (def.member >= 0 && tag.contains(Member(def.member))) || (def.roles & needs & kTransformerText);
+        if (!own && !(def.roles & needs) && !(def.roles & kAlwaysAttached))
             continue;
-        field->SetDataSet(&dataSet);
-        field->Visible = visible(*field);
+        fields[i]->SetDataSet(&dataSet);
+        fields[i]->Visible = own && !(def.roles & kNeverShown);
     }
 }
 
@@ -137,12 +150,14 @@ double TdbWInfoCH::Unom() const
     return unom ? unom->AsFloat() : 0;
 }
 
-TFeederListDataSets::TFeederListDataSets()
+TFeederListDataSets::TFeederListDataSets(DbConnection& connection)
     : dbWLoadCHInfo(&MainDataSet),
       mainFields_(MakeFields(kMainFields)),
       mainFields038_(MakeFields(kMainFields038)),
       mainsFields_(MakeFields(kMainsFields))
 {
+    for (TClientDataSet* dataSet : {&MainDataSet, &MainDataSet038, &MainsDataSet})
+        dataSet->SetConnection(&connection);
     MainDataSet.BeforeOpen = [this](TClientDataSet& ds) { MainDataSetInternalDataSetBeforeOpen(ds); };
     MainDataSet.OnCalcFields = [this](TClientDataSet& ds) { MainDataSetCalcFields(ds); };
     MainDataSet038.BeforeOpen = [this](TClientDataSet& ds) { MainDataSet038BeforeOpen(ds); };
@@ -181,53 +196,23 @@ TField* TFeederListDataSets::MainField038(const QString& name) const { return Fi
 
 void TFeederListDataSets::MainDataSetInternalDataSetBeforeOpen(TClientDataSet& dataSet)
 {
+    // The fields a calculated field is computed from come along, hidden unless chosen themselves.
     const TMainSQLFields tag = TMainSQLFields::fromBits(quint32(dataSet.Tag));
-    const bool shapeFactors = tag.contains(selectWSamplesKzap) || tag.contains(selectWSamplesSqrKfg);
-    const bool current = tag.contains(selectPSamplesIgy);
-    // The fields a calculated field is computed from come along as inputs.
-    const auto input = [&](const TField& field) {
-        const QString& n = field.FieldName;
-        if (n == QLatin1String("Unom"))
-            return shapeFactors || current;
-        if (n == QLatin1String("WSamples_Wa") || n == QLatin1String("WSamples_Wr") || n == QLatin1String("WSamples_T") ||
-            n == QLatin1String("WSamples_U") || n == QLatin1String("WSamples_Imax") ||
-            n == QLatin1String("WSamples_Kzap") || n == QLatin1String("WSamples_sqrKfg"))
-            return shapeFactors;
-        if (n == QLatin1String("PSamples_Uby") || n == QLatin1String("PSamples_Pgy") || n == QLatin1String("PSamples_Qgy"))
-            return current;
-        return n == QLatin1String("GUID");
-    };
-    const auto own = [&](const TField& field) {
-        for (const FieldDef& def : kMainFields)
-            if (field.FieldName == QLatin1String(def.name))
-                return def.member >= 0 && tag.contains(TMainSQLField(def.member));
-        return false;
-    };
-    AttachFields(dataSet, mainFields_, [&](const TField& f) { return own(f) || input(f); }, own);
+    unsigned needs = 0;
+    if (tag.contains(selectWSamplesKzap) || tag.contains(selectWSamplesSqrKfg))
+        needs |= kShapeInput;
+    if (tag.contains(selectPSamplesIgy))
+        needs |= kCurrentInput;
+    AttachFields(dataSet, mainFields_, kMainFields, tag, needs);
 }
 
 void TFeederListDataSets::MainDataSet038BeforeOpen(TClientDataSet& dataSet)
 {
+    // The transformer's type, power and parameter are shown only through OwnerTP.
     const TMainSQLFields038 tag = TMainSQLFields038::fromBits(quint32(dataSet.Tag));
     const bool transformer =
         tag.contains(select038TPType) && tag.contains(select038TPSnom) && tag.contains(select038TPAddStr);
-    const auto own = [&](const TField& field) {
-        if (field.FieldName == QLatin1String("OwnerTP"))
-            return transformer;
-        for (const FieldDef& def : kMainFields038)
-            if (field.FieldName == QLatin1String(def.name))
-                return def.member >= 0 && tag.contains(TMainSQLField038(def.member));
-        return false;
-    };
-    const auto wanted = [&](const TField& field) { return own(field) || field.FieldName == QLatin1String("GUID"); };
-    // The transformer's type, power and parameter are shown only through OwnerTP.
-    const auto visible = [&](const TField& field) {
-        const QString& n = field.FieldName;
-        if (n == QLatin1String("TypeTR") || n == QLatin1String("Snom") || n == QLatin1String("AddStr"))
-            return false;
-        return own(field);
-    };
-    AttachFields(dataSet, mainFields038_, wanted, visible);
+    AttachFields(dataSet, mainFields038_, kMainFields038, tag, transformer ? kTransformerText : 0u);
 }
 
 void TFeederListDataSets::MainDataSetWSamples_WaGetText(TField& field, QString& text)
@@ -250,12 +235,8 @@ void TFeederListDataSets::MainDataSet038TypeLoadGetText(TField& field, QString& 
     text.clear();
     if (field.IsNull())
         return;
-    const ReferencesUnit::TTypeLoads& loads = ReferencesUnit::TypeLoads();
-    for (int i = 0; i < loads.Count(); ++i)
-        if (loads.Items(i).Ident == field.AsInteger()) {
-            text = loads.Items(i).Name;
-            return;
-        }
+    if (const ReferencesUnit::TTypeLoad* load = ReferencesUnit::TypeLoads().FindTypeLoad(field.AsInteger()))
+        text = load->Name;
 }
 
 void TFeederListDataSets::MainDataSetCalcFields(TClientDataSet& dataSet)

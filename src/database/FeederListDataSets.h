@@ -24,7 +24,8 @@ public:
 
 class TFeederListDataSets {
 public:
-    TFeederListDataSets();
+    // The data sets run their statements on `connection`.
+    explicit TFeederListDataSets(DbConnection& connection);
     ~TFeederListDataSets();
     TFeederListDataSets(const TFeederListDataSets&) = delete;
     TFeederListDataSets& operator=(const TFeederListDataSets&) = delete;

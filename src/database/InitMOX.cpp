@@ -18,6 +18,18 @@ constexpr double kParamDefaults[kLastParam - kFirstParam + 1] = {
 
 bool InRange(double value, double low, double high) { return !std::isnan(value) && value >= low && value <= high; }
 
+// Whether a numbered parameter admits the value (an unknown value is admitted by none).
+bool InParamRange(int index, double value)
+{
+    switch (index) {
+    case smKdp: return InRange(value, 1, 6);
+    case smTemperature: return InRange(value, -70, 70);
+    case smSaveDetailed:
+    case smSaveDetailedHH: return InRange(value, 0, 2);
+    default: return !std::isnan(value);
+    }
+}
+
 // Default colours of the indices 0 to 16.
 constexpr unsigned kDefaultColors[17] = {
     0xFF00000F, 0xFFFF, 0, 0xFF000011, 0xFF, kColorNotSet, 0xFF00, 0xFF000011, 0xDF,
@@ -37,8 +49,6 @@ int DefaultLineColor(double Unom)
         return 0xFF0080;
     return 0;
 }
-
-int Round(double value) { return int(std::nearbyint(value)); }
 
 } // namespace
 
@@ -106,7 +116,7 @@ int TMOXColors::LineColor(double Unom)
         FLineColors.resize(stored.size(), kColorNotSet);
         for (size_t i = 0; i < stored.size(); ++i)
             if (!std::isnan(stored[i]))
-                FLineColors[i] = Round(stored[i]);
+                FLineColors[i] = RoundHalfEven(stored[i]);
     }
     const int colour = FLineColors[size_t(index)];
     return colour == kColorNotSet ? DefaultLineColor(FInit.UnomList()[size_t(index)]) : colour;
@@ -183,7 +193,7 @@ const std::vector<double>& TInitMOX::UnomList()
         // Without a database (or with an empty voltage table) the standard voltages stand in, so that
         // the per-voltage defaults still serve.
         if (FUnom.empty())
-            FUnom = {0, 0.22, 0.38, 0.66, 3, 6, 10, 15, 20, 27.5, 35, 60, 110, 150, 220, 330, 500, 1150};
+            FUnom = NominalVoltageClasses();
     }
     return FUnom;
 }
@@ -196,17 +206,6 @@ int TInitMOX::UnomIndex(double Unom)
         if (SameValue(list[i], standard))
             return int(i);
     throw SettingsError(QStringLiteral("Некоррекное значение Unom"));
-}
-
-std::vector<double>& TInitMOX::PerVoltage(int key)
-{
-    switch (key) {
-    case smCosFi: return FCosFi;
-    case smUcp: return FUcp;
-    case smUdop: return FUdop;
-    case smKzap: return FKzap;
-    default: return FTau;
-    }
 }
 
 void TInitMOX::EnsurePerVoltage(int key, std::vector<double>& values)
@@ -268,11 +267,16 @@ double TInitMOX::GetTau(double Unom)
     return FTau[i];
 }
 
-double TInitMOX::GetByIndex(int index)
+double& TInitMOX::ParamSlot(int index)
 {
     if (index < kFirstParam || index > kLastParam)
         throw SettingsError(QStringLiteral("Некоррекное значение Index: %1").arg(index));
-    double& cached = FParams[size_t(index - kFirstParam)];
+    return FParams[size_t(index - kFirstParam)];
+}
+
+double TInitMOX::GetByIndex(int index)
+{
+    double& cached = ParamSlot(index);
     double value = cached;
     if (std::isnan(value) && FOnReadParams) {
         TInitParamsRead read;
@@ -280,66 +284,30 @@ double TInitMOX::GetByIndex(int index)
         Read(index, read);
         value = read.Value;
     }
-    const double fallback = kParamDefaults[index - kFirstParam];
-    if (std::isnan(value))
-        value = fallback;
-    switch (index) {
-    case smKdp:
-        if (!InRange(value, 1, 6))
-            value = fallback;
-        break;
-    case smTemperature:
-        // The temperature counts only while its use is switched on.
-        if (!InRange(value, -70, 70) || GetByIndex(smUseTemperature) == 0)
-            value = fallback;
-        break;
-    case smSaveDetailed:
-    case smSaveDetailedHH:
-        if (!InRange(value, 0, 2))
-            value = fallback;
-        break;
-    default:
-        break;
-    }
+    // The temperature counts only while its use is switched on.
+    if (!InParamRange(index, value) || (index == smTemperature && GetByIndex(smUseTemperature) == 0))
+        value = kParamDefaults[index - kFirstParam];
     cached = value;
     return value;
 }
 
-int TInitMOX::GetByIndexInt(int index) { return Round(GetByIndex(index)); }
+int TInitMOX::GetByIndexInt(int index) { return RoundHalfEven(GetByIndex(index)); }
 
 void TInitMOX::SetByIndex(int index, double value)
 {
-    if (index < kFirstParam || index > kLastParam)
-        throw SettingsError(QStringLiteral("Некоррекное значение Index: %1").arg(index));
-    switch (index) {
-    case smKdp:
-        if (!InRange(value, 1, 6))
-            value = 1.05;
-        break;
-    case smTemperature:
-        if (!InRange(value, -70, 70))
-            value = 20;
-        break;
-    case smKuntp:
-        if (std::isnan(value))
-            value = 1;
-        break;
-    case smSaveDetailed:
-    case smSaveDetailedHH:
-        if (!InRange(value, 0, 2))
-            value = 1;
-        break;
-    default:
-        if (std::isnan(value))
-            value = 0;
-        break;
+    double& cached = ParamSlot(index);
+    if (!InParamRange(index, value)) {
+        // The load factor, the temperature and the detail and unit settings take their defaults; any
+        // other parameter takes 0.
+        const bool ranged = index == smKdp || index == smTemperature || index == smKuntp ||
+                            index == smSaveDetailed || index == smSaveDetailedHH;
+        value = ranged ? kParamDefaults[index - kFirstParam] : 0;
     }
-    double& cached = FParams[size_t(index - kFirstParam)];
     if (SameValue(cached, value))
         return;
     cached = value;
     if (index == smAOEnergoGUID) {
-        WriteRegInteger(QStringLiteral("AOEnergo"), Round(value));
+        WriteRegInteger(QStringLiteral("AOEnergo"), RoundHalfEven(value));
         FAOEnergoName.clear();
         nameRead_ = false;
     }

@@ -178,7 +178,8 @@ public:
 
 private:
     friend class TMOXColors;
-    std::vector<double>& PerVoltage(int key);
+    // The cached value of a numbered parameter; SettingsError outside 100..116.
+    double& ParamSlot(int index);
     // Reads a per-voltage key into `values` once (while it is empty); missing entries stay NaN.
     void EnsurePerVoltage(int key, std::vector<double>& values);
     void Read(int key, TInitParamsRead& destination);

@@ -31,8 +31,6 @@ const QString kAddParamConstraint = QStringLiteral(
     "or (\"Key\" in (5, 200, 201) and \"Value\" between -2147483.648 and 2147483.647) -- colours\n"
     ")");
 
-int Round(double value) { return int(std::nearbyint(value)); }
-
 // Runs `work` in a transaction of its own on the main connection, only while that connection is open.
 // Any error rolls the transaction back and is swallowed: the settings then go on with their defaults.
 void InOwnTransaction(const std::function<void()>& work)
@@ -84,7 +82,7 @@ void ReadPerVoltage(DbConnection& connection, int key, TInitParamsRead& destinat
         const double param = RealValue(rows.value(0));
         if (SameValue(param, voltages[i])) {
             const double value = RealValue(rows.value(1));
-            destination.Values[i] = key == smLineColor ? Round(value * 1000) : value;
+            destination.Values[i] = key == smLineColor ? RoundHalfEven(value * 1000) : value;
             ++i;
             more = rows.next();
         } else if (param > voltages[i]) {
@@ -101,10 +99,10 @@ void ReadColors(DbConnection& connection, TInitParamsRead& destination)
     SqlStatement& rows = connection.statement(kParamValues);
     rows.bind(QStringLiteral("Key"), int(smColorValues)).exec();
     while (rows.next()) {
-        const int param = Round(RealValue(rows.value(0)));
+        const int param = RoundHalfEven(RealValue(rows.value(0)));
         const int position = param >= 100 ? param - 82 : param;
         if (position >= 0 && position < int(destination.Colors.size()))
-            destination.Colors[size_t(position)] = Round(RealValue(rows.value(1)) * 1000);
+            destination.Colors[size_t(position)] = RoundHalfEven(RealValue(rows.value(1)) * 1000);
     }
 }
 
@@ -120,7 +118,7 @@ void ReadRanges(DbConnection& connection, TInitParamsRead& destination)
     SqlStatement& rows = connection.statement(kParamValues);
     rows.bind(QStringLiteral("Key"), int(smKzagrRanges)).exec();
     while (int(destination.Ranges.size()) < ranges && rows.next())
-        destination.Ranges.push_back({RealValue(rows.value(0)), Round(RealValue(rows.value(1)) * 1000)});
+        destination.Ranges.push_back({RealValue(rows.value(0)), RoundHalfEven(RealValue(rows.value(1)) * 1000)});
     rows.finish();
 }
 

@@ -74,11 +74,18 @@ TTypeLoad& TTypeLoads::NewLoad()
     return *FList.back();
 }
 
-TTypeLoad TTypeLoads::GetTypeLoad(int AIdent) const
+const TTypeLoad* TTypeLoads::FindTypeLoad(int AIdent) const
 {
     for (const auto& load : FList)
         if (load->Ident == AIdent)
-            return *load;
+            return load.get();
+    return nullptr;
+}
+
+TTypeLoad TTypeLoads::GetTypeLoad(int AIdent) const
+{
+    if (const TTypeLoad* load = FindTypeLoad(AIdent))
+        return *load;
     throw ReferenceError(QStringLiteral("Не найден тип нагрузки"));
 }
 

@@ -131,6 +131,8 @@ public:
 
     // A copy of the first record with that identifier; raises "Не найден тип нагрузки".
     TTypeLoad GetTypeLoad(int AIdent) const;
+    // The first record with that identifier, nullptr when there is none.
+    const TTypeLoad* FindTypeLoad(int AIdent) const;
 
     const TResetEvent& OnReset() const { return FOnReset; }
     void SetOnReset(TResetEvent handler) { FOnReset = std::move(handler); }

@@ -241,10 +241,12 @@ TEST_F(FeederLists, LinesShowTheirTransformerAndLoadType)
                              ds.FieldByName(QStringLiteral("Snom")).Text() +
                              ds.FieldByName(QStringLiteral("AddStr")).Text());
         EXPECT_FALSE(ds.FieldByName(QStringLiteral("TypeTR")).AsString().isEmpty());
-        if (line == first)
+        if (line == first) {
             EXPECT_EQ(ds.FieldByName(QStringLiteral("TypeLoad")).DisplayText(), QStringLiteral("Бытовая"));
-        if (line == last)
+        }
+        if (line == last) {
             EXPECT_EQ(ds.FieldByName(QStringLiteral("TypeLoad")).DisplayText(), QString());
+        }
     }
 
     // Without all three transformer columns there is no transformer text.
