@@ -9,9 +9,6 @@ public:
     bool isShiftPressed() override { return false; }
     void showStatus(const QString&) override {}
     void showErrorList(const QStringList&, const QString&) override {}
-    bool editExchangeOptions(quint16&, std::vector<TSampleDate>&) override { return false; }
-    bool compareReferences(std::vector<TCompareRow>&) override { return false; }
-    bool askAddStr(AddStrRequest&) override { return false; }
     QString askOpenFile(const QString&, const QString&) override { return {}; }
     QString askSaveFile(const QString&, const QString&) override { return {}; }
 };

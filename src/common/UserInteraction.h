@@ -1,33 +1,17 @@
 #pragma once
 // Everything the core needs from a person goes through this interface: messages, questions, the login
-// dialog, the state of the keyboard and the status line. The desktop program implements it with real
-// windows, the command-line tool answers from its options (and refuses what would need a person), and
-// the tests answer from a script and record what was shown.
+// dialog, the state of the keyboard and the status line (the exchange's own windows extend it in
+// exchange/ExchangeInteraction.h). The desktop program implements it with real windows, the command-line
+// tool answers from its options (and refuses what would need a person), and the tests answer from a
+// script and record what was shown.
 
 #include <QString>
 #include <QStringList>
-
-#include <functional>
-#include <vector>
-
-struct TSampleDate;
-struct TCompareRow;
-class TALLFiders;
 
 enum class MessageKind {
     Information, // an information box with an OK button
     Warning,     // a warning box with an OK button
     Error,       // an error box with an OK button
-};
-
-// What the additional-parameter dialog ("Дополнительный параметр") shows and what the user left in it.
-struct AddStrRequest {
-    QString description;     // the entry the question is about
-    QString text;            // in: the parameter shown; out: as edited
-    bool applyToAll = true;  // out: "Применить ко всем элементам" ticked (ticked when the dialog opens)
-    // Asked when "Добавление" is pressed with the edited text: false refuses the button (the reason has
-    // been shown to the user) and the dialog stays open.
-    std::function<bool(const QString&)> acceptAdd;
 };
 
 // What the login dialog shows and what the user typed into it.
@@ -71,23 +55,8 @@ public:
     virtual QString askOpenFile(const QString& filter, const QString& defaultExtension) = 0;
     virtual QString askSaveFile(const QString& filter, const QString& defaultExtension) = 0;
 
-    // The options window of an exchange (scheme, samples, results, sample dates). The window marks the
-    // rows of `table` in place; true when confirmed (then `options` holds the chosen options).
-    virtual bool editExchangeOptions(quint16& options, std::vector<TSampleDate>& table) = 0;
-
-    // The comparison window ("Сравнение справочников") over the comparison table. Its action menu may
-    // change the rows whose status is "существует" (ChooseSyncAction, exchange/ReferenceSync.h); true on
-    // OK, false on Cancel.
-    virtual bool compareReferences(std::vector<TCompareRow>& table) = 0;
-
-    // The import window ("Импорт данных") over an exchange read for import: the user places the file's
-    // objects in the target (exchange/ImportPlacement.h). True when it closes with OK. Without such a
-    // window nothing is placed.
-    virtual bool showMerge(TALLFiders& all) { Q_UNUSED(all); return false; }
-
-    // The additional-parameter dialog: true when closed with "Добавление" (which acceptAdd allowed),
-    // false for "Обновление" or the close box; `request` holds the edited text and the check box.
-    virtual bool askAddStr(AddStrRequest& request) = 0;
+    // The busy cursor (an hourglass) while a database question runs; false puts the normal one back.
+    virtual void setBusy(bool busy) { Q_UNUSED(busy); }
 };
 
 // The interaction the process uses. Until an application installs one, a quiet interaction answers:
@@ -104,4 +73,13 @@ public:
 
 private:
     UserInteraction* previous_;
+};
+
+// Shows the busy cursor for the lifetime of the scope, however the scope ends.
+class BusyScope {
+public:
+    BusyScope() { Interaction().setBusy(true); }
+    ~BusyScope() { Interaction().setBusy(false); }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
 };

@@ -2,11 +2,9 @@
 
 #include "common/UserInteraction.h"
 #include "database/DbError.h"
-#include "database/FeederListDataSets.h"
 #include "database/InitMOX.h"
 #include "database/PasswordVault.h"
 #include "database/SettingsStore.h"
-#include "references/ReferencesUnit.h"
 
 #include <QSysInfo>
 
@@ -17,6 +15,12 @@
 #include <unistd.h>
 
 namespace {
+
+std::vector<std::function<void()>>& AfterLoginResets()
+{
+    static std::vector<std::function<void()>> resets;
+    return resets;
+}
 
 std::function<void()>& SettingsReset()
 {
@@ -99,7 +103,6 @@ TDataCommon::TDataCommon()
     params.userName = DefaultUserName();
     params.password = DefaultPassword();
     Connection.setParams(params);
-    feederLists_ = std::make_unique<TFeederListDataSets>(Connection);
     Connection.afterConnect = [this] { ConnectionAfterConnect(); };
     Connection.beforeDisconnect = [this] { ConnectionBeforeDisconnect(); };
     VendorLib = ReadRegString(QStringLiteral("VendorLib"));
@@ -107,7 +110,7 @@ TDataCommon::TDataCommon()
 
 TDataCommon::~TDataCommon()
 {
-    feederLists_.reset(); // its data sets read from the connection closed below
+    parts_.clear(); // they read from the connection closed below
     try {
         while (Connection.transactionIndex() >= 0)
             Connection.rollback();
@@ -118,6 +121,8 @@ TDataCommon::~TDataCommon()
 }
 
 void TDataCommon::SetSettingsReset(std::function<void()> reset) { SettingsReset() = std::move(reset); }
+
+void TDataCommon::AddAfterLoginReset(std::function<void()> reset) { AfterLoginResets().push_back(std::move(reset)); }
 
 void TDataCommon::StartTransaction()
 {
@@ -190,7 +195,8 @@ bool TDataCommon::SetDataBaseName(const QString& name)
         Connection.close();
         Connection.setParams(params);
         Connection.open();
-        ReferencesUnit::ResetReferenceListsAfterLogin();
+        for (const auto& reset : AfterLoginResets())
+            reset();
         return true;
     } catch (const std::exception& error) {
         if (!cancelled)

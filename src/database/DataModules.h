@@ -15,8 +15,14 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
-class TFeederListDataSets;
+// An object of a higher layer that lives on the main connection (the shared feeder-list data sets, say):
+// the data module owns it and frees it before the connection closes.
+class TDataModulePart {
+public:
+    virtual ~TDataModulePart() = default;
+};
 
 class TRef_DataModule {
 public:
@@ -43,8 +49,16 @@ public:
 
     DbConnection Connection;
 
-    // The shared feeder, 0.38 kV line and network-list data sets on this module's connection.
-    TFeederListDataSets& FeederLists() { return *feederLists_; }
+    // The part of type T on this module's connection, made (with the connection) on first use.
+    template <class T>
+    T& Part()
+    {
+        for (const auto& part : parts_)
+            if (auto* found = dynamic_cast<T*>(part.get()))
+                return *found;
+        parts_.push_back(std::make_unique<T>(Connection));
+        return static_cast<T&>(*parts_.back());
+    }
 
     // Structure version of the database read at login from "Version" (0 and 0 when unreadable).
     quint8 FRelease = 0;
@@ -70,9 +84,11 @@ public:
     // library is the one the program was built with).
     QString VendorLib;
 
-    // The settings reset run after each login, right after the connection record is written. (The
-    // database reference lists are reset once the login has succeeded.)
+    // The settings reset run after each login, right after the connection record is written.
     static void SetSettingsReset(std::function<void()> reset);
+    // Resets run, in the order they were added, once a login has succeeded (the process-wide lists
+    // read from the database add theirs when they are first made).
+    static void AddAfterLoginReset(std::function<void()> reset);
 
 protected:
     void ConnectionAfterConnect();
@@ -80,7 +96,7 @@ protected:
 
 private:
     int connectionRecord_ = 0;
-    std::unique_ptr<TFeederListDataSets> feederLists_;
+    std::vector<std::unique_ptr<TDataModulePart>> parts_;
 };
 
 class TData : public TDataCommon {

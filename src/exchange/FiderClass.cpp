@@ -1,6 +1,6 @@
 #include "exchange/FiderClass.h"
 
-#include "common/UserInteraction.h"
+#include "exchange/ExchangeInteraction.h"
 
 #include <utility>
 
@@ -283,7 +283,7 @@ bool EditExchangeOptions(flOption& options, TTableSampleDates& table, bool silen
     if (silent) // the window would start from these options and nobody changes them
         return true;
     flOption chosen = options;
-    if (!Interaction().editExchangeOptions(chosen, table))
+    if (!ExchangeUi().editExchangeOptions(chosen, table))
         return false;
     options = chosen;
     return true;

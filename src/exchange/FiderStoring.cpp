@@ -1,6 +1,6 @@
 #include "exchange/FiderStoring.h"
 
-#include "common/UserInteraction.h"
+#include "exchange/ExchangeInteraction.h"
 #include "common/Value.h"
 #include "database/DataModules.h"
 #include "database/DbError.h"
@@ -337,7 +337,7 @@ bool WriteBD(TALLFiders& all)
     if (!all.CanWriteBD || !OpenBD(all, false))
         return false;
     all.ResetWriteSelection();
-    if (!Interaction().showMerge(all))
+    if (!ExchangeUi().showMerge(all))
         return false;
     return WriteBD_2(all);
 }

@@ -8,6 +8,7 @@
 // The import window shows these two trees; the unattended import places through them as well.
 // Target data is read through the reference data module's connection, which must be open on the target.
 
+#include "common/HierarchyLevel.h"
 #include "exchange/AllFiders.h"
 
 #include <QString>
@@ -17,16 +18,6 @@
 #include <unordered_set>
 #include <vector>
 
-enum TreeLevel : int {
-    kLevelCompany = 0,
-    kLevelBranch = 1,
-    kLevelDistrict = 2,
-    kLevelCentre = 3,
-    kLevelSection = 4,
-    kLevelFider = 5,
-    kLevelSubstation = 6,
-    kLevelLVFider = 7,
-};
 
 // An object of the exchange file: an owner record (levels 0 to 4), a feeder, one of a feeder's
 // substations (shown once per 0.38 kV line it feeds, with that line below it) or a 0.38 kV line.

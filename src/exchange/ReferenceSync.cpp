@@ -1,7 +1,7 @@
 #include "exchange/ReferenceSync.h"
 
 #include "common/DecimalSeparator.h"
-#include "common/UserInteraction.h"
+#include "exchange/ExchangeInteraction.h"
 #include "common/Value.h"
 #include "database/DbConnection.h"
 #include "database/DbError.h"
@@ -428,7 +428,7 @@ bool AskAddStr(TCheckAll& check, const TBaseElement& entry, QString& text, const
         return false;
     };
     const QString initial = text;
-    const bool added = Interaction().askAddStr(request);
+    const bool added = ExchangeUi().askAddStr(request);
     const bool result = added && request.text != initial;
     check.isNew = result;
     check.isChecked = request.applyToAll;
@@ -469,7 +469,7 @@ bool SincrEquipment(TALLFiders& all)
 {
     TCheckAll check;
     TCompareTable table = CreateCompareTable(all);
-    if (!all.SilentMode && !Interaction().compareReferences(table))
+    if (!all.SilentMode && !ExchangeUi().compareReferences(table))
         return false;
 
     all.ErrList().clear();

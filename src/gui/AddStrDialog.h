@@ -2,7 +2,7 @@
 // The additional-parameter dialog ("Дополнительный параметр"): an entry that exists in the target with
 // other data is either added under a new additional parameter or updates the existing row.
 
-#include "common/UserInteraction.h"
+#include "exchange/ExchangeInteraction.h"
 
 #include <QDialog>
 

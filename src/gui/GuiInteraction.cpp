@@ -5,6 +5,7 @@
 #include "gui/LoginDialog.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -28,6 +29,14 @@ void GuiInteraction::showMessage(MessageKind kind, const QString& text, const QS
 bool GuiInteraction::askLogin(LoginRequest& request) { return RunLoginDialog(request, parent_); }
 
 bool GuiInteraction::askAddStr(AddStrRequest& request) { return RunAddStrDialog(request, parent_); }
+
+void GuiInteraction::setBusy(bool busy)
+{
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
 
 bool GuiInteraction::isShiftPressed()
 {

@@ -1,11 +1,11 @@
 #pragma once
 // The desktop program's interaction: message boxes, the login dialog and the keyboard state.
 
-#include "common/UserInteraction.h"
+#include "exchange/ExchangeInteraction.h"
 
 class QWidget;
 
-class GuiInteraction final : public UserInteraction {
+class GuiInteraction final : public ExchangeInteraction {
 public:
     // Dialogs are centred on the parent (the main window) when there is one.
     explicit GuiInteraction(QWidget* parent = nullptr) : parent_(parent) {}
@@ -25,6 +25,7 @@ public:
     // The comparison window arrives with the import window; until then the proposed actions stand.
     bool compareReferences(std::vector<TCompareRow>&) override { return true; }
     bool askAddStr(AddStrRequest& request) override;
+    void setBusy(bool busy) override;
 
 private:
     QWidget* parent_ = nullptr;

@@ -1,6 +1,7 @@
 #include "references/ReferencesUnit.h"
 
 #include "common/Value.h"
+#include "database/DataModules.h"
 
 #include <algorithm>
 
@@ -360,27 +361,46 @@ void TWireSplices::ItemDropped(const TReferenceItem* Item)
 // ---------------------------------------------------------------------------------------------------
 // Process-wide instances
 
+namespace {
+
+// The four lists a login resets: the first of them made asks the data module to reset them after each
+// successful login (lists never made have nothing to reset).
+void ResetAfterEachLogin()
+{
+    static const bool added = [] {
+        TDataCommon::AddAfterLoginReset(ResetReferenceListsAfterLogin);
+        return true;
+    }();
+    Q_UNUSED(added);
+}
+
+} // namespace
+
 TStringReference& StringReference1()
 {
     static TStringReference instance;
+    ResetAfterEachLogin();
     return instance;
 }
 
 TStringReference& StringReference2()
 {
     static TStringReference instance;
+    ResetAfterEachLogin();
     return instance;
 }
 
 TCrownLosses& CrownLosses()
 {
     static TCrownLosses instance;
+    ResetAfterEachLogin();
     return instance;
 }
 
 TTypeLoads& TypeLoads()
 {
     static TTypeLoads instance;
+    ResetAfterEachLogin();
     return instance;
 }
 

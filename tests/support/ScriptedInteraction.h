@@ -4,7 +4,7 @@
 // A question with no queued answer fails the test and is answered with Cancel.
 
 #include "support/QtPrinters.h"
-#include "common/UserInteraction.h"
+#include "exchange/ExchangeInteraction.h"
 #include "database/PasswordVault.h"
 #include "exchange/ReferenceSync.h"
 
@@ -16,7 +16,7 @@
 #include <optional>
 #include <vector>
 
-class ScriptedInteraction : public UserInteraction {
+class ScriptedInteraction : public ExchangeInteraction {
 public:
     ScriptedInteraction();
     ~ScriptedInteraction() override;

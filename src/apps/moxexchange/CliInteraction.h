@@ -3,9 +3,9 @@
 // warnings to stderr), the login takes the unattended credentials (ISC_USER / ISC_PASSWORD or the
 // settings' defaults) and any other question is refused.
 
-#include "common/UserInteraction.h"
+#include "exchange/ExchangeInteraction.h"
 
-class CliInteraction : public UserInteraction {
+class CliInteraction : public ExchangeInteraction {
 public:
     void showMessage(MessageKind kind, const QString& text, const QString& caption) override;
     bool askLogin(LoginRequest& request) override;

@@ -1,6 +1,6 @@
 #include "common/DecimalSeparator.h"
 #include "database/DataModules.h"
-#include "database/FeederListDataSets.h"
+#include "trees/FeederListDataSets.h"
 #include "database/SettingsStore.h"
 #include "demo/DemoNetwork.h"
 #include "references/ReferencesUnit.h"
@@ -54,7 +54,7 @@ protected:
     }
     void TearDown() override { ReleaseDataModules(); }
 
-    TFeederListDataSets& lists() { return Data().FeederLists(); }
+    TFeederListDataSets& lists() { return ::FeederLists(); }
 
     int scalar(const QString& sql, const std::vector<QVariant>& values = {}) { return db->scalar(sql, values); }
     void execute(const QString& sql, const std::vector<QVariant>& values = {})

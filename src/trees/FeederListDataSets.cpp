@@ -1,4 +1,4 @@
-#include "database/FeederListDataSets.h"
+#include "trees/FeederListDataSets.h"
 
 #include "common/Value.h"
 #include "database/InitMOX.h"
@@ -307,3 +307,5 @@ void TFeederListDataSets::MainDataSet038CalcFields(TClientDataSet& dataSet)
     if (ownerTP->Visible)
         ownerTP->SetValue(type->Text() + QStringLiteral("–") + power->Text() + addStr->Text());
 }
+
+TFeederListDataSets& FeederLists() { return Data().Part<TFeederListDataSets>(); }

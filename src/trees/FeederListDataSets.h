@@ -6,6 +6,7 @@
 // fill and squared form factors of the energy sample and the current of the power sample on the client.
 
 #include "database/ClientDataSet.h"
+#include "database/DataModules.h"
 #include "database/MoxQuery.h"
 #include "energy/EnergySamples.h"
 #include "trees/FeederListSql.h"
@@ -22,11 +23,11 @@ public:
     double Unom() const override;
 };
 
-class TFeederListDataSets {
+class TFeederListDataSets : public TDataModulePart {
 public:
     // The data sets run their statements on `connection`.
     explicit TFeederListDataSets(DbConnection& connection);
-    ~TFeederListDataSets();
+    ~TFeederListDataSets() override;
     TFeederListDataSets(const TFeederListDataSets&) = delete;
     TFeederListDataSets& operator=(const TFeederListDataSets&) = delete;
 
@@ -66,3 +67,6 @@ private:
     std::vector<std::unique_ptr<TField>> mainFields038_;
     std::vector<std::unique_ptr<TField>> mainsFields_;
 };
+
+// The shared data sets of the main data module (on its connection), made on first use.
+TFeederListDataSets& FeederLists();
