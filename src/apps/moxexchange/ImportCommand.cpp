@@ -4,13 +4,9 @@
 #include "CliInteraction.h"
 #include "Commands.h"
 
-#include "common/DecimalSeparator.h"
-#include "database/DataModules.h"
 #include "database/DbError.h"
-#include "exchange/FiderStoring.h"
-#include "exchange/FileReader.h"
-#include "exchange/ImportPlacement.h"
 #include "exchange/ReferenceSync.h"
+#include "workflow/ImportRun.h"
 
 #include <QFileInfo>
 
@@ -132,11 +128,11 @@ int Sum(std::map<QString, int>& rows, std::initializer_list<const char*> tables)
     return sum;
 }
 
-void PrintSummary(TALLFiders& all, int newFiders, int samplesOnly, const QStringList& skipped)
+void PrintSummary(TALLFiders& all, const TPlacedCounts& placed, const QStringList& skipped)
 {
     std::map<QString, int>& rows = all.StoredRows();
     Print(QStringLiteral("Фидеры: новых %1 (записано %2), только замеры и результаты %3")
-              .arg(newFiders).arg(rows[QStringLiteral("Fiders")]).arg(samplesOnly));
+              .arg(placed.newFiders).arg(rows[QStringLiteral("Fiders")]).arg(placed.samplesOnly));
     Print(QStringLiteral("Узлы: %1").arg(rows[QStringLiteral("Nodes")]));
     Print(QStringLiteral("Линии: %1").arg(rows[QStringLiteral("Lines")]));
     Print(QStringLiteral("Линии 0,38 кВ: %1 (узлов %2, участков %3)")
@@ -177,43 +173,23 @@ int RunImport(const QStringList& list)
     if (!links.isEmpty() && !QFileInfo::exists(links))
         throw DbError(QStringLiteral("нет файла связей узлов %1").arg(links));
 
-    DecimalSeparatorScope separator; // the file's separator is in force only while it is read
-    TALLFiders all;
-    all.SilentMode = true; // missing references are listed, the import goes on without them
-    Include(all.Options, flXML_Read);
-    if (!ReadXML(all, file))
-        throw DbError(QStringLiteral("файл обмена %1 не прочитан").arg(file));
+    TImportRun run(database);
+    TALLFiders& all = run.Container();
+    run.ReadFile(file, true); // missing references are listed, the import goes on without them
     if (!all.ErrList().isEmpty()) {
         Print(QStringLiteral("В файле нет значений, на которые он ссылается:"));
         for (const QString& line : all.ErrList())
             Print(QStringLiteral("  ") + line);
     }
     if (!links.isEmpty())
-        LoadNodeLinks(all.GUIDEx, links);
-
-    const bool samples = args.has(QStringLiteral("--samples"));
-    const bool results = args.has(QStringLiteral("--results"));
-    if (args.has(QStringLiteral("--no-topology")))
-        Exclude(all.Options, flTopology);
-    if (samples)
-        Include(all.Options, flSelectedSamples);
-    if (results)
-        Include(all.Options, flSelectedResults);
-    all.CopyMeasurementChoice(samples, results);
-    const bool topology = Has(all.Options, flTopology);
-    for (int i = 0; i < all.CountFiders(); ++i)
-        topology ? Include(all.Fider(i)->Options, flTopology) : Exclude(all.Fider(i)->Options, flTopology);
-    for (int i = 0; i < all.LVFiderCount(); ++i)
-        topology ? Include(all.LVFider(i)->Options, flTopology) : Exclude(all.LVFider(i)->Options, flTopology);
-    all.GenCoors = args.has(QStringLiteral("--coords"));
-    all.FileBD = database;
-    all.FileXML = file;
-    all.DryRun = dryRun;
-    RefData().setDatabase(database);
+        run.LoadNodeLinks(links);
+    run.SetTopology(!args.has(QStringLiteral("--no-topology")));
+    run.SetMeasurements(args.has(QStringLiteral("--samples")), args.has(QStringLiteral("--results")));
+    run.SetGenCoors(args.has(QStringLiteral("--coords")));
 
     ImportInteraction interaction(policy);
     InteractionScope scope(interaction);
-    ImportPlacement plan(all);
+    ImportPlacement& plan = run.Placement();
     if (!links.isEmpty())
         Print(QStringLiteral("Размещено по связям узлов: %1").arg(plan.PlaceByLinks()));
     for (const Placement& p : placements) {
@@ -234,15 +210,9 @@ int RunImport(const QStringList& list)
     if (placements.empty())
         plan.PlaceByNames();
 
-    int newFiders = 0, samplesOnly = 0;
-    for (int i = 0; i < all.CountFiders(); ++i)
-        if (all.Fider(i)->selected)
-            ++(all.Fider(i)->SamplesOnly ? samplesOnly : newFiders);
-    bool anyLine = false;
-    for (int i = 0; i < all.LVFiderCount(); ++i)
-        anyLine = anyLine || all.LVFider(i)->selected;
+    const TPlacedCounts placed = run.Placed();
     const QStringList skipped = plan.Skipped();
-    if (newFiders + samplesOnly == 0 && !anyLine) {
+    if (placed.Empty()) {
         Print(QStringLiteral("Нечего импортировать: ни один объект файла не размещён."));
         for (const QString& line : skipped)
             Print(QStringLiteral("  ") + line);
@@ -250,7 +220,7 @@ int RunImport(const QStringList& list)
     }
 
     all.SilentMode = false; // the comparison goes through the interaction, which applies --on-exists
-    if (!WriteBD_2(all)) {
+    if (!run.Store(dryRun)) {
         if (interaction.refused.isEmpty())
             return 1; // the reason has been printed
         Print(QStringLiteral("Импорт не выполнен: записи справочников есть в базе с другими данными (существует):"));
@@ -260,12 +230,12 @@ int RunImport(const QStringList& list)
                              "(добавить записи с этим дополнительным параметром)."));
         return 3;
     }
-    PrintSummary(all, newFiders, samplesOnly, skipped + all.ErrList());
+    PrintSummary(all, placed, skipped + all.ErrList());
     if (!saveLinks.isEmpty()) {
         if (dryRun) {
             Print(QStringLiteral("Связи узлов не записаны: пробный импорт ничего не сохранил."));
         } else {
-            SaveNodeLinks(all.GUIDEx, saveLinks);
+            run.SaveNodeLinks(saveLinks);
             Print(QStringLiteral("Связи узлов записаны: %1 (%2)").arg(saveLinks).arg(all.GUIDEx.Count()));
         }
     }

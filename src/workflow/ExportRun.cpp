@@ -1,0 +1,42 @@
+#include "workflow/ExportRun.h"
+
+#include "exchange/FiderLoading.h"
+#include "exchange/FileWriter.h"
+#include "exchange/LoadRows.h"
+
+TExportRun::TExportRun() = default;
+
+bool TExportRun::OpenSource(const QString& database)
+{
+    all_.FileBD = database;
+    return OpenBD(all_, true);
+}
+
+std::vector<qint32> TExportRun::AllFeeders() const
+{
+    std::vector<qint32> keys;
+    Rows rows(QStringLiteral(R"(select GUID from "Fiders" order by GUID)"), std::vector<QVariant>{});
+    while (rows.next())
+        keys.push_back(rows.i32(0));
+    return keys;
+}
+
+void TExportRun::AddFeeders(const std::vector<qint32>& keys) { AddFidersBD(all_, keys); }
+
+void TExportRun::SetTopology(bool topology)
+{
+    topology ? Include(all_.Options, flTopology) : Exclude(all_.Options, flTopology);
+}
+
+void TExportRun::SetMeasurements(bool samples, bool results)
+{
+    samples ? Include(all_.Options, flSelectedSamples) : Exclude(all_.Options, flSelectedSamples);
+    results ? Include(all_.Options, flSelectedResults) : Exclude(all_.Options, flSelectedResults);
+    all_.CopyMeasurementChoice(samples, results);
+}
+
+bool TExportRun::Write(const QString& file)
+{
+    all_.FileXML = file;
+    return WriteXML(all_);
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The export road, as the export window and the command-line export both walk it: a source database,
+// the feeders taken from it, what goes along with them, and the exchange file written at the end.
+
+#include "exchange/AllFiders.h"
+
+#include <QString>
+
+#include <vector>
+
+class TExportRun {
+public:
+    TExportRun();
+    TExportRun(const TExportRun&) = delete;
+    TExportRun& operator=(const TExportRun&) = delete;
+
+    TALLFiders& Container() { return all_; }
+
+    // Makes `database` the source (both connections move to it) and reads its sample dates and
+    // periods. An empty name asks for the database. False when the user cancelled that choice.
+    bool OpenSource(const QString& database);
+    // Every feeder of the source, by key.
+    std::vector<qint32> AllFeeders() const;
+    // Takes feeders into the exchange with everything below them (a feeder taken already stays once).
+    void AddFeeders(const std::vector<qint32>& keys);
+
+    // What goes along, as the window's check boxes choose it: the feeders' schemes; samples and
+    // results of the chosen sample dates (the choice reaches every feeder and 0.38 kV line).
+    void SetTopology(bool topology);
+    void SetMeasurements(bool samples, bool results);
+    // The identifier of the source database written into the file.
+    void SetIdentifier(const QString& idbd) { all_.IDBD = idbd; }
+
+    // Writes the exchange file: `file`, or the one chosen in the save dialog when empty. An existing
+    // file is replaced only once the new one is complete. False when the user cancelled the dialog.
+    bool Write(const QString& file = {});
+
+private:
+    TALLFiders all_;
+};

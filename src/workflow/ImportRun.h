@@ -1,0 +1,69 @@
+#pragma once
+// The import road, as the import window and the command-line import both walk it: a target database,
+// an exchange file read for import, the placement of the file's objects in the target, what goes along,
+// and the store in one transaction at the end.
+//
+// The process-wide decimal separator that reading the file switches to is put back when the run ends.
+
+#include "common/DecimalSeparator.h"
+#include "exchange/AllFiders.h"
+#include "exchange/ImportPlacement.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// How many feeders an import writes, as placed.
+struct TPlacedCounts {
+    int newFiders = 0;   // written with their schemes below their new owners
+    int samplesOnly = 0; // existing feeders that receive the file feeder's samples and results
+    int lvFiders = 0;    // 0.38 kV lines written
+    bool Empty() const { return newFiders + samplesOnly + lvFiders == 0; }
+};
+
+class TImportRun {
+public:
+    // An import into `database` (a file path or a server string).
+    explicit TImportRun(const QString& database);
+    ~TImportRun();
+    TImportRun(const TImportRun&) = delete;
+    TImportRun& operator=(const TImportRun&) = delete;
+
+    TALLFiders& Container() { return all_; }
+
+    // Reads the exchange file for import. A silent run lists the values the file names but lacks in
+    // the container's error list and goes on without them; otherwise the check's window is shown and
+    // such a file cannot be stored. Throws when the file cannot be read.
+    void ReadFile(const QString& file, bool silent);
+    // Reads the node links of an earlier import (which target object each object of a file became).
+    void LoadNodeLinks(const QString& file);
+    // Writes the node links this import made.
+    void SaveNodeLinks(const QString& file) const;
+
+    // What goes along, as the window's check boxes choose it: the schemes (of every feeder and
+    // 0.38 kV line); samples and results of the chosen sample dates; generated scheme coordinates.
+    void SetTopology(bool topology);
+    void SetMeasurements(bool samples, bool results);
+    void SetGenCoors(bool generate) { all_.GenCoors = generate; }
+
+    // Where the file's objects go in the target: made on first use, after the file has been read.
+    ImportPlacement& Placement();
+    TPlacedCounts Placed() const;
+
+    // Stores everything placed in one transaction (compares the reference books first; see WriteBD_2).
+    // A dry run rolls back at the end. False when the comparison was cancelled or an error ended the
+    // run; the target is then as it was.
+    bool Store(bool dryRun = false);
+
+private:
+    DecimalSeparatorScope separator_;
+    TALLFiders all_;
+    std::unique_ptr<ImportPlacement> placement_;
+};
+
+// The import started from the main window or the command line: a fresh container for the target
+// database (`database`, or asked for when no such file exists) and the exchange file (`file`, or chosen
+// in the import window when no such file exists) goes through the import window and, confirmed there,
+// is stored. Returns the error lines the import collected. The decimal separator is put back at the end.
+QStringList RunImport(const QString& database, const QString& file, bool silent);

@@ -1,0 +1,148 @@
+// The export and import roads that the windows and the command-line tool both walk: what the choices
+// of the check boxes reach, and the import launched from the main window or the command line.
+#include "workflow/ExportRun.h"
+#include "workflow/ImportRun.h"
+
+#include "common/DecimalSeparator.h"
+#include "database/DataModules.h"
+#include "demo/DemoNetwork.h"
+
+#include "support/QtPrinters.h"
+#include "support/ScriptedInteraction.h"
+#include "support/TestDatabase.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+class Roads : public ::testing::Test {
+protected:
+    TestDatabase source;
+    TestDatabase target;
+    ScriptedInteraction ui;
+    QTemporaryDir folder;
+    DecimalSeparatorScope separator;
+
+    void SetUp() override
+    {
+        FillDemoNetwork(source.connection(), DemoOptions{3, 5});
+        source.connection().close();
+        target.connection().execute(QStringLiteral(R"(insert into "AOEnergo" ("Name") values (?))"),
+                                    {QVariant(QStringLiteral("Целевая компания"))});
+        target.connection().close();
+    }
+    void TearDown() override
+    {
+        RefData().SQLConnection.close();
+        ReleaseDataModules();
+    }
+
+    QString Export()
+    {
+        TExportRun run;
+        run.Container().SilentMode = true;
+        EXPECT_TRUE(run.OpenSource(source.database()));
+        run.AddFeeders(run.AllFeeders());
+        run.SetMeasurements(true, true);
+        const QString file = folder.filePath(QStringLiteral("exchange.xml"));
+        EXPECT_TRUE(run.Write(file));
+        RefData().SQLConnection.close();
+        return file;
+    }
+};
+
+TEST_F(Roads, TheChoicesOfWhatGoesAlongReachEveryFeederAndLine)
+{
+    const QString file = Export();
+    TImportRun run(target.database());
+    run.ReadFile(file, true);
+    TALLFiders& all = run.Container();
+    ASSERT_GT(all.CountFiders(), 0);
+    ASSERT_GT(all.LVFiderCount(), 0);
+    struct Case {
+        bool topology, samples, results;
+    };
+    for (const Case c : {Case{true, true, false}, Case{false, false, true}, Case{true, false, false}}) {
+        run.SetTopology(c.topology);
+        run.SetMeasurements(c.samples, c.results);
+        for (const flOption options : {all.Options, all.Fider(0)->Options, all.Fider(all.CountFiders() - 1)->Options,
+                                       all.LVFider(0)->Options}) {
+            EXPECT_EQ(Has(options, flTopology), c.topology);
+            EXPECT_EQ(Has(options, flSelectedSamples), c.samples);
+            EXPECT_EQ(Has(options, flSelectedResults), c.results);
+        }
+    }
+}
+
+TEST_F(Roads, AnImportWithoutSchemesStoresTheFeedersAloneAndWithoutSamplesNoSamples)
+{
+    const QString file = Export();
+    TImportRun run(target.database());
+    run.ReadFile(file, true);
+    run.SetTopology(false);
+    run.SetMeasurements(false, false);
+    run.Placement().PlaceByNames();
+    const TPlacedCounts placed = run.Placed();
+    EXPECT_EQ(placed.newFiders, 3);
+    run.Container().SilentMode = true;
+    ASSERT_TRUE(run.Store());
+    RefData().SQLConnection.close();
+    EXPECT_EQ(target.scalar(QStringLiteral(R"(select count(*) from "Fiders")")), 3);
+    EXPECT_EQ(target.scalar(QStringLiteral(R"(select count(*) from "Nodes")")), 0);
+    EXPECT_EQ(target.scalar(QStringLiteral(R"(select count(*) from "LVNodes")")), 0);
+    EXPECT_EQ(target.scalar(QStringLiteral(R"(select count(*) from "PSamples")")), 0);
+    EXPECT_EQ(target.scalar(QStringLiteral(R"(select count(*) from "MVResults")")), 0);
+}
+
+TEST_F(Roads, AnExportWhoseFileChoiceIsCancelledWritesNothing)
+{
+    TExportRun run;
+    run.Container().SilentMode = true;
+    ASSERT_TRUE(run.OpenSource(source.database()));
+    run.AddFeeders(run.AllFeeders());
+    ui.fileAnswers.push_back(QString());
+    EXPECT_FALSE(run.Write());
+    ASSERT_EQ(ui.fileDialogs.size(), 1u);
+    EXPECT_TRUE(ui.fileDialogs[0].save);
+}
+
+TEST_F(Roads, TheLaunchedImportAsksForAMissingDatabaseAndEndsWhenThatIsCancelled)
+{
+    ui.fileAnswers.push_back(QString());
+    const QStringList errors = RunImport(folder.filePath(QStringLiteral("missing.fdb")),
+                                         folder.filePath(QStringLiteral("missing.xml")), true);
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_EQ(ui.fileDialogs.size(), 1u);
+    EXPECT_EQ(ui.merges, 0);
+}
+
+TEST_F(Roads, TheLaunchedImportHandsTheNamedFilesToTheImportWindowAndPutsTheSeparatorBack)
+{
+    const QString file = Export();
+    SetDecimalSeparator(QLatin1Char(','));
+    ui.mergeAnswers.push_back([&](TALLFiders& shown) {
+        EXPECT_EQ(shown.FileBD, target.database());
+        EXPECT_EQ(shown.FileXML, file);
+        EXPECT_TRUE(shown.SilentMode);
+        SetDecimalSeparator(QLatin1Char('.')); // as reading a file of another machine does
+        shown.AddError(QStringLiteral("ошибка"));
+        return false; // closed without importing
+    });
+    EXPECT_EQ(RunImport(target.database(), file, true), QStringList{QStringLiteral("ошибка")});
+    EXPECT_EQ(ui.merges, 1);
+    EXPECT_EQ(DecimalSeparator(), QLatin1Char(','));
+
+    ui.mergeAnswers.push_back([](TALLFiders&) -> bool {
+        SetDecimalSeparator(QLatin1Char('.'));
+        throw std::runtime_error("the window failed");
+    });
+    EXPECT_THROW(RunImport(target.database(), file, false), std::runtime_error);
+    EXPECT_EQ(DecimalSeparator(), QLatin1Char(','));
+}
+
+} // namespace
