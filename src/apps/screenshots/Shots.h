@@ -1,0 +1,25 @@
+#pragma once
+// The pictures the screenshot tool draws. Each is one function that returns the image; main.cpp lists
+// them with their file names. A new picture is a new function here and one line in that list.
+
+#include <QImage>
+
+#include <functional>
+
+class QAbstractItemModel;
+class QTreeView;
+
+// Every tree picture at 16 and 32 px, on white and on the selection colour, with its meaning; drawn at
+// the given device pixel ratio (2: as a high-DPI screen shows it).
+QImage IconSheet(qreal pixelRatio);
+
+// Every picture drawn at 16 px (on white and on the selection colour) and enlarged pixel by pixel.
+QImage IconPixels();
+
+// A tree of plain nodes a few levels deep, expanded, as the import window draws it (bold green, blue and
+// red nodes; one node selected).
+QImage PlainTree();
+
+// A tree view showing `model`, prepared by `prepare` (expand, select), as an image; the view is made as
+// large as the rows it shows.
+QImage GrabTree(QAbstractItemModel& model, const std::function<void(QTreeView&)>& prepare);
