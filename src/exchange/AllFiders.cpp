@@ -1,5 +1,7 @@
 #include "exchange/AllFiders.h"
 
+#include "common/HierarchyLevel.h"
+
 #include <algorithm>
 #include <array>
 #include <unordered_set>
@@ -42,9 +44,14 @@ int IndexOfIdent(const std::vector<Row>& table, Key ident)
 int IndexOfOwner(const TTableOwners& table, qint32 guid)
 {
     for (size_t i = 0; i < table.size(); ++i)
-        if (table[i].GUID == guid)
+        if (table[i]->GUID == guid)
             return int(i);
     return -1;
+}
+
+TOwnerItem* OwnerAt(const TTableOwners& table, int index)
+{
+    return index >= 0 && index < int(table.size()) ? table[size_t(index)].get() : nullptr;
 }
 
 // The pairs of a check member and the mark of its change in the options window.
@@ -81,6 +88,7 @@ TALLFiders::~TALLFiders() { Clear(); }
 
 void TALLFiders::Clear()
 {
+    ++FRevision;
     FFiders.clear();
     FReadOwners.clear();
     FWriteOwners.clear();
@@ -135,6 +143,7 @@ void TALLFiders::DeleteFider(int index)
     for (int i = 0; i < fider->CountNodes(); ++i)
         FReplaced->balanceHolders.erase(&fider->NodeAt(i)->Node());
     FFiders.erase(FFiders.begin() + index);
+    ++FRevision;
 }
 
 TFiderClass* TALLFiders::NewFider(qint32 guid)
@@ -145,6 +154,7 @@ TFiderClass* TALLFiders::NewFider(qint32 guid)
         [this](const TStructureItem& value) { AddStructure(value); },
         [this](const TBalanceItem& value) { AddBalance(value); },
         [this](const TOwnerItem& value, bool isRead) { AddOwner(value, isRead); }));
+    ++FRevision;
     return FFiders.back().get();
 }
 
@@ -155,6 +165,7 @@ TLVFider* TALLFiders::LVFider(int index) const { return At(FLVFiders, index); }
 TLVFider* TALLFiders::NewLVFider()
 {
     FLVFiders.push_back(std::make_unique<TLVFider>());
+    ++FRevision;
     return FLVFiders.back().get();
 }
 
@@ -164,16 +175,17 @@ void TALLFiders::AddOwner(const TOwnerItem& value, bool isRead)
 {
     TTableOwners& table = isRead ? FReadOwners : FWriteOwners;
     if (isRead) {
-        if (IndexOfOwner(table, value.GUID) < 0)
-            table.push_back(value);
-        return;
-    }
-    // The write table holds target keys of existing levels beside source keys of new ones, which come
-    // from another database's generator: the same number may stand for both.
-    for (const TOwnerItem& row : table)
-        if (row.GUID == value.GUID && row.isNewGuid == value.isNewGuid)
+        if (IndexOfOwner(table, value.GUID) >= 0)
             return;
-    table.push_back(value);
+    } else {
+        // The write table holds target keys of existing levels beside source keys of new ones, which
+        // come from another database's generator: the same number may stand for both.
+        for (const auto& row : table)
+            if (row->GUID == value.GUID && row->isNewGuid == value.isNewGuid)
+                return;
+    }
+    table.push_back(std::make_unique<TOwnerItem>(value));
+    ++FRevision;
 }
 
 bool TALLFiders::OwnerExists(qint32 guid, bool isRead) const
@@ -181,21 +193,23 @@ bool TALLFiders::OwnerExists(qint32 guid, bool isRead) const
     return IndexOfOwner(isRead ? FReadOwners : FWriteOwners, guid) >= 0;
 }
 
-TOwnerItem* TALLFiders::OwnerRead(int index) { return RowAt(FReadOwners, index); }
-TOwnerItem* TALLFiders::OwnerWrite(int index) { return RowAt(FWriteOwners, index); }
+TOwnerItem* TALLFiders::OwnerRead(int index) { return OwnerAt(FReadOwners, index); }
+TOwnerItem* TALLFiders::OwnerWrite(int index) { return OwnerAt(FWriteOwners, index); }
 
 TOwnerItem* TALLFiders::FindOwnerRecord(qint32 guid, int& index, bool isRead)
 {
     TTableOwners& table = isRead ? FReadOwners : FWriteOwners;
     index = IndexOfOwner(table, guid);
-    return RowAt(table, index);
+    return OwnerAt(table, index);
 }
 
 void TALLFiders::DeleteOwner(int index, bool isRead)
 {
     TTableOwners& table = isRead ? FReadOwners : FWriteOwners;
-    if (index >= 0 && index < int(table.size()))
+    if (index >= 0 && index < int(table.size())) {
         table.erase(table.begin() + index);
+        ++FRevision;
+    }
 }
 
 void TALLFiders::GetOwnersByLvl(qint32 guidLvl, int lvl, TOwners& result, bool isRead) const
@@ -205,23 +219,23 @@ void TALLFiders::GetOwnersByLvl(qint32 guidLvl, int lvl, TOwners& result, bool i
     const TTableOwners& table = isRead ? FReadOwners : FWriteOwners;
     qint32 guid = guidLvl;
     for (int level = lvl; level >= 0; --level) {
-        const int row = IndexOfOwner(table, guid);
+        const TOwnerItem* owner = OwnerAt(table, IndexOfOwner(table, guid));
         // A level above the section has no slot: such a chain is as broken as a missing owner.
-        if (row < 0 || table[size_t(row)].Lvl != level || level > 4) {
+        if (!owner || owner->Lvl != level || level > 4) {
             result.AOEnerg.Lvl = -1;
             return;
         }
-        result.Level(level) = table[size_t(row)];
-        guid = table[size_t(row)].OwnerGUID;
+        result.Level(level) = *owner;
+        guid = owner->OwnerGUID;
     }
 }
 
 bool TALLFiders::IsUnderOwner(qint32 ownerGUID, qint32 sectionGUID) const
 {
-    const int row = IndexOfOwner(FReadOwners, ownerGUID);
-    if (row < 0)
+    const TOwnerItem* owner = OwnerAt(FReadOwners, IndexOfOwner(FReadOwners, ownerGUID));
+    if (!owner)
         return false;
-    const int level = FReadOwners[size_t(row)].Lvl;
+    const int level = owner->Lvl;
     if (level < 0 || level > 4)
         return false;
     TOwners chain;
@@ -233,8 +247,8 @@ bool TALLFiders::IsUnderOwner(qint32 ownerGUID, qint32 sectionGUID) const
 
 bool TALLFiders::FindFreeFider(qint32 guid) const
 {
-    const int row = IndexOfOwner(FReadOwners, guid);
-    if (row < 0 || FReadOwners[size_t(row)].Lvl < 0 || FReadOwners[size_t(row)].Lvl > 4)
+    const TOwnerItem* owner = OwnerAt(FReadOwners, IndexOfOwner(FReadOwners, guid));
+    if (!owner || !IsOwnerLevel(owner->Lvl))
         return false;
     return std::any_of(FFiders.begin(), FFiders.end(), [&](const auto& fider) {
         return !fider->selected && IsUnderOwner(guid, fider->OwnerGUID);
@@ -396,6 +410,7 @@ void TALLFiders::ResetWriteSelection()
         line->NewOwnerGUID = -1;
     }
     FWriteOwners.clear();
+    ++FRevision;
 }
 
 bool TALLFiders::ChangeOptions(qint32 nodeGUID)

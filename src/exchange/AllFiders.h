@@ -60,6 +60,10 @@ public:
     // Stores everything and then rolls the transaction back instead of committing: a trial run.
     bool DryRun = false;
 
+    // Grows with every feeder, 0.38 kV line or owner record added or removed (and with Clear), so that
+    // an index over these lists can tell that it must be rebuilt. Keys changed in place do not count.
+    quint64 Revision() const { return FRevision; }
+
     // Medium-voltage feeders
     int CountFiders() const { return int(FFiders.size()); }
     TFiderClass* Fider(int index) const;
@@ -75,10 +79,15 @@ public:
     TLVFider* LVFider(int index) const;
     TLVFider* NewLVFider();
     // Appends a 0.38 kV line made elsewhere (the container owns it from now on).
-    void AdoptLVFider(std::unique_ptr<TLVFider> line) { FLVFiders.push_back(std::move(line)); }
+    void AdoptLVFider(std::unique_ptr<TLVFider> line)
+    {
+        FLVFiders.push_back(std::move(line));
+        ++FRevision;
+    }
 
     // Owners. The write table keeps one record per key among the new levels and one among the
-    // existing ones.
+    // existing ones. A record keeps its address while it is in its table, whatever else is added to
+    // or removed from the table.
     void AddOwner(const TOwnerItem& value, bool isRead);
     bool OwnerExists(qint32 guid, bool isRead) const;
     TOwnerItem* OwnerRead(int index);
@@ -166,4 +175,5 @@ private:
     // Values already replaced in this pass (balance: by line/node; structure: by line).
     struct ReplaceMarks;
     std::unique_ptr<ReplaceMarks> FReplaced;
+    quint64 FRevision = 0;
 };

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 // ---------------------------------------------------------------------------------------------------
@@ -125,7 +126,9 @@ struct TTypeRecord {
     qint32 Ident = 0;
 };
 
-using TTableOwners = std::vector<TOwnerItem>;
+// Owner records, each held on its own: appending a record or removing another never moves a record, so
+// tree nodes and placements may point at them for as long as the record is in the table.
+using TTableOwners = std::vector<std::unique_ptr<TOwnerItem>>;
 using TTableSampleDates = std::vector<TSampleDate>;
 using TTablePeriods = std::vector<TPeriodItem>;
 using TTableBalances = std::vector<TBalanceItem>;

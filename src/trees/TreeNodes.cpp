@@ -140,10 +140,12 @@ void TTreeNodes::DeleteChildren(TTreeNode* node)
 
 void TTreeNodes::AddPlaceholder(TTreeNode* node)
 {
-    if (!node || node->placeholder_)
+    if (!node || node->placeholder_ || (node->owner_ && node->owner_ != this))
         return;
     node->placeholder_ = true;
-    Changed(node);
+    // A node not added yet is heard of with its placeholder when it is added.
+    if (node->owner_)
+        Changed(node);
 }
 
 void TTreeNodes::DeletePlaceholder(TTreeNode* node)

@@ -115,6 +115,8 @@ public:
     void Delete(TTreeNode* node);
     // Removes the children of a node (its placeholder stays as it is).
     void DeleteChildren(TTreeNode* node);
+    // Marks a node unfilled. A node not added yet may be marked before it is added (no notice then: it
+    // arrives unfilled); a node of another tree is left alone.
     void AddPlaceholder(TTreeNode* node);
     void DeletePlaceholder(TTreeNode* node);
     // Removes every node.

@@ -105,4 +105,21 @@ TEST(TreeNodes, AllNodesListsTheLoadedTreeInPreOrder)
     EXPECT_EQ(a->Item(0)->Item(0)->Depth(), 2);
 }
 
+TEST(TreeNodes, ANodeMarkedUnfilledBeforeItIsAddedArrivesUnfilled)
+{
+    TTreeNodes tree;
+    TTreeNodes other;
+    Recorder recorder;
+    tree.AddListener(&recorder);
+    auto node = Node(QStringLiteral("n"));
+    tree.AddPlaceholder(node.get());
+    TTreeNode* added = tree.Add(nullptr, std::move(node));
+    EXPECT_EQ(recorder.heard, QStringList{"+root:0-0"});
+    EXPECT_TRUE(added->HasPlaceholder());
+    // A node of another tree is not this tree's to mark.
+    TTreeNode* foreign = other.Add(nullptr, Node(QStringLiteral("f")));
+    tree.AddPlaceholder(foreign);
+    EXPECT_FALSE(foreign->HasPlaceholder());
+}
+
 } // namespace
