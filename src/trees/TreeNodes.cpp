@@ -143,7 +143,8 @@ void TTreeNodes::AddPlaceholder(TTreeNode* node)
     if (!node || node->placeholder_)
         return;
     node->placeholder_ = true;
-    Changed(node);
+    if (node->owner_ == this)
+        Changed(node);
 }
 
 void TTreeNodes::DeletePlaceholder(TTreeNode* node)
@@ -151,7 +152,8 @@ void TTreeNodes::DeletePlaceholder(TTreeNode* node)
     if (!node || !node->placeholder_)
         return;
     node->placeholder_ = false;
-    Changed(node);
+    if (node->owner_ == this)
+        Changed(node);
 }
 
 void TTreeNodes::Clear()
