@@ -141,37 +141,6 @@ void BuildMainSQL(QStringList& ASQL, TMainSQLFields AFields, int ALevel, const Q
 // selected.
 void BuildMainSQL038(QStringList& ASQL, TMainSQLFields038 AFields038, int ALevel, const QString& ACondition);
 
-// The levels of the hierarchy tree, as far as their feeder lists differ.
-enum class TTreeLevelKind {
-    Tree,          // the whole tree (TmoxTreeView)
-    AOEnergo,      // TAOEnergoTreeNode
-    PES,           // TPESTreeNode
-    RES,           // TRESTreeNode
-    Unom,          // TUnomTreeNode: a voltage, below a district or at the root
-    Center,        // TCenterTreeNode
-    CenterUnom,    // TCenterTreeNodeUnom: a centre below a voltage node
-    Section,       // TSectionTreeNode
-    Fider,         // TFiderTreeNode
-    TP,            // TTPTreeNode
-    LVFider,       // TLVFiderTreeNode
-    Abonent,       // TAbonentTreeNode
-    BalanceObject, // TBalanceObjectTreeNode
-};
-
-// What a level needs besides its key, which the statement takes as ":GUID".
-struct TFidersListLevelArgs {
-    int company = 0;            // the tree: the selected company, 0 when none is selected
-    double unom = 0;            // Unom: its voltage; CenterUnom: the voltage of the voltage node above it
-    bool unomHasParent = false; // Unom: the voltage node hangs below a district (":GUID" is the district)
-};
-
-// The feeder list of one level. Medium-voltage feeders with `fields`, or with `viewLV` the 0.38 kV
-// lines with `fields038`; a feeder always lists its 0.38 kV lines and a substation its own. The leaves
-// (0.38 kV line, consumer, balance object) empty the list. Throws std::invalid_argument for a voltage
-// that is not a finite number of at most seven digits before the point.
-void GetFidersListSQL(QStringList& sql, TTreeLevelKind kind, TMainSQLFields fields, TMainSQLFields038 fields038,
-                      bool viewLV, const TFidersListLevelArgs& args);
-
 // A voltage as it is written into a condition: an integer voltage as an integer ("10"), any other to the
 // hundredth the sections keep ("27.50", "0.38"). Made from integers only. Throws std::invalid_argument for
 // a voltage that is not a finite number of at most seven digits before the point.
