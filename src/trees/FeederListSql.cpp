@@ -196,12 +196,12 @@ void BuildMainSQL(QStringList& ASQL, TMainSQLFields AFields, int ALevel, const Q
     // to a table that a given member already needs.
     const TMainSQLFields& f = AFields;
     BlankJoinsFromTop(ASQL, {
-        {mlAOEnergo, f.contains(selectAOEnergo) || ALevel == 1},
-        {mlPES, f.contains(selectPesName) || ALevel == 2},
-        {mlRES, f.contains(selectRESName) || ALevel == 3},
-        {mlCenters, f.contains(selectCenterName) || ALevel == 4},
-        {mlSections, ALevel == 5 || f.contains(selectSectionName) || f.contains(selectUnom) || f.contains(selectRc)
-                         || f.contains(selectXc) || f.contains(selectWSamplesKzap)
+        {mlAOEnergo, f.contains(selectAOEnergo) || ALevel == FilterOnLevel(kLevelCompany)},
+        {mlPES, f.contains(selectPesName) || ALevel == FilterOnLevel(kLevelBranch)},
+        {mlRES, f.contains(selectRESName) || ALevel == FilterOnLevel(kLevelDistrict)},
+        {mlCenters, f.contains(selectCenterName) || ALevel == FilterOnLevel(kLevelCentre)},
+        {mlSections, ALevel == FilterOnLevel(kLevelSection) || f.contains(selectSectionName) || f.contains(selectUnom)
+                         || f.contains(selectRc) || f.contains(selectXc) || f.contains(selectWSamplesKzap)
                          || f.contains(selectWSamplesSqrKfg) || f.contains(selectPSamplesIgy)},
     });
 
@@ -235,17 +235,17 @@ void BuildMainSQL038(QStringList& ASQL, TMainSQLFields038 AFields038, int ALevel
         ASQL[l038Transforms2].clear();
 
     const bool feederKept = BlankJoinsFromTop(ASQL, {
-        {l038AOEnergo, f.contains(select038AOEnergo) || ALevel == 1},
-        {l038PES, f.contains(select038PesName) || ALevel == 2},
-        {l038RES, f.contains(select038RESName) || ALevel == 3},
-        {l038Centers, f.contains(select038CenterName) || ALevel == 4},
-        {l038Sections, ALevel == 5 || f.contains(select038SectionName)},
-        {l038Fiders, ALevel == 6 || f.contains(select038FiderName)},
+        {l038AOEnergo, f.contains(select038AOEnergo) || ALevel == FilterOnLevel(kLevelCompany)},
+        {l038PES, f.contains(select038PesName) || ALevel == FilterOnLevel(kLevelBranch)},
+        {l038RES, f.contains(select038RESName) || ALevel == FilterOnLevel(kLevelDistrict)},
+        {l038Centers, f.contains(select038CenterName) || ALevel == FilterOnLevel(kLevelCentre)},
+        {l038Sections, ALevel == FilterOnLevel(kLevelSection) || f.contains(select038SectionName)},
+        {l038Fiders, ALevel == FilterOnLevel(kLevelFider) || f.contains(select038FiderName)},
     });
 
     // The substation node leads from the line to its transformer and to its feeder.
-    const bool nodes = feederKept || transformer || ALevel == 7 || f.contains(select038OwnerFiderGUID)
-                       || f.contains(select038OwnerName);
+    const bool nodes = feederKept || transformer || ALevel == FilterOnLevel(kLevelSubstation)
+                       || f.contains(select038OwnerFiderGUID) || f.contains(select038OwnerName);
     if (!nodes)
         ASQL[l038Nodes].clear();
 
@@ -264,62 +264,6 @@ QString VoltageLiteral(double unom)
         return sign + QString::number(hundredths / 100);
     return sign + QString::number(hundredths / 100) + QLatin1Char('.')
            + QStringLiteral("%1").arg(hundredths % 100, 2, 10, QLatin1Char('0'));
-}
-
-void GetFidersListSQL(QStringList& sql, TTreeLevelKind kind, TMainSQLFields fields, TMainSQLFields038 fields038,
-                      bool viewLV, const TFidersListLevelArgs& args)
-{
-    auto build = [&](int level, const QString& condition) {
-        if (viewLV)
-            BuildMainSQL038(sql, fields038, level, condition);
-        else
-            BuildMainSQL(sql, fields, level, condition);
-    };
-    const QString sectionsOfUnom = QStringLiteral(R"("Sections"."Unom"=)");
-
-    switch (kind) {
-    case TTreeLevelKind::Tree:
-        build(args.company != 0 ? 1 : 0, QString());
-        if (args.company != 0)
-            sql << QStringLiteral(R"( where "AOEnergo"."GUID"=%1)").arg(args.company);
-        return;
-    case TTreeLevelKind::AOEnergo:
-        build(1, QStringLiteral(R"("AOEnergo"."GUID"=:AOEnergo)"));
-        return;
-    case TTreeLevelKind::PES:
-        build(3, QStringLiteral(R"("RES"."OwnerGUID"=:GUID)"));
-        return;
-    case TTreeLevelKind::RES:
-        build(4, QStringLiteral(R"("Centers"."OwnerGUID"=:GUID)"));
-        return;
-    case TTreeLevelKind::Unom: {
-        QString condition = sectionsOfUnom + VoltageLiteral(args.unom);
-        if (args.unomHasParent)
-            condition += QStringLiteral(R"( and "Centers"."OwnerGUID"=:GUID)");
-        build(4, condition);
-        return;
-    }
-    case TTreeLevelKind::Center:
-        build(5, QStringLiteral(R"("Sections"."OwnerGUID"=:GUID)"));
-        return;
-    case TTreeLevelKind::CenterUnom:
-        build(5, QStringLiteral(R"("Sections"."OwnerGUID"=:GUID and )") + sectionsOfUnom + VoltageLiteral(args.unom));
-        return;
-    case TTreeLevelKind::Section:
-        build(6, QStringLiteral(R"("Fiders"."OwnerGUID"=:GUID)"));
-        return;
-    case TTreeLevelKind::Fider:
-        BuildMainSQL038(sql, fields038, 7, QStringLiteral(R"("Nodes"."OwnerGUID"=:GUID)"));
-        return;
-    case TTreeLevelKind::TP:
-        BuildMainSQL038(sql, fields038, 0, QStringLiteral(R"("LVFiders"."OwnerGUID"=:GUID)"));
-        return;
-    case TTreeLevelKind::LVFider:
-    case TTreeLevelKind::Abonent:
-    case TTreeLevelKind::BalanceObject:
-        sql.clear();
-        return;
-    }
 }
 
 QString FidersListStatement(const QStringList& sql) { return sql.join(QLatin1Char('\n')); }

@@ -9,6 +9,8 @@
 // ":WSampleIdent" and ":PSampleIdent" (the energy and power sample dates shown). Only the parameters of
 // lines that are not blank occur in the statement (see PositionalParameters of SqlStatement.h).
 
+#include "common/HierarchyLevel.h"
+
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -116,55 +118,32 @@ inline constexpr int kMainSQLField038Count = select038Dkor + 1;  // 18
 // the voltage).
 TMainSQLFields WidenMainSQLFields(TMainSQLFields fields);
 
+// The `ALevel` of the builders: which hierarchy table the condition filters on, so that its join stays.
+// FilterOnLevel(L) says "the condition filters the table of level L" (HierarchyLevel.h), one more than
+// L; kNoLevelFilter says the condition needs no join of the hierarchy (none, or one on the list's own
+// table).
+inline constexpr int FilterOnLevel(int level) { return level + 1; }
+inline constexpr int kNoLevelFilter = 0;
+
 // Writes the medium-voltage feeder list into `ASQL` (replacing what it held): 32 lines, 0 "SELECT ",
 // 1-22 the columns, 23 the FROM, 24-30 the joins, 31 the condition (" where " + `ACondition`, or two
-// blanks without one). `ALevel` names the hierarchy table the condition filters on (1 company,
-// 2 branch, 3 district, 4 centre, 5 section; 0 and 6 need no join) so that its join stays. The
+// blanks without one). `ALevel`: the company to the section keep their joins
+// (FilterOnLevel(kLevelCompany) to FilterOnLevel(kLevelSection)); the feeders' own table needs none. The
 // feeder's key ("Fiders"."GUID") is selected whatever the set: the feeder list's data set always
 // carries it.
 void BuildMainSQL(QStringList& ASQL, TMainSQLFields AFields, int ALevel, const QString& ACondition);
 
 // Writes the 0.38 kV line list into `ASQL`: 28 lines, 0 "SELECT ", 1-17 the columns, 18 the FROM,
-// 19-26 the joins, 27 the condition (or one blank). Levels 1 to 5 as above, 6 a section's feeders,
-// 7 a feeder's substation nodes; 0 needs no join. The substation-node join stays whenever a column, the
-// transformer join, the feeder join or level 7 needs it. The line's key ("LVFiders"."GUID") is always
+// 19-26 the joins, 27 the condition (or one blank). `ALevel` as above, down to the feeders
+// (FilterOnLevel(kLevelFider)) and the substation nodes (FilterOnLevel(kLevelSubstation)); the lines' own
+// table needs none. The substation-node join stays whenever a column, the transformer join, the feeder
+// join or a filter on the substation nodes needs it. The line's key ("LVFiders"."GUID") is always
 // selected.
 void BuildMainSQL038(QStringList& ASQL, TMainSQLFields038 AFields038, int ALevel, const QString& ACondition);
 
-// The levels of the hierarchy tree, as far as their feeder lists differ.
-enum class TTreeLevelKind {
-    Tree,          // the whole tree (TmoxTreeView)
-    AOEnergo,      // TAOEnergoTreeNode
-    PES,           // TPESTreeNode
-    RES,           // TRESTreeNode
-    Unom,          // TUnomTreeNode: a voltage, below a district or at the root
-    Center,        // TCenterTreeNode
-    CenterUnom,    // TCenterTreeNodeUnom: a centre below a voltage node
-    Section,       // TSectionTreeNode
-    Fider,         // TFiderTreeNode
-    TP,            // TTPTreeNode
-    LVFider,       // TLVFiderTreeNode
-    Abonent,       // TAbonentTreeNode
-    BalanceObject, // TBalanceObjectTreeNode
-};
-
-// What a level needs besides its key, which the statement takes as ":GUID".
-struct TFidersListLevelArgs {
-    int company = 0;            // the tree: the selected company, 0 when none is selected
-    double unom = 0;            // Unom: its voltage; CenterUnom: the voltage of the voltage node above it
-    bool unomHasParent = false; // Unom: the voltage node hangs below a district (":GUID" is the district)
-};
-
-// The feeder list of one level. Medium-voltage feeders with `fields`, or with `viewLV` the 0.38 kV
-// lines with `fields038`; a feeder always lists its 0.38 kV lines and a substation its own. The leaves
-// (0.38 kV line, consumer, balance object) empty the list. Throws std::invalid_argument for a voltage
-// that is not a finite number of at most seven digits before the point.
-void GetFidersListSQL(QStringList& sql, TTreeLevelKind kind, TMainSQLFields fields, TMainSQLFields038 fields038,
-                      bool viewLV, const TFidersListLevelArgs& args);
-
 // A voltage as it is written into a condition: an integer voltage as an integer ("10"), any other to the
-// hundredth the sections keep ("27.50", "0.38"). Made from integers only. Throws std::invalid_argument as
-// above.
+// hundredth the sections keep ("27.50", "0.38"). Made from integers only. Throws std::invalid_argument for
+// a voltage that is not a finite number of at most seven digits before the point.
 QString VoltageLiteral(double unom);
 
 // The statement text of a written list: its lines joined by line breaks (blank lines included).

@@ -150,10 +150,11 @@ void TTreeNodes::AddPlaceholder(TTreeNode* node)
 
 void TTreeNodes::DeletePlaceholder(TTreeNode* node)
 {
-    if (!node || !node->placeholder_)
+    if (!node || !node->placeholder_ || (node->owner_ && node->owner_ != this))
         return;
     node->placeholder_ = false;
-    Changed(node);
+    if (node->owner_)
+        Changed(node);
 }
 
 void TTreeNodes::Clear()

@@ -115,8 +115,8 @@ public:
     void Delete(TTreeNode* node);
     // Removes the children of a node (its placeholder stays as it is).
     void DeleteChildren(TTreeNode* node);
-    // Marks a node unfilled. A node not added yet may be marked before it is added (no notice then: it
-    // arrives unfilled); a node of another tree is left alone.
+    // A node that is not in the tree yet (being built, to be added with Add or AddAll) takes or loses
+    // its placeholder quietly: nobody has heard of it.
     void AddPlaceholder(TTreeNode* node);
     void DeletePlaceholder(TTreeNode* node);
     // Removes every node.

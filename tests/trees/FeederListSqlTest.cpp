@@ -1,11 +1,16 @@
 // Feeder-list queries, run on a demo network to which a second company is added by hand (two
 // districts, a centre with sections of 27.5 and 10 kV, another of 35 kV, substations with 0.38 kV
-// lines). Every statement runs with its parameters bound; its columns are checked by name and its rows
-// against the feeders or 0.38 kV lines read from the tables directly and placed in the hierarchy here.
+// lines, a balance object). Every level's list is asked of a node of the database tree that shows it;
+// every statement runs with its parameters bound as the tree binds them; its columns are checked by
+// name and its rows against the feeders or 0.38 kV lines read from the tables directly and placed in the
+// hierarchy here.
 #include "trees/FeederListSql.h"
 
+#include "database/DataSetField.h"
 #include "database/DbError.h"
+#include "database/InitMOX.h"
 #include "demo/DemoNetwork.h"
+#include "trees/MoxTreeNodes.h"
 
 #include "support/QtPrinters.h"
 #include "support/TestDatabase.h"
@@ -130,8 +135,16 @@ struct Keys {
     int company = 0, pes = 0, res = 0, centre = 0, section = 0, feeder = 0, tp = 0; // of the demo
     double unom = 0;                                                             // of that section
     int company2 = 0, pes2 = 0, res2a = 0, res2b = 0, centre2a = 0, centre2b = 0, section2a = 0, section2b = 0,
-        section2c = 0, feeder2a = 0, feeder2b = 0, feeder2c = 0, tp2a = 0, tp2c = 0;
+        section2c = 0, feeder2a = 0, feeder2b = 0, feeder2c = 0, tp2a = 0, tp2c = 0, balance2 = 0;
 };
+
+// A step down the database tree: the child with this key, or the voltage node of this voltage.
+struct Step {
+    int key = 0;
+    double unom = 0;
+};
+Step Key(int key) { return {key, 0}; }
+Step Voltage(double unom) { return {0, unom}; }
 
 class FeederList : public ::testing::Test {
 protected:
@@ -153,6 +166,40 @@ protected:
     }
 
     static DbConnection& Db() { return db_->connection(); }
+
+    // No company selected, as a test starts.
+    void SetUp() override
+    {
+        InitMOX().Reset();
+        InitMOX().SetByIndex(smAOEnergoGUID, 0);
+    }
+    void TearDown() override { InitMOX().Reset(); }
+
+    // The node reached from the roots of `tree` (filled anew with `rootLevel`) through the steps, each
+    // expanded on the way; nullptr (with a failure) when a step finds nothing.
+    static TmoxTreeNode* Reach(TmoxTreeView& tree, int rootLevel, const std::vector<Step>& path)
+    {
+        tree.LoadRootLevel(rootLevel);
+        TTreeNode* node = nullptr;
+        for (const Step& step : path) {
+            if (node)
+                tree.CanExpand(node);
+            TTreeNode* found = nullptr;
+            const int count = node ? node->Count() : tree.Count();
+            for (int i = 0; i < count && !found; ++i) {
+                TTreeNode* child = node ? node->Item(i) : tree.Item(i);
+                const auto* voltage = dynamic_cast<const TUnomTreeNode*>(child);
+                if (step.key == 0 ? voltage && SameVoltage(voltage->Unom(), step.unom) : !voltage && child->Key() == step.key)
+                    found = child;
+            }
+            if (!found) {
+                ADD_FAILURE() << "no node " << step.key << " / " << step.unom << " below " << (node ? node->Text() : "the root").toStdString();
+                return nullptr;
+            }
+            node = found;
+        }
+        return dynamic_cast<TmoxTreeNode*>(node);
+    }
 
     static int Insert(const QString& sql, const std::vector<QVariant>& values)
     {
@@ -209,6 +256,8 @@ protected:
         k.feeder2c = Feeder(QStringLiteral("Ф-3 лесной"), k.section2c);
         k.tp2a = Substation(k.feeder2a, QStringLiteral("ТП-901"), 2);
         k.tp2c = Substation(k.feeder2c, QStringLiteral("ТП-902"), 1);
+        k.balance2 = Insert(QStringLiteral(R"(insert into "BalanceObjects" ("Name", "OwnerGUID", "Unom") values (?, ?, ?) returning GUID)"),
+                            {QStringLiteral("Баланс"), k.company2, 10.0});
     }
 
     // The energy samples of the last date and the power samples of the one before it, so that each
@@ -305,32 +354,34 @@ protected:
         ASSERT_NE(k.feeder, 0) << "the demo network has a 6 kV feeder with 0.38 kV lines";
     }
 
-    // Runs a written list with the parameters it holds bound, and compares its columns and its rows.
+    // Runs a written list with its parameters bound as the tree binds them (SetParams of `node`; the tree's
+    // own list and the bare builders take none but the sample dates), and compares its columns and rows.
     static void Check(const QStringList& sql, const QStringList& columns, const std::vector<Listed>& all,
-                      const std::function<bool(const Listed&)>& below, int key, int company)
+                      const std::function<bool(const Listed&)>& below, const TmoxTreeNode* node = nullptr)
     {
         const QString text = FidersListStatement(sql);
         SCOPED_TRACE(text.toStdString());
         std::unique_ptr<SqlStatement> statement;
         try {
             statement = Db().prepareOnce(text);
-            QStringList names;
-            PositionalParameters(text, names);
-            names.removeDuplicates();
-            for (const QString& bare : names) {
-                const QString name = QLatin1Char(':') + bare;
-                if (bare == QLatin1String("GUID"))
-                    statement->bind(name, key);
-                else if (bare == QLatin1String("AOEnergo"))
-                    statement->bind(name, company);
-                else if (bare == QLatin1String("WSampleIdent"))
-                    statement->bind(name, wSample_);
-                else if (bare == QLatin1String("PSampleIdent"))
-                    statement->bind(name, pSample_);
-                else
-                    ADD_FAILURE() << "unexpected parameter " << bare.toStdString();
+            TParams params;
+            params.ParseSQL(text);
+            if (node)
+                node->SetParams(params);
+            for (const TParam& param : params) {
+                if (param.Name == QLatin1String("GUID") || param.Name == QLatin1String("AOEnergo")) {
+                    EXPECT_TRUE(node) << "a list without a node takes no " << param.Name.toStdString();
+                    statement->bind(param.Name, param.Value);
+                } else if (param.Name == QLatin1String("WSampleIdent")) {
+                    statement->bind(param.Name, wSample_);
+                } else if (param.Name == QLatin1String("PSampleIdent")) {
+                    statement->bind(param.Name, pSample_);
+                } else {
+                    ADD_FAILURE() << "unexpected parameter " << param.Name.toStdString();
+                }
             }
-            EXPECT_TRUE(key != 0 || !names.contains(QStringLiteral("GUID"))) << "a level without a key takes no :GUID";
+            EXPECT_TRUE(!node || node->GUID() != 0 || !params.FindParam(QStringLiteral("GUID")))
+                << "a level without a key takes no :GUID";
             statement->exec();
         } catch (const DbError& error) {
             ADD_FAILURE() << error.message().toStdString();
@@ -368,6 +419,10 @@ int FeederList::pSample_ = 0;
 std::vector<Listed> FeederList::feeders_;
 std::vector<Listed> FeederList::lines_;
 
+// The levels of the tree down to the substations, 0.38 kV lines and consumers.
+const TMOXTreeViewOptions kAllLevels{tvoViewSections, tvoViewTP, tvoViewLVFidera, tvoViewAbonents,
+                                     tvoViewBalanceObjects};
+
 TEST_F(FeederList, TheNetworkHasWhatTheCasesNeed)
 {
     // Samples on both dates for the demo feeders, none for the added ones; lines on both companies.
@@ -386,15 +441,15 @@ TEST_F(FeederList, TheNetworkHasWhatTheCasesNeed)
 TEST_F(FeederList, WithoutAConditionEveryLevelListsEverythingWithTheChosenColumns)
 {
     QStringList sql;
-    for (int level = 0; level <= 7; ++level) {
+    for (int level = kNoLevelFilter; level <= FilterOnLevel(kLevelSubstation); ++level) {
         SCOPED_TRACE(level);
         for (TMainSQLFields set : MainSets()) {
             BuildMainSQL(sql, set, level, QString());
-            Check(sql, ExpectedColumns(set), feeders_, [](const Listed&) { return true; }, 0, 0);
+            Check(sql, ExpectedColumns(set), feeders_, [](const Listed&) { return true; });
         }
         for (TMainSQLFields038 set : Sets038()) {
             BuildMainSQL038(sql, set, level, QString());
-            Check(sql, ExpectedColumns(set), lines_, [](const Listed&) { return true; }, 0, 0);
+            Check(sql, ExpectedColumns(set), lines_, [](const Listed&) { return true; });
         }
     }
 }
@@ -420,95 +475,131 @@ TEST_F(FeederList, ComputedColumnsBringTheirInputs)
         {{selectRecNo}, {"GUID"}}, // the client counts the rows
         {{}, {"GUID"}},
     };
+    const Keys& k = keys_;
+    TmoxTreeView tree(Db());
+    tree.Options = kAllLevels;
+    TmoxTreeNode* section = Reach(tree, 0, {Key(k.company), Key(k.pes), Key(k.res), Key(k.centre), Key(k.section)});
+    ASSERT_NE(section, nullptr);
     QStringList sql;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.columns.join(',').toStdString());
-        GetFidersListSQL(sql, TTreeLevelKind::Section, c.set, {}, false, {});
-        Check(sql, c.columns, feeders_, [&](const Listed& f) { return f.section == keys_.section; }, keys_.section, 0);
+        tree.Fields = c.set;
+        section->GetFidersListSQL(sql);
+        Check(sql, c.columns, feeders_, [&](const Listed& f) { return f.section == k.section; }, section);
     }
 }
 
 // Each level of the tree lists what lies below it, whatever the columns.
 TEST_F(FeederList, EachLevelListsExactlyWhatLiesBelowIt)
 {
-    using K = TTreeLevelKind;
     const Keys& k = keys_;
+    using Below = std::function<bool(const Listed&)>;
     const struct Case {
         const char* name;
-        K kind;
-        bool viewLV;
-        int key; // ":GUID", or the company that ":AOEnergo" and the tree take
-        double unom;
-        bool unomHasParent;
+        bool viewLV;              // the tree lists 0.38 kV lines
+        int companySelected;      // the company of the settings
+        TMOXTreeViewOptions more; // options besides kAllLevels
+        int rootLevel;
+        std::vector<Step> path;   // none: the tree's own list
+        bool lines;               // the list holds 0.38 kV lines
+        Below below;
     } cases[] = {
-        {"whole tree", K::Tree, false, 0, 0, false},
-        {"tree of the demo company", K::Tree, false, k.company, 0, false},
-        {"second company", K::AOEnergo, false, k.company2, 0, false},
-        {"branch with two districts", K::PES, false, k.pes2, 0, false},
-        {"demo branch", K::PES, false, k.pes, 0, false},
-        {"district", K::RES, false, k.res2a, 0, false},
-        {"10 kV everywhere", K::Unom, false, 0, 10, false},
-        {"10 kV of a district", K::Unom, false, k.res2a, 10, true},
-        {"27.5 kV everywhere", K::Unom, false, 0, 27.5, false},
-        {"demo centre", K::Center, false, k.centre, 0, false},
-        {"27.5 kV of a centre", K::CenterUnom, false, k.centre2a, 27.5, false},
-        {"demo section", K::Section, false, k.section, 0, false},
-        {"lines of the whole tree", K::Tree, true, 0, 0, false},
-        {"lines of the tree of the second company", K::Tree, true, k.company2, 0, false},
-        {"lines of the demo company", K::AOEnergo, true, k.company, 0, false},
-        {"lines of a branch", K::PES, true, k.pes2, 0, false},
-        {"lines of a district", K::RES, true, k.res, 0, false},
-        {"lines at 6 kV", K::Unom, true, 0, 6, false},
-        {"lines at 27.5 kV of a district", K::Unom, true, k.res2a, 27.5, true},
-        {"lines of a centre", K::Center, true, k.centre, 0, false},
-        {"lines at 27.5 kV of a centre", K::CenterUnom, true, k.centre2a, 27.5, false},
-        {"lines of a section", K::Section, true, k.section, 0, false},
-        {"lines of a demo feeder", K::Fider, false, k.feeder, 0, false},
-        {"lines of an added feeder", K::Fider, true, k.feeder2c, 0, false},
-        {"lines of a demo substation", K::TP, false, k.tp, 0, false},
-        {"lines of an added substation", K::TP, true, k.tp2a, 0, false},
+        {"whole tree", false, 0, {}, 0, {}, false, [](const Listed&) { return true; }},
+        {"tree of the demo company", false, k.company, {}, 0, {}, false, [&](const Listed& l) { return l.company == k.company; }},
+        {"second company", false, 0, {}, 0, {Key(k.company2)}, false, [&](const Listed& l) { return l.company == k.company2; }},
+        {"second company while it is selected", false, k.company2, {}, 0, {Key(k.company2)}, false,
+         [&](const Listed& l) { return l.company == k.company2; }},
+        {"branch with two districts", false, 0, {}, 0, {Key(k.company2), Key(k.pes2)}, false,
+         [&](const Listed& l) { return l.pes == k.pes2; }},
+        {"demo branch", false, 0, {}, 0, {Key(k.company), Key(k.pes)}, false, [&](const Listed& l) { return l.pes == k.pes; }},
+        {"district", false, 0, {}, 0, {Key(k.company2), Key(k.pes2), Key(k.res2a)}, false,
+         [&](const Listed& l) { return l.res == k.res2a; }},
+        {"10 kV everywhere", false, 0, {tvoOrderByUnom}, 3, {Voltage(10)}, false,
+         [](const Listed& l) { return SameVoltage(l.unom, 10); }},
+        {"10 kV of a district", false, 0, {tvoOrderByUnom}, 0, {Key(k.company2), Key(k.pes2), Key(k.res2a), Voltage(10)},
+         false, [&](const Listed& l) { return SameVoltage(l.unom, 10) && l.res == k.res2a; }},
+        {"27.5 kV everywhere", false, 0, {tvoOrderByUnom}, 3, {Voltage(27.5)}, false,
+         [](const Listed& l) { return SameVoltage(l.unom, 27.5); }},
+        {"demo centre", false, 0, {}, 0, {Key(k.company), Key(k.pes), Key(k.res), Key(k.centre)}, false,
+         [&](const Listed& l) { return l.centre == k.centre; }},
+        {"27.5 kV of a centre", false, 0, {tvoOrderByUnom}, 3, {Voltage(27.5), Key(k.centre2a)}, false,
+         [&](const Listed& l) { return l.centre == k.centre2a && SameVoltage(l.unom, 27.5); }},
+        {"demo section", false, 0, {}, 0, {Key(k.company), Key(k.pes), Key(k.res), Key(k.centre), Key(k.section)}, false,
+         [&](const Listed& l) { return l.section == k.section; }},
+        {"lines of the whole tree", true, 0, {}, 0, {}, true, [](const Listed&) { return true; }},
+        {"lines of the tree of the second company", true, k.company2, {}, 0, {}, true,
+         [&](const Listed& l) { return l.company == k.company2; }},
+        {"lines of the demo company", true, 0, {}, 0, {Key(k.company)}, true,
+         [&](const Listed& l) { return l.company == k.company; }},
+        {"lines of a branch", true, 0, {}, 0, {Key(k.company2), Key(k.pes2)}, true,
+         [&](const Listed& l) { return l.pes == k.pes2; }},
+        {"lines of a district", true, 0, {}, 0, {Key(k.company), Key(k.pes), Key(k.res)}, true,
+         [&](const Listed& l) { return l.res == k.res; }},
+        {"lines at 6 kV", true, 0, {tvoOrderByUnom}, 3, {Voltage(6)}, true, [](const Listed& l) { return SameVoltage(l.unom, 6); }},
+        {"lines at 27.5 kV of a district", true, 0, {tvoOrderByUnom}, 0,
+         {Key(k.company2), Key(k.pes2), Key(k.res2a), Voltage(27.5)}, true,
+         [&](const Listed& l) { return SameVoltage(l.unom, 27.5) && l.res == k.res2a; }},
+        {"lines of a centre", true, 0, {}, 0, {Key(k.company), Key(k.pes), Key(k.res), Key(k.centre)}, true,
+         [&](const Listed& l) { return l.centre == k.centre; }},
+        {"lines at 27.5 kV of a centre", true, 0, {tvoOrderByUnom}, 3, {Voltage(27.5), Key(k.centre2a)}, true,
+         [&](const Listed& l) { return l.centre == k.centre2a && SameVoltage(l.unom, 27.5); }},
+        {"lines of a section", true, 0, {}, 0, {Key(k.company), Key(k.pes), Key(k.res), Key(k.centre), Key(k.section)},
+         true, [&](const Listed& l) { return l.section == k.section; }},
+        {"lines of a demo feeder", false, 0, {}, 0,
+         {Key(k.company), Key(k.pes), Key(k.res), Key(k.centre), Key(k.section), Key(k.feeder)}, true,
+         [&](const Listed& l) { return l.feeder == k.feeder; }},
+        {"lines of an added feeder", true, 0, {}, 4, {Key(k.feeder2c)}, true,
+         [&](const Listed& l) { return l.feeder == k.feeder2c; }},
+        {"lines of a demo substation", false, 0, {}, 0,
+         {Key(k.company), Key(k.pes), Key(k.res), Key(k.centre), Key(k.section), Key(k.feeder), Key(k.tp)}, true,
+         [&](const Listed& l) { return l.node == k.tp; }},
+        {"lines of an added substation", true, 0, {}, 4, {Key(k.feeder2a), Key(k.tp2a)}, true,
+         [&](const Listed& l) { return l.node == k.tp2a; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const int key = c.key;
-        const std::function<bool(const Listed&)> below = [&](const Listed& l) {
-            switch (c.kind) {
-            case K::Tree: return key == 0 || l.company == key;
-            case K::AOEnergo: return l.company == key;
-            case K::PES: return l.pes == key;
-            case K::RES: return l.res == key;
-            case K::Unom: return SameVoltage(l.unom, c.unom) && (!c.unomHasParent || l.res == key);
-            case K::Center: return l.centre == key;
-            case K::CenterUnom: return l.centre == key && SameVoltage(l.unom, c.unom);
-            case K::Section: return l.section == key;
-            case K::Fider: return l.feeder == key;
-            case K::TP: return l.node == key;
-            default: return false;
-            }
-        };
-        const bool lines = c.viewLV || c.kind == K::Fider || c.kind == K::TP;
-        const std::vector<Listed>& all = lines ? lines_ : feeders_;
-        const auto listed = std::count_if(all.begin(), all.end(), below);
+        InitMOX().SetByIndex(smAOEnergoGUID, c.companySelected);
+        const std::vector<Listed>& all = c.lines ? lines_ : feeders_;
+        const auto listed = std::count_if(all.begin(), all.end(), c.below);
         EXPECT_GT(listed, 0);
-        if (!(c.kind == K::Tree && key == 0)) {
+        if (!c.path.empty() || c.companySelected != 0) {
             EXPECT_LT(listed, qsizetype(all.size())) << "the level must leave something out";
         }
 
-        TFidersListLevelArgs args;
-        args.company = c.kind == K::Tree ? key : 0;
-        args.unom = c.unom;
-        args.unomHasParent = c.unomHasParent;
-        const int bound = c.kind == K::Tree || (c.kind == K::Unom && !c.unomHasParent) ? 0 : key;
+        TmoxTreeView tree(Db());
+        tree.Options = kAllLevels;
+        if (c.viewLV)
+            tree.Options.insert(tvoViewLV);
+        for (int m = tvoViewLV; m <= tvoCanEdit; ++m)
+            if (c.more.contains(TMOXTreeViewOption(m)))
+                tree.Options.insert(TMOXTreeViewOption(m));
+        if (c.more.contains(tvoOrderByUnom))
+            tree.Options.remove(tvoViewSections); // districts expand into voltages
+        TmoxTreeNode* node = nullptr;
+        if (!c.path.empty()) {
+            node = Reach(tree, c.rootLevel, c.path);
+            ASSERT_NE(node, nullptr);
+        }
+        const auto list = [&](QStringList& sql) {
+            if (node)
+                node->GetFidersListSQL(sql);
+            else
+                tree.GetFidersListSQL(sql);
+        };
         QStringList sql;
-        if (lines) {
+        if (c.lines) {
+            tree.Fields = {selectGUID};
             for (TMainSQLFields038 set : Sets038()) {
-                GetFidersListSQL(sql, c.kind, {selectGUID}, set, c.viewLV, args);
-                Check(sql, ExpectedColumns(set), all, below, bound, key);
+                tree.Fields038 = set;
+                list(sql);
+                Check(sql, ExpectedColumns(set), all, c.below, node);
             }
         } else {
+            tree.Fields038 = {select038GUID};
             for (TMainSQLFields set : MainSets()) {
-                GetFidersListSQL(sql, c.kind, set, {select038GUID}, false, args);
-                Check(sql, ExpectedColumns(set), all, below, bound, key);
+                tree.Fields = set;
+                list(sql);
+                Check(sql, ExpectedColumns(set), all, c.below, node);
             }
         }
     }
@@ -516,23 +607,44 @@ TEST_F(FeederList, EachLevelListsExactlyWhatLiesBelowIt)
 
 TEST_F(FeederList, TheTreeOfASelectedCompanyFiltersOnAFurtherLine)
 {
-    TFidersListLevelArgs args;
+    TmoxTreeView tree(Db());
+    tree.Fields = {selectFiderName};
     QStringList whole, selected;
-    GetFidersListSQL(whole, TTreeLevelKind::Tree, {selectFiderName}, {}, false, args);
-    args.company = keys_.company2;
-    GetFidersListSQL(selected, TTreeLevelKind::Tree, {selectFiderName}, {}, false, args);
+    tree.GetFidersListSQL(whole);
+    InitMOX().SetByIndex(smAOEnergoGUID, keys_.company2);
+    tree.GetFidersListSQL(selected);
 
     ASSERT_EQ(selected.size(), whole.size() + 1);
     EXPECT_EQ(selected.last(), QStringLiteral(R"( where "AOEnergo"."GUID"=%1)").arg(keys_.company2));
     EXPECT_EQ(selected[whole.size() - 1], whole.last()) << "the builder's own condition line stays blank";
-    Check(selected, {"FiderName", "GUID"}, feeders_, [](const Listed& f) { return f.company == keys_.company2; }, 0, 0);
+    Check(selected, {"FiderName", "GUID"}, feeders_, [](const Listed& f) { return f.company == keys_.company2; });
 }
 
-TEST(FeederListLeaves, LinesConsumersAndBalanceObjectsEmptyTheList)
+TEST_F(FeederList, LinesConsumersAndBalanceObjectsEmptyTheList)
 {
-    for (TTreeLevelKind kind : {TTreeLevelKind::LVFider, TTreeLevelKind::Abonent, TTreeLevelKind::BalanceObject}) {
+    const Keys& k = keys_;
+    TmoxTreeView tree(Db());
+    tree.Options = kAllLevels;
+    tree.Options.insert(tvoViewLV);
+    const std::vector<Step> toTP = {Key(k.company), Key(k.pes), Key(k.res), Key(k.centre), Key(k.section),
+                                              Key(k.feeder), Key(k.tp)};
+    TmoxTreeNode* tp = Reach(tree, 0, toTP);
+    ASSERT_NE(tp, nullptr);
+    tree.CanExpand(tp);
+    auto* line = dynamic_cast<TLVFiderTreeNode*>(tp->FirstChild());
+    ASSERT_NE(line, nullptr);
+    tree.CanExpand(line);
+    auto* consumer = dynamic_cast<TAbonentTreeNode*>(line->FirstChild());
+    ASSERT_NE(consumer, nullptr);
+    TmoxTreeView balances(Db());
+    balances.Options = tree.Options;
+    TmoxTreeNode* balance = Reach(balances, 0, {Key(k.company2), Key(k.balance2)});
+    ASSERT_NE(dynamic_cast<TBalanceObjectTreeNode*>(balance), nullptr);
+
+    for (const TmoxTreeNode* node : {static_cast<TmoxTreeNode*>(line), static_cast<TmoxTreeNode*>(consumer), balance}) {
+        SCOPED_TRACE(node->Text().toStdString());
         QStringList sql{QStringLiteral("SELECT 1 FROM RDB$DATABASE")};
-        GetFidersListSQL(sql, kind, {selectGUID}, {select038GUID}, true, {});
+        node->GetFidersListSQL(sql);
         EXPECT_TRUE(sql.isEmpty());
     }
 }
@@ -548,14 +660,8 @@ TEST(FeederListVoltage, IsWrittenToTheHundredthAndRefusedWhenItIsNoVoltage)
     for (const auto& w : written)
         EXPECT_EQ(VoltageLiteral(w.unom), QLatin1String(w.text)) << w.unom;
 
-    for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e8}) {
-        QStringList sql;
-        TFidersListLevelArgs args;
-        args.unom = bad;
-        EXPECT_THROW(GetFidersListSQL(sql, TTreeLevelKind::Unom, {selectGUID}, {}, false, args), std::invalid_argument);
-        EXPECT_THROW(GetFidersListSQL(sql, TTreeLevelKind::CenterUnom, {selectGUID}, {}, false, args),
-                     std::invalid_argument);
-    }
+    for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e8})
+        EXPECT_THROW(VoltageLiteral(bad), std::invalid_argument);
 }
 
 } // namespace

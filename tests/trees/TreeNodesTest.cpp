@@ -90,6 +90,24 @@ TEST(TreeNodes, ListenersHearEveryChangeAndPositionsFollowRemovals)
     EXPECT_EQ(tree.Count(), 0);
 }
 
+// Nodes are built whole (caption, pictures, placeholder) before a batch of them is added: a listener
+// hears of them once, when they arrive, and they arrive unfilled.
+TEST(TreeNodes, ANodeBuiltBeforeItIsAddedTakesItsPlaceholderQuietly)
+{
+    TTreeNodes tree;
+    Recorder recorder;
+    tree.AddListener(&recorder);
+    std::vector<std::unique_ptr<TTreeNode>> built;
+    built.push_back(Node(QStringLiteral("a")));
+    tree.AddPlaceholder(built.back().get());
+    built.back()->SetImages(1, 2);
+    TTreeNode* a = built.back().get();
+    tree.AddAll(nullptr, std::move(built));
+    EXPECT_TRUE(a->HasPlaceholder());
+    tree.DeletePlaceholder(a);
+    EXPECT_EQ(recorder.heard, (QStringList{"+root:0-0", "*a"}));
+}
+
 TEST(TreeNodes, AllNodesListsTheLoadedTreeInPreOrder)
 {
     TTreeNodes tree;
