@@ -19,7 +19,7 @@
 #include "exchange/FiderStoring.h"
 #include "exchange/FileReader.h"
 #include "exchange/FileWriter.h"
-#include "exchange/ImportPlacement.h"
+#include "workflow/ImportPlacement.h"
 
 #include "support/ScriptedInteraction.h"
 
@@ -170,7 +170,7 @@ void ReadForImport(TALLFiders& all, const QString& file, const QString& target)
     all.CopyMeasurementChoice(true, true);
     all.FileBD = target;
     RefData().setDatabase(target);
-    ImportPlacement(all).PlaceByNames();
+    ImportPlacement(all, RefData().SQLConnection).PlaceByNames();
 }
 
 // Imports the file into the target; the time WriteBD_2 took. Throws when the import did not store

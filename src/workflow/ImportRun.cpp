@@ -52,7 +52,7 @@ ImportPlacement& TImportRun::Placement()
 {
     if (!placement_) {
         RefData().setDatabase(all_.FileBD);
-        placement_ = std::make_unique<ImportPlacement>(all_);
+        placement_ = std::make_unique<ImportPlacement>(all_, RefData().SQLConnection);
     }
     return *placement_;
 }

@@ -7,7 +7,7 @@
 
 #include "common/DecimalSeparator.h"
 #include "exchange/AllFiders.h"
-#include "exchange/ImportPlacement.h"
+#include "workflow/ImportPlacement.h"
 
 #include <QString>
 #include <QStringList>

@@ -3,7 +3,7 @@
 // company, the file read as the import reads it, and both databases described by names.
 
 #include "exchange/FiderStoring.h"
-#include "exchange/ImportPlacement.h"
+#include "workflow/ImportPlacement.h"
 
 #include "common/DecimalSeparator.h"
 #include "database/DataModules.h"
@@ -95,8 +95,7 @@ protected:
     void ReadAndPlace(TALLFiders& all, const QString& file)
     {
         ReadForImport(all, file);
-        ImportPlacement(all).PlaceByNames();
-        ui.beeps = 0; // each drop beeps; the tests count the beep of the store
+        ImportPlacement(all, RefData().SQLConnection).PlaceByNames();
     }
 
     // What a database holds, by names: the hierarchy of each feeder with its counts, its samples and

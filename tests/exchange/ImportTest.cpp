@@ -71,7 +71,7 @@ TEST_F(Import, ASecondImportOfTheSameFileTakesEveryFeederAsSamplesOnlyAndAddsNoR
     TALLFiders second;
     ReadForImport(second, file);
     second.GUIDEx = links; // the node links the first import saved
-    ImportPlacement placement(second);
+    ImportPlacement placement(second, RefData().SQLConnection);
     placement.PlaceByNames();
     for (int i = 0; i < second.CountFiders(); ++i) {
         const TFiderClass& f = *second.Fider(i);
@@ -100,34 +100,38 @@ TEST_F(Import, AFeederPlacedIntoAnExistingSectionStaysThereWhenANewSectionHadThe
     const QString file = Exported();
     TALLFiders all;
     ReadForImport(all, file);
-    ImportPlacement plan(all);
-    FileObject* section = plan.FileRoots().front().get();
-    while (section->level < kLevelSection)
-        section = section->children.front().get();
-    ASSERT_GE(section->children.size(), 2u);
-    FileObject& alone = *section->children.front();
+    ImportPlacement plan(all, RefData().SQLConnection);
+    TTreeNode* node = plan.FileTree().Item(0);
+    while (node->Level() < kLevelSection) {
+        plan.FileTree().CanExpand(node);
+        node = node->FirstChild();
+    }
+    auto& section = static_cast<TExchangeTreeNode&>(*node);
+    plan.FileTree().CanExpand(&section);
+    ASSERT_GE(section.Count(), 2);
+    auto& alone = static_cast<TExchangeTreeNode&>(*section.FirstChild());
     // The target: a centre holding a section whose key is the file section's.
-    const qint32 key = section->guid();
+    const qint32 key = section.Key();
     target.connection().execute(QStringLiteral(R"(insert into "PES" (GUID, "Name", "OwnerGUID") values (900001, 'П', ?))"), {QVariant(company)});
     target.connection().execute(QStringLiteral(R"(insert into "RES" (GUID, "Name", "OwnerGUID") values (900002, 'Р', 900001))"));
     target.connection().execute(QStringLiteral(R"(insert into "Centers" (GUID, "Name", "OwnerGUID") values (900003, 'Ц', 900002))"));
     target.connection().execute(QStringLiteral(R"(insert into "Sections" (GUID, "Name", "OwnerGUID", "Unom") values (?, 'С', 900003, ?))"),
-                                {QVariant(key), QVariant(alone.fider->Unom)});
+                                {QVariant(key), QVariant(alone.Fider()->Unom)});
     target.connection().close();
     RefData().SQLConnection.close();
 
-    TargetObject* existing = plan.FindTarget(key);
+    TmoxTreeNode* existing = plan.FindTarget(key);
     ASSERT_TRUE(existing);
-    ASSERT_EQ(plan.DropOn(alone, *existing), ImportPlacement::Drop::Copied);
-    ASSERT_EQ(plan.DropOn(*section, *existing->parent), ImportPlacement::Drop::Copied);
+    ASSERT_EQ(plan.DropOn(alone, *existing).kind, ImportPlacement::Drop::Copied);
+    ASSERT_EQ(plan.DropOn(section, static_cast<TmoxTreeNode&>(*existing->Parent())).kind, ImportPlacement::Drop::Copied);
     ASSERT_TRUE(WriteBD_2(all));
     RefData().SQLConnection.close();
 
     EXPECT_EQ(target.scalar(QStringLiteral(R"(select count(*) from "Fiders" where "OwnerGUID"=?)"), {QVariant(key)}), 1);
     EXPECT_EQ(target.scalar(QStringLiteral(R"(select count(*) from "Fiders" f join "Sections" s on s.GUID=f."OwnerGUID" )"
                                            R"(where s."Name"=? and s."OwnerGUID"=900003)"),
-                            {QVariant(section->owner->Name)}),
-              int(section->children.size()) - 1);
+                            {QVariant(section.OwnerRecord()->Name)}),
+              section.Count() - 1);
 }
 
 TEST_F(Import, TheImportWindowDecidesWhatIsStored)
@@ -141,7 +145,7 @@ TEST_F(Import, TheImportWindowDecidesWhatIsStored)
         ui.mergeAnswers.push_back([](TALLFiders& shown) {
             EXPECT_FALSE(shown.Fider(0)->selected);
             EXPECT_EQ(shown.CountOwnersWrite(), 0);
-            ImportPlacement(shown).PlaceByNames();
+            ImportPlacement(shown, RefData().SQLConnection).PlaceByNames();
             return false; // closed without OK
         });
         EXPECT_FALSE(WriteBD(all));
@@ -160,7 +164,7 @@ TEST_F(Import, TheImportWindowDecidesWhatIsStored)
         TALLFiders all;
         ReadForImport(all, file);
         ui.mergeAnswers.push_back([](TALLFiders& shown) {
-            ImportPlacement(shown).PlaceByNames();
+            ImportPlacement(shown, RefData().SQLConnection).PlaceByNames();
             return true;
         });
         EXPECT_TRUE(WriteBD(all));

@@ -83,13 +83,10 @@ public:
     // The summary lists the skipped rows; here only the closing words.
     void showErrorList(const QStringList&, const QString& caption) override { Print(caption); }
 
-    // Messages a window would show a person where the command says more: a taken parameter (the error
-    // above), a refused drop (the error of --place, or the summary's list with the feeder's name).
+    // A taken parameter is reported by the error above, with the entry's name.
     void showMessage(MessageKind kind, const QString& text, const QString& caption) override
     {
-        static const QString covered[] = {QStringLiteral("Для добавления необходимо изменить параметр"),
-                                          QStringLiteral("Ошибка в выборе уровня"), QStringLiteral("Несоответствие Uном !")};
-        if (std::find(std::begin(covered), std::end(covered), text) == std::end(covered))
+        if (text != QLatin1String("Для добавления необходимо изменить параметр"))
             CliInteraction::showMessage(kind, text, caption);
     }
 
@@ -193,19 +190,16 @@ int RunImport(const QStringList& list)
     if (!links.isEmpty())
         Print(QStringLiteral("Размещено по связям узлов: %1").arg(plan.PlaceByLinks()));
     for (const Placement& p : placements) {
-        FileObject* s = plan.FindFile(p.file);
+        TExchangeTreeNode* s = plan.FindFile(p.file);
         if (!s)
             throw DbError(QStringLiteral("в файле обмена нет объекта с ключом %1").arg(p.file));
-        TargetObject* t = plan.FindTarget(p.target);
+        TmoxTreeNode* t = plan.FindTarget(p.target);
         if (!t)
             throw DbError(QStringLiteral("в базе данных нет объекта с ключом %1").arg(p.target));
-        const auto result = plan.DropOn(*s, *t);
-        if (result == ImportPlacement::Drop::WrongLevel)
-            throw DbError(QStringLiteral("Ошибка в выборе уровня: «%1» (ключ %2) нельзя поместить в «%3» (ключ %4)")
-                              .arg(s->caption).arg(p.file).arg(t->caption).arg(p.target));
-        if (result == ImportPlacement::Drop::VoltageMismatch)
-            throw DbError(QStringLiteral("Несоответствие Uном !: фидер «%1» (ключ %2) и секция «%3» (ключ %4)")
-                              .arg(s->caption).arg(p.file).arg(t->caption).arg(p.target));
+        const ImportPlacement::TDropResult result = plan.DropOn(*s, *t);
+        if (result.kind == ImportPlacement::Drop::WrongLevel || result.kind == ImportPlacement::Drop::VoltageMismatch)
+            throw DbError(QStringLiteral("%1: «%2» (ключ %3) нельзя поместить в «%4» (ключ %5)")
+                              .arg(result.message, s->Text()).arg(p.file).arg(t->Text()).arg(p.target));
     }
     if (placements.empty())
         plan.PlaceByNames();

@@ -1,0 +1,332 @@
+#include "workflow/ImportPlacement.h"
+
+#include "common/Value.h"
+#include "database/DbConnection.h"
+#include "exchange/LoadRows.h"
+
+#include <stdexcept>
+#include <unordered_map>
+
+namespace {
+
+const QString kWrongLevel = QStringLiteral("Ошибка в выборе уровня");
+const QString kVoltageMismatch = QStringLiteral("Несоответствие Uном !");
+
+QString Refusal(const TFiderClass& f) { return QStringLiteral("Фидер «%1»: %2").arg(f.Name, kVoltageMismatch); }
+
+// One value of the first row of a statement on `connection`, or nothing.
+QVariant FirstValue(DbConnection& connection, const QString& sql, qint32 key)
+{
+    SqlStatement& statement = connection.statement(sql);
+    statement.bind(0, key);
+    statement.exec();
+    const QVariant value = statement.next() ? statement.value(0) : QVariant();
+    statement.finish();
+    return value;
+}
+
+// The file node's children, opened first.
+std::vector<TExchangeTreeNode*> ChildrenOf(TExchangeFileTree& tree, TTreeNode& node)
+{
+    tree.CanExpand(&node);
+    std::vector<TExchangeTreeNode*> children;
+    for (int i = 0; i < node.Count(); ++i)
+        children.push_back(static_cast<TExchangeTreeNode*>(node.Item(i)));
+    return children;
+}
+
+} // namespace
+
+ImportPlacement::ImportPlacement(TALLFiders& all, DbConnection& connection)
+    : all_(all), connection_(connection), database_(connection), file_(all)
+{
+    database_.Options = kImportTreeOptions;
+    database_.LoadRootLevel(kLevelCompany);
+    file_.OpenNode(nullptr);
+}
+
+qint32 ImportPlacement::TargetKey(const TmoxTreeNode& node)
+{
+    return node.Added() ? node.FileNode()->Key() : node.GUID();
+}
+
+void ImportPlacement::ExpandAll(TTreeNodes& tree, TTreeNode& node)
+{
+    std::vector<TTreeNode*> stack{&node};
+    while (!stack.empty()) {
+        TTreeNode* n = stack.back();
+        stack.pop_back();
+        tree.CanExpand(n);
+        for (int i = 0; i < n->Count(); ++i)
+            stack.push_back(n->Item(i));
+    }
+}
+
+bool ImportPlacement::HasWork(TExchangeTreeNode& n)
+{
+    // A feeder not taken yet, a 0.38 kV line not placed yet, or a level holding one. The lines of a
+    // feeder placed earlier went with it.
+    switch (n.Level()) {
+    case kLevelFider:
+        return !n.Fider()->selected;
+    case kLevelLVFider:
+        return placed_.count(n.Object()) == 0;
+    default:
+        for (TExchangeTreeNode* child : ChildrenOf(file_, n))
+            if (HasWork(*child))
+                return true;
+        return false;
+    }
+}
+
+double ImportPlacement::SectionVoltage(TmoxTreeNode& section)
+{
+    if (section.Added())
+        return all_.GetUnomSection(section.FileNode()->Key());
+    const QVariant unom = FirstValue(connection_, QStringLiteral(R"(select "Unom" from "Sections" where "GUID"=?)"), section.GUID());
+    return unom.isNull() ? 0 : unom.toDouble();
+}
+
+QString ImportPlacement::StoredName(TmoxTreeNode& node)
+{
+    if (node.Added()) {
+        const auto& file = static_cast<const TExchangeTreeNode&>(*node.FileNode());
+        return file.OwnerRecord() ? file.OwnerRecord()->Name : node.Text();
+    }
+    // A section's caption shows its voltage as well.
+    if (node.Level() == kLevelSection)
+        return FirstValue(connection_, QStringLiteral(R"(select "Name" from "Sections" where "GUID"=?)"), node.GUID()).toString();
+    return node.Text();
+}
+
+ImportPlacement::TDropResult ImportPlacement::DropOn(TExchangeTreeNode& s, TmoxTreeNode& t)
+{
+    if (s.Level() - t.Level() != 1 || t.Level() == kLevelNone)
+        return {Drop::WrongLevel, kWrongLevel};
+    // The target's own children are read first: a feeder of the section's name is matched even when
+    // the section was never opened, and the copies come after what is there.
+    database_.CanExpand(&t);
+    for (int i = 0; i < t.Count(); ++i) {
+        auto& c = static_cast<TmoxTreeNode&>(*t.Item(i));
+        if (c.Added() || c.Text() != s.Text())
+            continue;
+        if (s.Level() == kLevelFider) {
+            if (s.Fider()->selected)
+                return {Drop::AlreadyPlaced, {}};
+            s.Fider()->SamplesOnly = true;
+            s.Fider()->SampleGUID = c.GUID();
+            s.Fider()->selected = true;
+            takesPart_.insert(&c);
+            placed_.insert(s.Object());
+            return {Drop::SamplesOnly, {}};
+        }
+        if (s.Level() == kLevelLVFider) {
+            s.Line()->SamplesOnly = true;
+            s.Line()->SampleGUID = c.GUID();
+        }
+    }
+    if (s.Level() == kLevelFider && !SameValue(SectionVoltage(t), s.Fider()->Unom)) {
+        if (!refused_.contains(Refusal(*s.Fider())))
+            refused_ << Refusal(*s.Fider());
+        return {Drop::VoltageMismatch, kVoltageMismatch};
+    }
+    if (placed_.count(s.Object()))
+        return {Drop::AlreadyPlaced, {}};
+    if (!HasWork(s))
+        return {Drop::NothingToCopy, {}};
+    // The subtree in pre-order, each node below the copy of its parent.
+    std::vector<std::pair<TExchangeTreeNode*, TmoxTreeNode*>> stack{{&s, &t}};
+    while (!stack.empty()) {
+        auto [n, parent] = stack.back();
+        stack.pop_back();
+        if (!HasWork(*n))
+            continue;
+        TmoxTreeNode& copy = AddCopy(*n, *parent);
+        const std::vector<TExchangeTreeNode*> children = ChildrenOf(file_, *n);
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            stack.emplace_back(*it, &copy);
+    }
+    return {Drop::Copied, {}};
+}
+
+TmoxTreeNode& ImportPlacement::AddCopy(TExchangeTreeNode& n, TmoxTreeNode& parent)
+{
+    const qint32 ownerKey = TargetKey(parent);
+    if (TFiderClass* f = n.Fider()) {
+        f->NewOwnerGUID = ownerKey;
+        f->NewOwnerIsNew = parent.Added();
+        f->selected = true;
+    } else if (TLVFider* line = n.Line()) {
+        line->NewOwnerGUID = ownerKey;
+        line->selected = true;
+    }
+    TmoxTreeNode& copy = *database_.AddCopy(&parent, n.Level(), n.Text(), &n);
+    takesPart_.insert(&copy);
+    placed_.insert(n.Object());
+
+    QString path = QStringLiteral("Будет добавлен к  ");
+    RecordOwners(copy, path);
+    if (TFiderClass* f = n.Fider())
+        f->strOwners = path;
+    else if (TLVFider* line = n.Line())
+        line->strOwners = path;
+    return copy;
+}
+
+void ImportPlacement::RecordOwners(TmoxTreeNode& x, QString& path)
+{
+    TTreeNode* start = x.Level() > kLevelSection ? x.Parent() : &x;
+    for (auto* y = static_cast<TmoxTreeNode*>(start); y; y = static_cast<TmoxTreeNode*>(y->Parent())) {
+        path += QLatin1Char('/') + y->Text();
+        if (!IsOwnerLevel(y->Level()))
+            continue; // feeders and below are no levels of the hierarchy tables
+        auto* parent = static_cast<TmoxTreeNode*>(y->Parent());
+        TOwnerItem record;
+        record.GUID = TargetKey(*y);
+        record.OwnerGUID = parent ? TargetKey(*parent) : -1;
+        record.Name = StoredName(*y);
+        record.Lvl = y->Level();
+        record.isNewGuid = y->Added();
+        record.isNewOwner = parent && parent->Added();
+        all_.AddOwner(record, false);
+    }
+}
+
+void ImportPlacement::PlaceByNames()
+{
+    if (database_.Count() == 0)
+        throw std::runtime_error("В базе данных нет ни одной компании: импортировать некуда");
+    for (int i = 0; i < file_.Count(); ++i) {
+        auto& file = static_cast<TExchangeTreeNode&>(*file_.Item(i));
+        auto* company = static_cast<TmoxTreeNode*>(database_.Item(0));
+        for (int c = 0; c < database_.Count(); ++c) {
+            auto* target = static_cast<TmoxTreeNode*>(database_.Item(c));
+            if (!target->Added() && target->Text() == file.OwnerRecord()->Name) {
+                company = target;
+                break;
+            }
+        }
+        Mirror(file, *company);
+    }
+}
+
+void ImportPlacement::Mirror(TExchangeTreeNode& file, TmoxTreeNode& target)
+{
+    for (TExchangeTreeNode* child : ChildrenOf(file_, file)) {
+        if (child->Level() == kLevelFider) {
+            DropOn(*child, target);
+            continue;
+        }
+        TmoxTreeNode* same = nullptr;
+        database_.CanExpand(&target);
+        for (int i = 0; i < target.Count() && !same; ++i) {
+            auto* existing = static_cast<TmoxTreeNode*>(target.Item(i));
+            if (!existing->Added() && StoredName(*existing) == child->OwnerRecord()->Name)
+                same = existing;
+        }
+        if (same)
+            Mirror(*child, *same);
+        else
+            DropOn(*child, target);
+    }
+}
+
+int ImportPlacement::PlaceByLinks()
+{
+    std::vector<TExchangeTreeNode*> fiders;
+    for (int i = 0; i < file_.Count(); ++i)
+        ExpandAll(file_, *file_.Item(i));
+    for (TTreeNode* node : file_.AllNodes())
+        if (node->Level() == kLevelFider)
+            fiders.push_back(static_cast<TExchangeTreeNode*>(node));
+    int placed = 0;
+    for (TExchangeTreeNode* f : fiders) {
+        const qint32 linked = all_.GUIDEx.FindMOX(f->Key());
+        if (linked == 0)
+            continue;
+        TmoxTreeNode* existing = FindTarget(linked);
+        if (!existing || existing->Level() != kLevelFider || existing->Added())
+            continue;
+        placed += DropOn(*f, static_cast<TmoxTreeNode&>(*existing->Parent())).Placed() ? 1 : 0;
+    }
+    return placed;
+}
+
+TExchangeTreeNode* ImportPlacement::FindFile(qint32 guid)
+{
+    for (int i = 0; i < file_.Count(); ++i)
+        ExpandAll(file_, *file_.Item(i));
+    for (TTreeNode* node : file_.AllNodes())
+        if (node->Key() == guid)
+            return static_cast<TExchangeTreeNode*>(node);
+    return nullptr;
+}
+
+TmoxTreeNode* ImportPlacement::FindTarget(qint32 guid)
+{
+    // The object's level: the first table that holds the key.
+    int level = -1;
+    for (int l = kLevelCompany; l <= kLevelLVFider && level < 0; ++l) {
+        const QString table = QString::fromUtf8(LevelTable(l));
+        const QString extra = l == kLevelSubstation ? QStringLiteral(R"( and "Transf">0)") : QString();
+        if (!FirstValue(connection_, QStringLiteral(R"(select 1 from %1 where "GUID"=?%2)").arg(table, extra), guid).isNull())
+            level = l;
+    }
+    if (level < 0)
+        return nullptr;
+    // The object, then its owners up to the company.
+    std::vector<qint32> chain{guid};
+    for (int l = level; l > kLevelCompany; --l) {
+        const QVariant owner = FirstValue(
+            connection_, QStringLiteral(R"(select "OwnerGUID" from %1 where "GUID"=?)").arg(QString::fromUtf8(LevelTable(l))),
+            chain.back());
+        if (owner.isNull())
+            return nullptr;
+        chain.push_back(IntValue(owner));
+    }
+    TmoxTreeNode* object = nullptr;
+    for (auto key = chain.rbegin(); key != chain.rend(); ++key) {
+        if (object)
+            database_.CanExpand(object);
+        const int count = object ? object->Count() : database_.Count();
+        TmoxTreeNode* found = nullptr;
+        for (int i = 0; i < count && !found; ++i) {
+            auto* candidate = static_cast<TmoxTreeNode*>(object ? object->Item(i) : database_.Item(i));
+            if (!candidate->Added() && candidate->GUID() == *key)
+                found = candidate;
+        }
+        if (!found)
+            return nullptr;
+        object = found;
+    }
+    return object;
+}
+
+QStringList ImportPlacement::Skipped() const
+{
+    QStringList lines = refused_;
+    for (int i = 0; i < all_.CountFiders(); ++i) {
+        const TFiderClass& f = *all_.Fider(i);
+        if (!f.selected && !refused_.contains(Refusal(f)))
+            lines << QStringLiteral("Фидер «%1»: не размещён").arg(f.Name);
+    }
+    // The line's feeder: the one whose scheme holds the node the line hangs on.
+    std::unordered_map<qint32, const TFiderClass*> fiderOfNode;
+    for (int i = 0; i < all_.CountFiders(); ++i) {
+        const TFiderClass& f = *all_.Fider(i);
+        for (int n = 0; n < f.CountNodes(); ++n)
+            fiderOfNode.emplace(f.NodeAt(n)->Node().si.GUID, &f);
+    }
+    for (int i = 0; i < all_.LVFiderCount(); ++i) {
+        const TLVFider& lv = *all_.LVFider(i);
+        if (lv.selected)
+            continue;
+        const auto owner = fiderOfNode.find(lv.OwnerGUID);
+        if (owner != fiderOfNode.end() && owner->second->SamplesOnly)
+            lines << QStringLiteral("Линия 0,38 кВ «%1»: фидер «%2» уже есть в базе, он получает только замеры и результаты")
+                         .arg(lv.Name, owner->second->Name);
+        else
+            lines << QStringLiteral("Линия 0,38 кВ «%1»: не размещена").arg(lv.Name);
+    }
+    return lines;
+}

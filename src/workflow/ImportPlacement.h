@@ -1,0 +1,100 @@
+#pragma once
+// Where the objects of an exchange file go in the target database. Two trees side by side, the same ones
+// the import window shows: the target's hierarchy (the database tree, read from the target level by
+// level as it is opened) and the file's content (the exchange-file tree over the container). Dropping a
+// file object onto a target object one level up records in the container which feeders and 0.38 kV
+// lines are written and below which owner (new levels included), and adds the copies to the database
+// tree. The unattended import places through the same drops, by names or by the links of an earlier
+// import.
+//
+// A drop only reports what happened (DropOn's result, with the text a person is to see); whoever made the
+// drop shows it.
+
+#include "trees/ExchangeFileTree.h"
+#include "trees/MoxTreeView.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <unordered_set>
+#include <vector>
+
+class DbConnection;
+
+class ImportPlacement {
+public:
+    enum class Drop {
+        Copied,          // the object and what it holds are placed below the target
+        SamplesOnly,     // a feeder of the target's name takes the file feeder's samples and results
+        WrongLevel,      // not exactly one level down: "Ошибка в выборе уровня"
+        VoltageMismatch, // a feeder of another voltage than the section: "Несоответствие Uном !"
+        AlreadyPlaced,   // placed before: nothing happens
+        NothingToCopy,   // everything below the object is placed already
+    };
+    struct TDropResult {
+        Drop kind = Drop::NothingToCopy;
+        QString message; // what the person who dropped is told; empty for a silent result
+        bool Placed() const { return kind == Drop::Copied || kind == Drop::SamplesOnly; }
+    };
+
+    // The file side from the container (as read for import); the target side read through `connection`
+    // (open on the target database), its companies listed at once.
+    ImportPlacement(TALLFiders& all, DbConnection& connection);
+    ImportPlacement(const ImportPlacement&) = delete;
+    ImportPlacement& operator=(const ImportPlacement&) = delete;
+
+    TmoxTreeView& DatabaseTree() { return database_; }
+    TExchangeFileTree& FileTree() { return file_; }
+    TALLFiders& Fiders() { return all_; }
+
+    // Copies file node `s` below database node `t`. Only exactly one level down. A feeder whose name an
+    // existing feeder of the section has sends only its samples and results there; a feeder of another
+    // voltage than the section is refused; a 0.38 kV line of an existing line's name sends its samples
+    // there and is copied as well. Of a level, only the feeders not placed yet and the 0.38 kV lines not
+    // placed yet are copied, with the levels that hold them.
+    TDropResult DropOn(TExchangeTreeNode& s, TmoxTreeNode& t);
+
+    // Unattended placement by names: each file company goes to the target company of that name (else to
+    // the first); below it, a branch, district, centre or section of exactly the same name under the
+    // mapped parent is used, anything else is copied there with all it holds. Throws std::runtime_error
+    // when the target has no company.
+    void PlaceByNames();
+    // Placement by the identifier map: each file feeder that the map links to a target feeder is dropped
+    // onto that feeder's section. Returns how many were placed.
+    int PlaceByLinks();
+
+    // The file node with that key (the first, for a substation), or none.
+    TExchangeTreeNode* FindFile(qint32 guid);
+    // The database node of the object with that key, its ancestors opened on the way; none when the
+    // target lacks it.
+    TmoxTreeNode* FindTarget(qint32 guid);
+
+    // The file objects placed (drawn as imported in the file tree).
+    bool IsPlaced(const TExchangeTreeNode& s) const { return placed_.count(s.Object()) != 0; }
+    // The database nodes that take part in the import: the copies and the existing feeders that receive
+    // samples (drawn as imported in the database tree).
+    bool TakesPart(const TTreeNode& t) const { return takesPart_.count(&t) != 0; }
+    bool AnyPlaced() const { return !takesPart_.empty(); }
+    // Feeders and 0.38 kV lines that will not be written, each with the reason.
+    QStringList Skipped() const;
+
+private:
+    void Mirror(TExchangeTreeNode& file, TmoxTreeNode& target);
+    TmoxTreeNode& AddCopy(TExchangeTreeNode& n, TmoxTreeNode& parent);
+    void RecordOwners(TmoxTreeNode& x, QString& path);
+    double SectionVoltage(TmoxTreeNode& section);
+    QString StoredName(TmoxTreeNode& node);
+    bool HasWork(TExchangeTreeNode& n);
+    // Opens the node and everything below it.
+    void ExpandAll(TTreeNodes& tree, TTreeNode& node);
+    // The key in the target of a database node's object: its own, or for a copy the file object's.
+    static qint32 TargetKey(const TmoxTreeNode& node);
+
+    TALLFiders& all_;
+    DbConnection& connection_;
+    TmoxTreeView database_;
+    TExchangeFileTree file_;
+    std::unordered_set<const void*> placed_;      // file objects taken by a drop
+    std::unordered_set<const TTreeNode*> takesPart_;
+    QStringList refused_;                         // feeders refused by a drop, with the reason
+};

@@ -1,0 +1,227 @@
+// Placing a file's objects in the target as drops in the import window do: the level rule, copies of
+// whole subtrees with their owner records and path texts, a feeder whose name its section has, the
+// voltage check, objects placed twice, and placement by the links of an earlier import.
+#include "exchange/ImportFixture.h"
+
+namespace {
+
+class Placement : public Import {
+protected:
+    // The first node of a level in the file tree, in tree order, the tree opened on the way.
+    static TExchangeTreeNode* FirstOf(TExchangeFileTree& tree, int level)
+    {
+        std::vector<TTreeNode*> stack;
+        for (int i = tree.Count() - 1; i >= 0; --i)
+            stack.push_back(tree.Item(i));
+        while (!stack.empty()) {
+            TTreeNode* node = stack.back();
+            stack.pop_back();
+            if (node->Level() == level)
+                return static_cast<TExchangeTreeNode*>(node);
+            tree.CanExpand(node);
+            for (int i = node->Count() - 1; i >= 0; --i)
+                stack.push_back(node->Item(i));
+        }
+        return nullptr;
+    }
+    static TmoxTreeNode& Parent(TTreeNode& node) { return static_cast<TmoxTreeNode&>(*node.Parent()); }
+    static TmoxTreeNode& Last(TTreeNode& node) { return static_cast<TmoxTreeNode&>(*node.Item(node.Count() - 1)); }
+    static int SelectedFiders(const TALLFiders& all)
+    {
+        int n = 0;
+        for (int i = 0; i < all.CountFiders(); ++i)
+            n += all.Fider(i)->selected ? 1 : 0;
+        return n;
+    }
+    // The demo file imported whole into the target (`links` receives the identifier map), then read
+    // again into `again` for a second placement; the file's path.
+    QString ImportedThenReadAgain(TGUIDEx& links, TALLFiders& again)
+    {
+        const QString file = Exported();
+        {
+            TALLFiders first;
+            ReadAndPlace(first, file);
+            EXPECT_TRUE(WriteBD_2(first));
+            links = first.GUIDEx;
+        }
+        RefData().SQLConnection.close();
+        ReadForImport(again, file);
+        return file;
+    }
+};
+
+TEST_F(Placement, ABranchDroppedOnACompanyCopiesEverythingBelowItOnce)
+{
+    const QString file = Exported();
+    TALLFiders all;
+    ReadForImport(all, file);
+    ImportPlacement plan(all, RefData().SQLConnection);
+    ASSERT_EQ(plan.DatabaseTree().Count(), 1);
+    auto& company = static_cast<TmoxTreeNode&>(*plan.DatabaseTree().Item(0));
+    auto& fileCompany = static_cast<TExchangeTreeNode&>(*plan.FileTree().Item(0));
+    TExchangeTreeNode* branch = FirstOf(plan.FileTree(), kLevelBranch);
+    TExchangeTreeNode* fider = FirstOf(plan.FileTree(), kLevelFider);
+    ASSERT_TRUE(branch && fider);
+
+    // Only one level down: not a company onto a company, not a feeder onto a company. The drop says
+    // what the person is to be told and shows nothing itself.
+    for (TExchangeTreeNode* wrong : {&fileCompany, fider}) {
+        const ImportPlacement::TDropResult result = plan.DropOn(*wrong, company);
+        EXPECT_EQ(result.kind, ImportPlacement::Drop::WrongLevel);
+        EXPECT_EQ(result.message, QStringLiteral("Ошибка в выборе уровня"));
+    }
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(SelectedFiders(all), 0);
+    EXPECT_FALSE(plan.AnyPlaced());
+
+    EXPECT_EQ(plan.DropOn(*branch, company).kind, ImportPlacement::Drop::Copied);
+    EXPECT_EQ(ui.beeps, 0);
+    EXPECT_TRUE(plan.IsPlaced(*branch) && plan.IsPlaced(*fider));
+    EXPECT_TRUE(fider->Fider()->selected);
+    EXPECT_TRUE(fider->Fider()->NewOwnerIsNew);
+    EXPECT_EQ(fider->Fider()->NewOwnerGUID, fider->Fider()->OwnerGUID);
+    EXPECT_TRUE(fider->Fider()->strOwners.startsWith(QStringLiteral("Будет добавлен к  /") + fider->Parent()->Text()))
+        << fider->Fider()->strOwners.toStdString();
+    EXPECT_TRUE(fider->Fider()->strOwners.endsWith(QStringLiteral("/Целевая компания"))) << fider->Fider()->strOwners.toStdString();
+    // The copies in the database tree: the branch below the company, each standing for its file node
+    // and drawn as taking part.
+    TmoxTreeNode& branchCopy = Last(company);
+    EXPECT_TRUE(branchCopy.Added());
+    EXPECT_EQ(branchCopy.FileNode(), branch);
+    EXPECT_EQ(branchCopy.Level(), kLevelBranch);
+    EXPECT_TRUE(plan.TakesPart(branchCopy));
+    EXPECT_FALSE(plan.TakesPart(company));
+    // The write table: the company as it exists, each new level under its parent's key in the file.
+    int newLevels = 0;
+    for (int i = 0; i < all.CountOwnersWrite(); ++i) {
+        const TOwnerItem& record = *all.OwnerWrite(i);
+        if (record.Lvl == kLevelCompany) {
+            EXPECT_FALSE(record.isNewGuid);
+            EXPECT_EQ(record.GUID, company.GUID());
+            continue;
+        }
+        ++newLevels;
+        EXPECT_TRUE(record.isNewGuid);
+        EXPECT_EQ(record.isNewOwner, record.Lvl > kLevelBranch);
+        int row = -1;
+        EXPECT_EQ(record.OwnerGUID, record.Lvl == kLevelBranch ? company.GUID() : all.FindOwnerRecord(record.GUID, row, true)->OwnerGUID);
+        if (record.Lvl == kLevelSection)
+            EXPECT_FALSE(record.Name.contains(QLatin1Char('['))) << record.Name.toStdString();
+    }
+    EXPECT_GE(newLevels, 4);
+
+    const int records = all.CountOwnersWrite();
+    const int copies = company.Count();
+    EXPECT_EQ(plan.DropOn(*branch, company).kind, ImportPlacement::Drop::AlreadyPlaced);
+    EXPECT_EQ(all.CountOwnersWrite(), records);
+    EXPECT_EQ(company.Count(), copies);
+
+    // Whatever another branch holds is not placed, and is listed.
+    const QStringList skipped = plan.Skipped();
+    EXPECT_EQ(skipped.size(), all.CountFiders() - SelectedFiders(all) + [&] {
+        int lines = 0;
+        for (int i = 0; i < all.LVFiderCount(); ++i)
+            lines += all.LVFider(i)->selected ? 0 : 1;
+        return lines;
+    }()) << skipped.join('\n').toStdString();
+}
+
+TEST_F(Placement, OntoAnImportedNetworkFeedersFindTheirNamesakesAndTheVoltageIsChecked)
+{
+    TGUIDEx links;
+    TALLFiders all;
+    const QString file = ImportedThenReadAgain(links, all);
+    ImportPlacement plan(all, RefData().SQLConnection);
+    TExchangeTreeNode* section = FirstOf(plan.FileTree(), kLevelSection);
+    ASSERT_TRUE(section);
+    plan.FileTree().CanExpand(section);
+    ASSERT_GE(section->Count(), 1);
+    auto& first = static_cast<TExchangeTreeNode&>(*section->FirstChild());
+    TmoxTreeNode* existing = plan.FindTarget(links.FindMOX(first.Key()));
+    ASSERT_TRUE(existing);
+    ASSERT_EQ(existing->Level(), kLevelFider);
+    TmoxTreeNode& targetSection = Parent(*existing);
+
+    // A feeder dropped on a section that has one of its name only brings samples and results there.
+    EXPECT_EQ(plan.DropOn(first, targetSection).kind, ImportPlacement::Drop::SamplesOnly);
+    EXPECT_TRUE(first.Fider()->SamplesOnly);
+    EXPECT_EQ(first.Fider()->SampleGUID, existing->GUID());
+    EXPECT_TRUE(plan.TakesPart(*existing));
+    EXPECT_TRUE(plan.IsPlaced(first));
+
+    // The section dropped on its centre is copied without the feeder taken already.
+    TmoxTreeNode& centre = Parent(targetSection);
+    EXPECT_EQ(plan.DropOn(*section, centre).kind, ImportPlacement::Drop::Copied);
+    TmoxTreeNode& copy = Last(centre);
+    EXPECT_EQ(copy.FileNode(), section);
+    EXPECT_EQ(copy.Count(), section->Count() - 1);
+    for (int i = 0; i < copy.Count(); ++i)
+        EXPECT_NE(static_cast<TmoxTreeNode*>(copy.Item(i))->FileNode(), &first);
+
+    // A feeder of another voltage than the section is refused.
+    RefData().SQLConnection.close();
+    const qint32 sectionKey = targetSection.GUID();
+    target.connection().execute(QStringLiteral(R"(update "Sections" set "Unom"=35 where GUID=?)"), {QVariant(sectionKey)});
+    target.connection().execute(QStringLiteral(R"(update "Fiders" set "Name"="Name"||' (прежний)' where "OwnerGUID"=?)"),
+                                {QVariant(sectionKey)});
+    target.connection().close();
+    TALLFiders other;
+    ReadForImport(other, file);
+    ImportPlacement again(other, RefData().SQLConnection);
+    TExchangeTreeNode* fider = FirstOf(again.FileTree(), kLevelFider);
+    TmoxTreeNode* onSection = again.FindTarget(sectionKey);
+    ASSERT_TRUE(fider && onSection);
+    const ImportPlacement::TDropResult refused = again.DropOn(*fider, *onSection);
+    EXPECT_EQ(refused.kind, ImportPlacement::Drop::VoltageMismatch);
+    EXPECT_EQ(refused.message, QStringLiteral("Несоответствие Uном !"));
+    EXPECT_FALSE(fider->Fider()->selected);
+    EXPECT_FALSE(again.IsPlaced(*fider));
+    EXPECT_TRUE(again.Skipped().contains(QStringLiteral("Фидер «%1»: Несоответствие Uном !").arg(fider->Text())));
+}
+
+// The section's own feeders are read before the drop, however the section was opened: a feeder whose
+// name is there is matched, never stored a second time.
+TEST_F(Placement, AFeederDroppedOnASectionNeverOpenedFindsItsNamesake)
+{
+    TGUIDEx links;
+    TALLFiders all;
+    ImportedThenReadAgain(links, all);
+    ImportPlacement plan(all, RefData().SQLConnection);
+    TExchangeTreeNode* fider = FirstOf(plan.FileTree(), kLevelFider);
+    ASSERT_TRUE(fider);
+    // The section found by its key alone: its feeders are not read yet.
+    const qint32 sectionKey = target.scalar(QStringLiteral(R"(select "OwnerGUID" from "Fiders" where GUID=?)"),
+                                            {QVariant(links.FindMOX(fider->Key()))});
+    target.connection().close();
+    TmoxTreeNode* section = plan.FindTarget(sectionKey);
+    ASSERT_TRUE(section);
+    ASSERT_TRUE(section->HasPlaceholder());
+    EXPECT_EQ(plan.DropOn(*fider, *section).kind, ImportPlacement::Drop::SamplesOnly);
+    EXPECT_FALSE(section->HasPlaceholder());
+    EXPECT_GT(section->Count(), 0);
+}
+
+TEST_F(Placement, TheLinksOfAnEarlierImportPlaceEveryFeederItCreated)
+{
+    TGUIDEx links;
+    TALLFiders all;
+    ImportedThenReadAgain(links, all);
+    all.GUIDEx = links;
+    ImportPlacement plan(all, RefData().SQLConnection);
+    EXPECT_EQ(plan.PlaceByLinks(), all.CountFiders());
+    for (int i = 0; i < all.CountFiders(); ++i)
+        EXPECT_TRUE(all.Fider(i)->SamplesOnly && all.Fider(i)->SampleGUID == links.FindMOX(all.Fider(i)->GUID()));
+}
+
+TEST_F(Placement, ATargetWithoutACompanyHasNowhereToPlace)
+{
+    const QString file = Exported();
+    target.connection().execute(QStringLiteral(R"(delete from "AOEnergo")"));
+    target.connection().close();
+    TALLFiders all;
+    ReadForImport(all, file);
+    ImportPlacement plan(all, RefData().SQLConnection);
+    EXPECT_THROW(plan.PlaceByNames(), std::runtime_error);
+}
+
+} // namespace
