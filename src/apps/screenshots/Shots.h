@@ -20,6 +20,13 @@ QImage IconPixels();
 // red nodes; one node selected).
 QImage PlainTree();
 
+// The export window's database tree over a demo network, opened down to the feeders of one centre.
+QImage ExportDatabaseTree();
+// The import window's trees over a demo target and an exchange file of another demo network, after a
+// section and a feeder have been dropped: the target's tree with the copies (bold green), and the file's.
+QImage ImportDatabaseTree();
+QImage ImportFileTree();
+
 // A tree view showing `model`, prepared by `prepare` (expand, select), as an image; the view is made as
 // large as the rows it shows.
 QImage GrabTree(QAbstractItemModel& model, const std::function<void(QTreeView&)>& prepare);

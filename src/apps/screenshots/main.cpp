@@ -21,6 +21,9 @@ const Shot kShots[] = {
     {"icons@2x.png", [] { return IconSheet(2.0); }},
     {"icons-16px-zoom.png", IconPixels},
     {"plain-tree.png", PlainTree},
+    {"export-database-tree.png", ExportDatabaseTree},
+    {"import-database-tree.png", ImportDatabaseTree},
+    {"import-file-tree.png", ImportFileTree},
 };
 
 } // namespace

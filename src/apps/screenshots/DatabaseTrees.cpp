@@ -1,0 +1,197 @@
+// The trees over a demo network: the export window's database tree, and the two trees of the import
+// window after a few drops (the target's database tree with the copies, the exchange file's tree).
+#include "Shots.h"
+
+#include "database/DataModules.h"
+#include "database/Schema.h"
+#include "database/SettingsStore.h"
+#include "demo/DemoNetwork.h"
+#include "models/HierarchyTreeModel.h"
+#include "trees/ACTreeVtew.h"
+#include "workflow/ExportRun.h"
+#include "workflow/ImportRun.h"
+
+#include <QTemporaryDir>
+#include <QTreeView>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+// A source network exported to a file and a target network of another seed, made once for all pictures.
+struct DemoFiles {
+    QTemporaryDir folder;
+    QString source;
+    QString target;
+    QString exchange;
+
+    DemoFiles()
+    {
+        if (!folder.isValid())
+            throw std::runtime_error("no temporary folder");
+        source = folder.filePath(QStringLiteral("source.fdb"));
+        target = folder.filePath(QStringLiteral("target.fdb"));
+        exchange = folder.filePath(QStringLiteral("exchange.xml"));
+        for (const auto& [database, seed] : {std::pair(source, 3u), std::pair(target, 8u)}) {
+            ConnectionParams params;
+            params.database = database;
+            params.userName = DefaultUserName();
+            params.password = DefaultPassword();
+            CreateMoxDatabase(params, false);
+            DbConnection connection;
+            connection.setParams(params);
+            FillDemoNetwork(connection, DemoOptions{12, seed});
+            connection.close();
+        }
+        TExportRun run;
+        run.Container().SilentMode = true;
+        run.OpenSource(source);
+        run.AddFeeders(run.AllFeeders());
+        run.Write(exchange);
+        RefData().SQLConnection.close();
+    }
+};
+
+DemoFiles& Demo()
+{
+    static DemoFiles files;
+    return files;
+}
+
+// Opens the node and its first child, and so on, `depth` levels down.
+void OpenFirstPath(THierarchyTreeModel& model, QTreeView& view, TTreeNode* node, int depth)
+{
+    for (int level = 0; node && level < depth; ++level) {
+        view.expand(model.IndexOf(node));
+        node = node->FirstChild();
+    }
+}
+
+const QColor kGreen(0, 128, 0);
+
+// Every node of the tree, each level opened on the way.
+std::vector<TTreeNode*> AllOpened(TTreeNodes& tree)
+{
+    std::vector<TTreeNode*> stack;
+    for (int i = 0; i < tree.Count(); ++i)
+        stack.push_back(tree.Item(i));
+    while (!stack.empty()) {
+        TTreeNode* node = stack.back();
+        stack.pop_back();
+        tree.CanExpand(node);
+        for (int i = 0; i < node->Count(); ++i)
+            stack.push_back(node->Item(i));
+    }
+    return tree.AllNodes();
+}
+
+} // namespace
+
+QImage ExportDatabaseTree()
+{
+    DemoFiles& demo = Demo();
+    RefData().setDatabase(demo.source);
+    TTreeNodes tree;
+    QImage image;
+    {
+        TACTreeVtew loader(tree, RefData().SQLConnection);
+        loader.ReadBD();
+        loader.OpenNode(nullptr);
+        THierarchyTreeModel model(tree, QStringLiteral("database"));
+        image = GrabTree(model, [&](QTreeView& view) { OpenFirstPath(model, view, tree.Item(0), 5); });
+    }
+    RefData().SQLConnection.close();
+    return image;
+}
+
+namespace {
+
+// The import window's two trees after a section and a feeder have been dropped.
+struct ImportScene {
+    TImportRun run;
+    ImportPlacement* placement = nullptr;
+
+    ImportScene() : run(Demo().target)
+    {
+        run.ReadFile(Demo().exchange, true);
+        placement = &run.Placement();
+        TExchangeFileTree& file = placement->FileTree();
+        TmoxTreeView& database = placement->DatabaseTree();
+        // The first section of the file onto the first centre of the target, one feeder of the second
+        // section onto the first section of the target.
+        auto descend = [](TTreeNodes& tree, TTreeNode* node, int levels, int pick) {
+            for (int i = 0; node && i < levels; ++i) {
+                tree.CanExpand(node);
+                node = node->Item(i == levels - 1 ? pick : 0);
+            }
+            return node;
+        };
+        auto* fileSection = static_cast<TExchangeTreeNode*>(descend(file, file.Item(0), 4, 0));
+        auto* centre = static_cast<TmoxTreeNode*>(descend(database, database.Item(0), 3, 0));
+        if (fileSection && centre)
+            placement->DropOn(*fileSection, *centre);
+        // A 6 kV feeder of the file onto the first section of the target (a 6 kV one).
+        auto* section = static_cast<TmoxTreeNode*>(descend(database, database.Item(0), 4, 0));
+        for (TTreeNode* node : AllOpened(file))
+            if (auto* fider = static_cast<TExchangeTreeNode*>(node); fider->Fider() && fider->Fider()->Unom < 7) {
+                if (section)
+                    placement->DropOn(*fider, *section);
+                break;
+            }
+    }
+};
+
+} // namespace
+
+QImage ImportDatabaseTree()
+{
+    ImportScene scene;
+    TmoxTreeView& tree = scene.placement->DatabaseTree();
+    THierarchyTreeModel model(tree, QStringLiteral("database"));
+    model.SetStyle([&](const TTreeNode& node) -> THierarchyTreeModel::TNodeStyle {
+        if (scene.placement->TakesPart(node))
+            return {true, kGreen};
+        return {};
+    });
+    QImage image = GrabTree(model, [&](QTreeView& view) {
+        for (TTreeNode* node : tree.AllNodes())
+            if (node->Count() > 0 && node->Level() < kLevelFider)
+                view.expand(model.IndexOf(node));
+    });
+    RefData().SQLConnection.close();
+    return image;
+}
+
+QImage ImportFileTree()
+{
+    ImportScene scene;
+    TExchangeFileTree& tree = scene.placement->FileTree();
+    TALLFiders& all = scene.run.Container();
+    THierarchyTreeModel model(tree, QStringLiteral("file"));
+    // As the import window draws the file: imported bold green (a feeder taking samples only, or an
+    // owner that still holds feeders not taken, blue), a feeder not taken red, every 0.38 kV line red.
+    model.SetStyle([&](const TTreeNode& node) -> THierarchyTreeModel::TNodeStyle {
+        const auto& n = static_cast<const TExchangeTreeNode&>(node);
+        THierarchyTreeModel::TNodeStyle style;
+        if (scene.placement->IsPlaced(n)) {
+            style = {true, kGreen};
+            if (n.Fider() && n.Fider()->SamplesOnly)
+                style.color = Qt::blue;
+            if (n.OwnerRecord() && all.FindFreeFider(n.OwnerRecord()->GUID))
+                style.color = Qt::blue;
+        } else if (n.Fider()) {
+            style.color = Qt::red;
+        }
+        if (n.Line())
+            style.color = Qt::red;
+        return style;
+    });
+    QImage image = GrabTree(model, [&](QTreeView& view) {
+        for (TTreeNode* node : tree.AllNodes())
+            if (node->Count() > 0 && node->Level() < kLevelFider)
+                view.expand(model.IndexOf(node));
+    });
+    RefData().SQLConnection.close();
+    return image;
+}
