@@ -183,6 +183,23 @@ bool TTreeNodes::CanExpand(TTreeNode* node)
     return node->HasChildren();
 }
 
+void TTreeNodes::ExpandAll(TTreeNode* node)
+{
+    std::vector<TTreeNode*> stack;
+    if (node)
+        stack.push_back(node);
+    else
+        for (const auto& root : roots_)
+            stack.push_back(root.get());
+    while (!stack.empty()) {
+        TTreeNode* n = stack.back();
+        stack.pop_back();
+        CanExpand(n);
+        for (const auto& child : n->children_)
+            stack.push_back(child.get());
+    }
+}
+
 void TTreeNodes::LoadChildren(TTreeNode* node)
 {
     if (OnExpanding)

@@ -126,6 +126,9 @@ public:
     // still carries its placeholder (OnExpanding, or a tree's own filling), and drops a placeholder that
     // nothing replaced, so that a node is asked once. True when the node has children afterwards.
     virtual bool CanExpand(TTreeNode* node);
+    // Opens the node and every node below it (the whole tree for nullptr), as expanding each in turn
+    // would; for the windows' "expand fully" and for walking a whole tree.
+    void ExpandAll(TTreeNode* node = nullptr);
     // Fills an unfilled node, as the export window's trees do when asked (the database tree fills itself).
     std::function<void(TTreeNode*)> OnExpanding;
 

@@ -50,18 +50,6 @@ qint32 ImportPlacement::TargetKey(const TmoxTreeNode& node)
     return node.Added() ? node.FileNode()->Key() : node.GUID();
 }
 
-void ImportPlacement::ExpandAll(TTreeNodes& tree, TTreeNode& node)
-{
-    std::vector<TTreeNode*> stack{&node};
-    while (!stack.empty()) {
-        TTreeNode* n = stack.back();
-        stack.pop_back();
-        tree.CanExpand(n);
-        for (int i = 0; i < n->Count(); ++i)
-            stack.push_back(n->Item(i));
-    }
-}
-
 bool ImportPlacement::HasWork(TExchangeTreeNode& n)
 {
     // A feeder not taken yet, a 0.38 kV line not placed yet, or a level holding one. The lines of a
@@ -192,6 +180,74 @@ void ImportPlacement::RecordOwners(TmoxTreeNode& x, QString& path)
     }
 }
 
+bool ImportPlacement::Remove(TmoxTreeNode& node)
+{
+    if (!TakesPart(node))
+        return false;
+    if (!node.Added()) {
+        // An existing feeder matched by name: the file feeder that was to bring its samples is free again.
+        TakeBack(node);
+        return true;
+    }
+    std::vector<TTreeNode*> subtree{&node};
+    for (std::size_t i = 0; i < subtree.size(); ++i)
+        for (int c = 0; c < subtree[i]->Count(); ++c)
+            subtree.push_back(subtree[i]->Item(c));
+    for (TTreeNode* n : subtree)
+        TakeBack(static_cast<TmoxTreeNode&>(*n));
+    // The copy goes, then each copied level above it that is left empty.
+    TTreeNode* parent = node.Parent();
+    database_.Delete(&node);
+    while (parent && parent->Count() == 0 && TakesPart(*parent)) {
+        TTreeNode* above = parent->Parent();
+        TakeBack(static_cast<TmoxTreeNode&>(*parent));
+        database_.Delete(parent);
+        parent = above;
+    }
+    return true;
+}
+
+void ImportPlacement::TakeBack(TmoxTreeNode& node)
+{
+    takesPart_.erase(&node);
+    if (!node.Added()) {
+        for (int i = 0; i < all_.CountFiders(); ++i) {
+            TFiderClass& f = *all_.Fider(i);
+            if (f.selected && f.SamplesOnly && f.SampleGUID == node.GUID()) {
+                f.selected = false;
+                f.SamplesOnly = false;
+                f.SampleGUID = -1;
+                placed_.erase(static_cast<const void*>(&f)); // a feeder's file node stands for the feeder
+            }
+        }
+        return;
+    }
+    auto& file = static_cast<TExchangeTreeNode&>(*node.FileNode());
+    placed_.erase(file.Object());
+    if (TFiderClass* f = file.Fider()) {
+        f->selected = false;
+        f->NewOwnerGUID = -1;
+        f->NewOwnerIsNew = false;
+        f->strOwners.clear();
+    } else if (TLVFider* line = file.Line()) {
+        // A line taken back is not written either, as a feeder taken back is not.
+        line->selected = false;
+        line->NewOwnerGUID = -1;
+        line->SamplesOnly = false;
+        line->SampleGUID = 0;
+        line->strOwners.clear();
+    } else if (IsOwnerLevel(node.Level())) {
+        // Its own record only: a target object may have the same key as a new level of the file.
+        for (int i = 0; i < all_.CountOwnersWrite(); ++i) {
+            const TOwnerItem& record = *all_.OwnerWrite(i);
+            if (record.isNewGuid && record.GUID == file.Key() && record.Lvl == node.Level()) {
+                all_.DeleteOwner(i, false);
+                break;
+            }
+        }
+    }
+}
+
 void ImportPlacement::PlaceByNames()
 {
     if (database_.Count() == 0)
@@ -234,8 +290,7 @@ void ImportPlacement::Mirror(TExchangeTreeNode& file, TmoxTreeNode& target)
 int ImportPlacement::PlaceByLinks()
 {
     std::vector<TExchangeTreeNode*> fiders;
-    for (int i = 0; i < file_.Count(); ++i)
-        ExpandAll(file_, *file_.Item(i));
+    file_.ExpandAll();
     for (TTreeNode* node : file_.AllNodes())
         if (node->Level() == kLevelFider)
             fiders.push_back(static_cast<TExchangeTreeNode*>(node));
@@ -254,8 +309,7 @@ int ImportPlacement::PlaceByLinks()
 
 TExchangeTreeNode* ImportPlacement::FindFile(qint32 guid)
 {
-    for (int i = 0; i < file_.Count(); ++i)
-        ExpandAll(file_, *file_.Item(i));
+    file_.ExpandAll();
     for (TTreeNode* node : file_.AllNodes())
         if (node->Key() == guid)
             return static_cast<TExchangeTreeNode*>(node);

@@ -54,6 +54,13 @@ public:
     // placed yet are copied, with the levels that hold them.
     TDropResult DropOn(TExchangeTreeNode& s, TmoxTreeNode& t);
 
+    // Takes back what a drop placed at a database node that takes part (nothing otherwise): the node's
+    // copies with everything below them leave the tree, their feeders and 0.38 kV lines are no longer
+    // written and their new levels leave the write table; copies of levels left empty by that go too.
+    // An existing feeder that was to receive a file feeder's samples stays in the tree and receives
+    // nothing. False when the node takes no part.
+    bool Remove(TmoxTreeNode& node);
+
     // Unattended placement by names: each file company goes to the target company of that name (else to
     // the first); below it, a branch, district, centre or section of exactly the same name under the
     // mapped parent is used, anything else is copied there with all it holds. Throws std::runtime_error
@@ -85,8 +92,8 @@ private:
     double SectionVoltage(TmoxTreeNode& section);
     QString StoredName(TmoxTreeNode& node);
     bool HasWork(TExchangeTreeNode& n);
-    // Opens the node and everything below it.
-    void ExpandAll(TTreeNodes& tree, TTreeNode& node);
+    // Forgets what one database node placed: the file object, its feeder or line, its new level.
+    void TakeBack(TmoxTreeNode& node);
     // The key in the target of a database node's object: its own, or for a copy the file object's.
     static qint32 TargetKey(const TmoxTreeNode& node);
 

@@ -108,6 +108,26 @@ TEST(TreeNodes, ANodeBuiltBeforeItIsAddedTakesItsPlaceholderQuietly)
     EXPECT_EQ(recorder.heard, (QStringList{"+root:0-0", "*a"}));
 }
 
+TEST(TreeNodes, ExpandAllFillsEveryLevelBelowTheNode)
+{
+    TTreeNodes tree;
+    // Each node fills two children, until the third level.
+    tree.OnExpanding = [&](TTreeNode* node) {
+        for (const char* name : {"1", "2"}) {
+            TTreeNode* child = tree.Add(node, Node(node->Text() + QString::fromLatin1(name)));
+            if (child->Depth() < 3)
+                tree.AddPlaceholder(child);
+        }
+    };
+    tree.AddPlaceholder(tree.Add(nullptr, Node(QStringLiteral("a"))));
+    tree.AddPlaceholder(tree.Add(nullptr, Node(QStringLiteral("b"))));
+    tree.ExpandAll(tree.Item(0));
+    EXPECT_EQ(tree.AllNodes().size(), 1u + 2 + 4 + 8 + 1);
+    EXPECT_TRUE(tree.Item(1)->HasPlaceholder());
+    tree.ExpandAll();
+    EXPECT_EQ(tree.AllNodes().size(), 2u * (1 + 2 + 4 + 8));
+}
+
 TEST(TreeNodes, AllNodesListsTheLoadedTreeInPreOrder)
 {
     TTreeNodes tree;

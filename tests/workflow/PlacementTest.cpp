@@ -10,18 +10,10 @@ protected:
     // The first node of a level in the file tree, in tree order, the tree opened on the way.
     static TExchangeTreeNode* FirstOf(TExchangeFileTree& tree, int level)
     {
-        std::vector<TTreeNode*> stack;
-        for (int i = tree.Count() - 1; i >= 0; --i)
-            stack.push_back(tree.Item(i));
-        while (!stack.empty()) {
-            TTreeNode* node = stack.back();
-            stack.pop_back();
+        tree.ExpandAll();
+        for (TTreeNode* node : tree.AllNodes())
             if (node->Level() == level)
                 return static_cast<TExchangeTreeNode*>(node);
-            tree.CanExpand(node);
-            for (int i = node->Count() - 1; i >= 0; --i)
-                stack.push_back(node->Item(i));
-        }
         return nullptr;
     }
     static TmoxTreeNode& Parent(TTreeNode& node) { return static_cast<TmoxTreeNode&>(*node.Parent()); }
@@ -199,6 +191,105 @@ TEST_F(Placement, AFeederDroppedOnASectionNeverOpenedFindsItsNamesake)
     EXPECT_EQ(plan.DropOn(*fider, *section).kind, ImportPlacement::Drop::SamplesOnly);
     EXPECT_FALSE(section->HasPlaceholder());
     EXPECT_GT(section->Count(), 0);
+}
+
+TEST_F(Placement, RemovingAnImportedSectionTakesBackItsFeedersLinesAndTheLevelsLeftEmpty)
+{
+    const QString file = Exported();
+    TALLFiders all;
+    ReadForImport(all, file);
+    ImportPlacement plan(all, RefData().SQLConnection);
+    auto& company = static_cast<TmoxTreeNode&>(*plan.DatabaseTree().Item(0));
+    EXPECT_FALSE(plan.Remove(company)); // takes no part
+    TExchangeTreeNode* branch = FirstOf(plan.FileTree(), kLevelBranch);
+    ASSERT_EQ(plan.DropOn(*branch, company).kind, ImportPlacement::Drop::Copied);
+
+    // The first copied section, alone in its copied centre once its sisters are removed.
+    TmoxTreeNode* section = nullptr;
+    for (TTreeNode* node : plan.DatabaseTree().AllNodes())
+        if (node->Level() == kLevelSection && !section)
+            section = static_cast<TmoxTreeNode*>(node);
+    ASSERT_TRUE(section);
+    TmoxTreeNode& centre = Parent(*section);
+    while (centre.Count() > 1)
+        ASSERT_TRUE(plan.Remove(Last(centre)));
+    ASSERT_EQ(centre.Item(0), section);
+    auto* fileSection = static_cast<TExchangeTreeNode*>(section->FileNode());
+    auto* fileCentre = static_cast<TExchangeTreeNode*>(centre.FileNode());
+    std::vector<TFiderClass*> fiders;
+    std::vector<TLVFider*> lines;
+    for (TTreeNode* node : plan.FileTree().AllNodes()) {
+        const auto* n = static_cast<TExchangeTreeNode*>(node);
+        for (const TTreeNode* up = node; up; up = up->Parent())
+            if (up == fileSection) {
+                if (n->Fider())
+                    fiders.push_back(n->Fider());
+                if (n->Line())
+                    lines.push_back(n->Line());
+            }
+    }
+    ASSERT_GE(fiders.size(), 2u);
+    const auto recordOf = [&](const TExchangeTreeNode& n) {
+        for (int i = 0; i < all.CountOwnersWrite(); ++i)
+            if (all.OwnerWrite(i)->isNewGuid && all.OwnerWrite(i)->GUID == n.Key())
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(recordOf(*fileSection) && recordOf(*fileCentre));
+
+    const int companiesBefore = plan.DatabaseTree().Count();
+    EXPECT_TRUE(plan.Remove(*section));
+    for (TFiderClass* f : fiders) {
+        EXPECT_FALSE(f->selected);
+        EXPECT_EQ(f->NewOwnerGUID, -1);
+    }
+    for (TLVFider* line : lines)
+        EXPECT_FALSE(line->selected);
+    EXPECT_FALSE(recordOf(*fileSection));
+    EXPECT_FALSE(recordOf(*fileCentre));
+    EXPECT_FALSE(plan.IsPlaced(*fileSection) || plan.IsPlaced(*fileCentre));
+    for (TTreeNode* node : plan.DatabaseTree().AllNodes()) {
+        const auto* n = static_cast<TmoxTreeNode*>(node);
+        EXPECT_TRUE(n->FileNode() != fileSection && n->FileNode() != fileCentre);
+    }
+    EXPECT_EQ(plan.DatabaseTree().Count(), companiesBefore); // the existing company stays
+    // What was taken back can be placed again: the highest level removed, onto the copy that stayed.
+    const auto copyOf = [&](const TTreeNode* fileNode) -> TmoxTreeNode* {
+        for (TTreeNode* node : plan.DatabaseTree().AllNodes())
+            if (static_cast<TmoxTreeNode*>(node)->FileNode() == fileNode)
+                return static_cast<TmoxTreeNode*>(node);
+        return nullptr;
+    };
+    TTreeNode* removed = fileCentre;
+    while (removed->Level() > kLevelBranch && !copyOf(removed->Parent()))
+        removed = removed->Parent();
+    TmoxTreeNode& onto = removed->Level() == kLevelBranch ? company : *copyOf(removed->Parent());
+    EXPECT_EQ(plan.DropOn(static_cast<TExchangeTreeNode&>(*removed), onto).kind, ImportPlacement::Drop::Copied);
+    for (TFiderClass* f : fiders)
+        EXPECT_TRUE(f->selected);
+}
+
+TEST_F(Placement, RemovingAMatchedFeederFreesTheFileFeederAndKeepsTheDatabaseOne)
+{
+    TGUIDEx links;
+    TALLFiders all;
+    ImportedThenReadAgain(links, all);
+    ImportPlacement plan(all, RefData().SQLConnection);
+    TExchangeTreeNode* fider = FirstOf(plan.FileTree(), kLevelFider);
+    ASSERT_TRUE(fider);
+    TmoxTreeNode* existing = plan.FindTarget(links.FindMOX(fider->Key()));
+    ASSERT_TRUE(existing);
+    TmoxTreeNode& section = Parent(*existing);
+    ASSERT_EQ(plan.DropOn(*fider, section).kind, ImportPlacement::Drop::SamplesOnly);
+    const int feeders = section.Count();
+
+    EXPECT_TRUE(plan.Remove(*existing));
+    EXPECT_FALSE(fider->Fider()->selected);
+    EXPECT_FALSE(fider->Fider()->SamplesOnly);
+    EXPECT_FALSE(plan.TakesPart(*existing));
+    EXPECT_FALSE(plan.IsPlaced(*fider));
+    EXPECT_EQ(section.Count(), feeders);
+    EXPECT_EQ(plan.DropOn(*fider, section).kind, ImportPlacement::Drop::SamplesOnly);
 }
 
 TEST_F(Placement, TheLinksOfAnEarlierImportPlaceEveryFeederItCreated)

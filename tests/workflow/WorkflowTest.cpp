@@ -3,45 +3,15 @@
 #include "workflow/ExportRun.h"
 #include "workflow/ImportRun.h"
 
-#include "common/DecimalSeparator.h"
-#include "database/DataModules.h"
-#include "demo/DemoNetwork.h"
-
-#include "support/QtPrinters.h"
-#include "support/ScriptedInteraction.h"
-#include "support/TestDatabase.h"
-
-#include <QFile>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
+#include "exchange/ImportFixture.h"
 
 #include <stdexcept>
 
 namespace {
 
-class Roads : public ::testing::Test {
+// The import tests' source and target; the source exported here through the export road.
+class Roads : public Import {
 protected:
-    TestDatabase source;
-    TestDatabase target;
-    ScriptedInteraction ui;
-    QTemporaryDir folder;
-    DecimalSeparatorScope separator;
-
-    void SetUp() override
-    {
-        FillDemoNetwork(source.connection(), DemoOptions{3, 5});
-        source.connection().close();
-        target.connection().execute(QStringLiteral(R"(insert into "AOEnergo" ("Name") values (?))"),
-                                    {QVariant(QStringLiteral("Целевая компания"))});
-        target.connection().close();
-    }
-    void TearDown() override
-    {
-        RefData().SQLConnection.close();
-        ReleaseDataModules();
-    }
-
     QString Export()
     {
         TExportRun run;

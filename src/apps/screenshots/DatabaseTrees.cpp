@@ -70,22 +70,6 @@ void OpenFirstPath(THierarchyTreeModel& model, QTreeView& view, TTreeNode* node,
 
 const QColor kGreen(0, 128, 0);
 
-// Every node of the tree, each level opened on the way.
-std::vector<TTreeNode*> AllOpened(TTreeNodes& tree)
-{
-    std::vector<TTreeNode*> stack;
-    for (int i = 0; i < tree.Count(); ++i)
-        stack.push_back(tree.Item(i));
-    while (!stack.empty()) {
-        TTreeNode* node = stack.back();
-        stack.pop_back();
-        tree.CanExpand(node);
-        for (int i = 0; i < node->Count(); ++i)
-            stack.push_back(node->Item(i));
-    }
-    return tree.AllNodes();
-}
-
 } // namespace
 
 QImage ExportDatabaseTree()
@@ -133,7 +117,8 @@ struct ImportScene {
             placement->DropOn(*fileSection, *centre);
         // A 6 kV feeder of the file onto the first section of the target (a 6 kV one).
         auto* section = static_cast<TmoxTreeNode*>(descend(database, database.Item(0), 4, 0));
-        for (TTreeNode* node : AllOpened(file))
+        file.ExpandAll();
+        for (TTreeNode* node : file.AllNodes())
             if (auto* fider = static_cast<TExchangeTreeNode*>(node); fider->Fider() && fider->Fider()->Unom < 7) {
                 if (section)
                     placement->DropOn(*fider, *section);
