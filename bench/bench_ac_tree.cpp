@@ -8,11 +8,7 @@
 #include "trees/ExchangeFileTree.h"
 
 #include "BenchNetwork.h"
-
-#include <QCoreApplication>
-#include <QElapsedTimer>
-
-#include <benchmark/benchmark.h>
+#include "InTurns.h"
 
 namespace {
 
@@ -34,21 +30,16 @@ void BM_ACTreeReadBD(benchmark::State& state)
     TACTreeVtew ac(tree, connection);
     ac.ReadBD(); // warm the engine's cache alike for both
     Baseline(connection);
-    double reading = 0, baseline = 0;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        ac.ReadBD();
-        ac.OpenNode(nullptr);
-        reading += double(t.nsecsElapsed()) / 1e9;
-        t.restart();
-        Baseline(connection);
-        baseline += double(t.nsecsElapsed()) / 1e9;
-    }
-    const double runs = double(state.iterations());
-    state.counters["readbd_s"] = reading / runs;
-    state.counters["baseline_s"] = baseline / runs;
-    state.counters["ratio"] = reading / baseline;
+    const TInTurns t = TimeInTurns(
+        state,
+        [&] {
+            ac.ReadBD();
+            ac.OpenNode(nullptr);
+        },
+        [&] { Baseline(connection); });
+    state.counters["readbd_s"] = t.work;
+    state.counters["baseline_s"] = t.baseline;
+    state.counters["ratio"] = t.Ratio();
     state.counters["entries"] = ac.CountOwners();
 }
 
@@ -103,13 +94,6 @@ void FillContainer(TALLFiders& all, int feeders)
     }
 }
 
-void ExpandAll(TTreeNodes& tree, TTreeNode* node)
-{
-    tree.CanExpand(node);
-    for (int i = 0; i < node->Count(); ++i)
-        ExpandAll(tree, node->Item(i));
-}
-
 void BM_ExchangeTreeOpenEverything(benchmark::State& state)
 {
     const int feeders = int(state.range(0));
@@ -121,8 +105,7 @@ void BM_ExchangeTreeOpenEverything(benchmark::State& state)
         QElapsedTimer t;
         t.start();
         tree.OpenNode(nullptr);
-        for (int i = 0; i < tree.Count(); ++i)
-            ExpandAll(tree, tree.Item(i));
+        tree.ExpandAll();
         total += double(t.nsecsElapsed()) / 1e9;
     }
     const double runs = double(state.iterations());
@@ -135,11 +118,4 @@ BENCHMARK(BM_ExchangeTreeOpenEverything)->Arg(1000)->Arg(10000)->Arg(40000)->Ite
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+MOX_BENCHMARK_MAIN()

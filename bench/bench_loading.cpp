@@ -9,11 +9,7 @@
 #include "exchange/SampleReading.h"
 
 #include "BenchNetwork.h"
-
-#include <QCoreApplication>
-#include <QElapsedTimer>
-
-#include <benchmark/benchmark.h>
+#include "InTurns.h"
 
 
 namespace {
@@ -89,21 +85,11 @@ void BM_LoadAllFeeders(benchmark::State& state)
     RefData().setDatabase(n.db->database());
     Load(n); // warm the engine's cache alike for both
     Baseline(n);
-    double loading = 0, baseline = 0;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        Load(n);
-        loading += double(t.nsecsElapsed()) / 1e9;
-        t.restart();
-        Baseline(n);
-        baseline += double(t.nsecsElapsed()) / 1e9;
-    }
-    const double runs = double(state.iterations());
-    state.counters["load_s"] = loading / runs;
-    state.counters["baseline_s"] = baseline / runs;
-    state.counters["ratio"] = loading / baseline;
-    state.counters["ms_per_feeder"] = loading / runs * 1000.0 / double(n.feeders.size());
+    const TInTurns t = TimeInTurns(state, [&] { Load(n); }, [&] { Baseline(n); });
+    state.counters["load_s"] = t.work;
+    state.counters["baseline_s"] = t.baseline;
+    state.counters["ratio"] = t.Ratio();
+    state.counters["ms_per_feeder"] = t.work * 1000.0 / double(n.feeders.size());
     RefData().SQLConnection.close();
 }
 
@@ -111,12 +97,4 @@ BENCHMARK(BM_LoadAllFeeders)->Arg(100)->Arg(1000)->Iterations(3)->Unit(benchmark
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    ReleaseDataModules();
-    return 0;
-}
+MOX_BENCHMARK_MAIN()

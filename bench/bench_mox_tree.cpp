@@ -8,10 +8,7 @@
 
 #include "support/TestDatabase.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-
-#include <benchmark/benchmark.h>
+#include "InTurns.h"
 
 #include <memory>
 
@@ -92,33 +89,17 @@ void BM_FillSectionOf500Feeders(benchmark::State& state)
         state.SkipWithError("the section does not hold the feeders");
         return;
     }
-    double fill = 0, fetch = 0;
-    for (auto _ : state) {
-        tree = UnfilledTree(connection, s); // the previous tree goes outside the timing
-        QElapsedTimer t;
-        t.start();
-        benchmark::DoNotOptimize(Fill(*tree));
-        fill += double(t.nsecsElapsed()) / 1e6;
-        t.restart();
-        benchmark::DoNotOptimize(Fetch(connection, sql, s));
-        fetch += double(t.nsecsElapsed()) / 1e6;
-    }
-    const double runs = double(state.iterations());
-    state.counters["fill_ms"] = fill / runs;
-    state.counters["fetch_ms"] = fetch / runs;
-    state.counters["ratio"] = fill / fetch;
+    const TInTurns t = TimeInTurns(
+        state, [&] { benchmark::DoNotOptimize(Fill(*tree)); },
+        [&] { benchmark::DoNotOptimize(Fetch(connection, sql, s)); },
+        [&] { tree = UnfilledTree(connection, s); }); // the previous tree goes outside the timing
+    state.counters["fill_ms"] = t.work * 1e3;
+    state.counters["fetch_ms"] = t.baseline * 1e3;
+    state.counters["ratio"] = t.Ratio();
 }
 
 BENCHMARK(BM_FillSectionOf500Feeders)->Iterations(300)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    ReleaseDataModules();
-    return 0;
-}
+MOX_BENCHMARK_MAIN()
