@@ -1,6 +1,7 @@
 // What reading an exchange file derives once every section is read.
 #include "exchange/AfterReading.h"
 
+#include "common/HierarchyLevel.h"
 #include "common/UserInteraction.h"
 
 #include <QSet>
@@ -183,10 +184,10 @@ void AssignOwnerLevels(TALLFiders& all)
     std::unordered_map<qint32, TOwnerItem*> byGUID;
     for (int i = 0; i < all.CountOwnersRead(); ++i) {
         TOwnerItem& owner = *all.OwnerRead(i);
-        owner.Lvl = owner.OwnerGUID == -1 ? 0 : -1;
+        owner.Lvl = owner.OwnerGUID == -1 ? kLevelCompany : -1;
         byGUID.emplace(owner.GUID, &owner);
     }
-    for (int lvl = 1; lvl <= 4; ++lvl)
+    for (int lvl = kLevelBranch; lvl <= kLevelSection; ++lvl)
         for (int i = 0; i < all.CountOwnersRead(); ++i) {
             TOwnerItem& owner = *all.OwnerRead(i);
             const auto parent = byGUID.find(owner.OwnerGUID);

@@ -221,7 +221,7 @@ void TALLFiders::GetOwnersByLvl(qint32 guidLvl, int lvl, TOwners& result, bool i
     for (int level = lvl; level >= 0; --level) {
         const TOwnerItem* owner = OwnerAt(table, IndexOfOwner(table, guid));
         // A level above the section has no slot: such a chain is as broken as a missing owner.
-        if (!owner || owner->Lvl != level || level > 4) {
+        if (!owner || owner->Lvl != level || !IsOwnerLevel(level)) {
             result.AOEnerg.Lvl = -1;
             return;
         }
@@ -236,10 +236,10 @@ bool TALLFiders::IsUnderOwner(qint32 ownerGUID, qint32 sectionGUID) const
     if (!owner)
         return false;
     const int level = owner->Lvl;
-    if (level < 0 || level > 4)
+    if (!IsOwnerLevel(level))
         return false;
     TOwners chain;
-    GetOwnersByLvl(sectionGUID, 4, chain, true);
+    GetOwnersByLvl(sectionGUID, kLevelSection, chain, true);
     if (chain.AOEnerg.Lvl == -1)
         return false;
     return chain.Level(level).GUID == ownerGUID;

@@ -1,5 +1,6 @@
 #include "exchange/FiderLoading.h"
 
+#include "common/HierarchyLevel.h"
 #include "common/UserInteraction.h"
 #include "common/Value.h"
 #include "database/DataModules.h"
@@ -107,11 +108,11 @@ std::unordered_map<qint32, std::unique_ptr<TFider>> ReadOwners(const Keys& guids
         f.Dkor = r.dateTime(cDkor);
         f.Unom = r.real(cUnom);
         f.OunerGUID = r.i32(cSec);
-        f.Owner.AOEnerg = OwnerOf(r, cAo, -1, cAoName, 0);
-        f.Owner.PES = OwnerOf(r, cPes, cPesOwner, cPesName, 1);
-        f.Owner.RES = OwnerOf(r, cRes, cResOwner, cResName, 2);
-        f.Owner.Station = OwnerOf(r, cSt, cStOwner, cStName, 3);
-        f.Owner.Section = OwnerOf(r, cSec, cSecOwner, cSecName, 4);
+        f.Owner.AOEnerg = OwnerOf(r, cAo, -1, cAoName, kLevelCompany);
+        f.Owner.PES = OwnerOf(r, cPes, cPesOwner, cPesName, kLevelBranch);
+        f.Owner.RES = OwnerOf(r, cRes, cResOwner, cResName, kLevelDistrict);
+        f.Owner.Station = OwnerOf(r, cSt, cStOwner, cStName, kLevelCentre);
+        f.Owner.Section = OwnerOf(r, cSec, cSecOwner, cSecName, kLevelSection);
     }
     return result;
 }

@@ -1,6 +1,7 @@
 #include "exchange/FiderStoring.h"
 
 #include "exchange/ExchangeInteraction.h"
+#include "common/HierarchyLevel.h"
 #include "common/Value.h"
 #include "database/DataModules.h"
 #include "database/DbError.h"
@@ -403,20 +404,20 @@ void WriteOwnersToBD(TALLFiders& all)
         const qint32 old = owner.GUID;
         qint32 key = old;
         switch (owner.Lvl) {
-        case 1:
+        case kLevelBranch:
             key = InsertPES(owner.Name, owner.OwnerGUID);
             break;
-        case 2:
+        case kLevelDistrict:
             key = InsertLevel(all, R"( INSERT INTO "RES" ("GUID","Name","OwnerGUID") VALUES (:GUID,:Name,:PES) RETURNING "GUID")",
                               owner.Name, owner.OwnerGUID, QStringLiteral("район"));
             break;
-        case 3:
+        case kLevelCentre:
             key = InsertLevel(all,
                               R"( INSERT INTO "Centers" ("GUID","Name","OwnerGUID") VALUES (:GUID,:Name,:PES) RETURNING "GUID")",
                               owner.Name, owner.OwnerGUID, QStringLiteral("центр питания"));
             g_sectionRetry = 0;
             break;
-        case 4: {
+        case kLevelSection: {
             double unom = 6;
             for (int f = 0; f < all.CountFiders(); ++f)
                 if (all.Fider(f)->OwnerGUID == old) {
@@ -438,7 +439,7 @@ void WriteOwnersToBD(TALLFiders& all)
         }
         owner.isNewGuid = false;
         owner.GUID = key;
-        if (owner.Lvl >= 1 && owner.Lvl <= 4 && key != old)
+        if (owner.Lvl >= kLevelBranch && owner.Lvl <= kLevelSection && key != old)
             for (int j = 0; j < all.CountOwnersWrite(); ++j) {
                 TOwnerItem& child = *all.OwnerWrite(j);
                 if (child.Lvl == owner.Lvl + 1 && child.OwnerGUID == old && child.isNewOwner) {
