@@ -32,6 +32,44 @@ QString ErrorText(const Firebird::FbException& error)
     return QString::fromUtf8(text).trimmed();
 }
 
+DbError ErrorOf(const Firebird::FbException& error, const QString& statement)
+{
+    std::vector<DbEngineError> entries;
+    int systemError = 0;
+    const intptr_t* status = error.getStatus()->getErrors();
+    auto argument = [&](const QString& text) {
+        if (!entries.empty())
+            entries.back().arguments << text;
+    };
+    while (status && *status != isc_arg_end) {
+        const intptr_t kind = *status++;
+        switch (kind) {
+        case isc_arg_gds:
+            entries.push_back({long(*status++), {}});
+            break;
+        case isc_arg_string:
+        case isc_arg_interpreted:
+            argument(QString::fromUtf8(reinterpret_cast<const char*>(*status++)));
+            break;
+        case isc_arg_cstring: {
+            const auto length = qsizetype(*status++);
+            argument(QString::fromUtf8(reinterpret_cast<const char*>(*status++), length));
+            break;
+        }
+        case isc_arg_number:
+            argument(QString::number(qint64(*status++)));
+            break;
+        case isc_arg_unix:
+            systemError = int(*status++);
+            break;
+        default: // SQLSTATE, Windows error numbers and the like: one value each
+            ++status;
+            break;
+        }
+    }
+    return DbError(ErrorText(error), statement, std::move(entries), systemError);
+}
+
 QByteArray AttachParameters(const ConnectionParams& params, bool create, bool forcedWrites)
 {
     Status status;

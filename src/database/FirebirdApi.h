@@ -27,6 +27,9 @@ public:
 // The engine's message of a failed call, one line per status entry.
 QString ErrorText(const Firebird::FbException& error);
 
+// A failed call as DbError: the engine's message, its status entries and the system's error number.
+DbError ErrorOf(const Firebird::FbException& error, const QString& statement = {});
+
 // Runs a call of the client interface; its failure becomes DbError (with the statement, when given).
 template <class Call>
 auto Guard(const QString& statement, Call call)
@@ -35,7 +38,7 @@ auto Guard(const QString& statement, Call call)
         Status status;
         return call(status);
     } catch (const Firebird::FbException& error) {
-        throw DbError(ErrorText(error), statement);
+        throw ErrorOf(error, statement);
     }
 }
 

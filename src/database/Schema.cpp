@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 void ApplySchema(DbConnection& connection)
 {
@@ -18,9 +19,69 @@ void ApplySchema(DbConnection& connection)
         try {
             RunScript(connection, QString::fromUtf8(file.readAll()));
         } catch (const DbError& error) {
-            throw DbError(name + QStringLiteral(": ") + error.message(), error.statement());
+            DbError named(name + QStringLiteral(": ") + error.message(), error.statement(), error.engine(),
+                          error.systemError());
+            named.setValues(error.values());
+            throw named;
         }
     }
+}
+
+namespace {
+
+// The statements of the schema scripts, in order.
+std::vector<QString> SchemaStatements()
+{
+    std::vector<QString> statements;
+    const QDir folder(QStringLiteral(":/schema"));
+    for (const QString& name : folder.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
+        QFile file(folder.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            for (QString& statement : SplitScript(QString::fromUtf8(file.readAll())))
+                statements.push_back(std::move(statement));
+    }
+    return statements;
+}
+
+// A name as the engine keeps it: quoted as written, bare upper-cased.
+QString EngineName(const QString& quoted, const QString& bare) { return quoted.isEmpty() ? bare.toUpper() : quoted; }
+
+} // namespace
+
+int SchemaTextLength(const QString& table, const QString& column)
+{
+    static const QRegularExpression create(QStringLiteral(R"re(^\s*CREATE\s+TABLE\s+(?:"([^"]+)"|(\w+))\s*\()re"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression text(
+        QStringLiteral(R"re(^\s*(?:"([^"]+)"|(\w+))\s+(?:VARCHAR|CHAR|CHARACTER(?:\s+VARYING)?)\s*\(\s*(\d+)\s*\))re"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (const QString& statement : SchemaStatements()) {
+        const QRegularExpressionMatch head = create.match(statement);
+        if (!head.hasMatch() || EngineName(head.captured(1), head.captured(2)) != table)
+            continue;
+        // The column definitions: the body, without comments, split at commas outside parentheses.
+        static const QRegularExpression comments(QStringLiteral(R"re(--[^\n]*|/\*.*?\*/)re"),
+                                                 QRegularExpression::DotMatchesEverythingOption);
+        const QString body = statement.mid(head.capturedEnd()).remove(comments);
+        int depth = 0;
+        qsizetype start = 0;
+        for (qsizetype i = 0; i <= body.size(); ++i) {
+            const QChar c = i < body.size() ? body[i] : QLatin1Char(',');
+            if (c == QLatin1Char('('))
+                ++depth;
+            else if (c == QLatin1Char(')'))
+                --depth;
+            if ((c == QLatin1Char(',') && depth == 0) || depth < 0) {
+                const QRegularExpressionMatch m = text.match(body.mid(start, i - start));
+                if (m.hasMatch() && EngineName(m.captured(1), m.captured(2)) == column)
+                    return m.captured(3).toInt();
+                if (depth < 0)
+                    break;
+                start = i + 1;
+            }
+        }
+    }
+    return 0;
 }
 
 void CreateMoxDatabase(const ConnectionParams& params, bool forcedWrites)

@@ -11,5 +11,9 @@ void CreateMoxDatabase(const ConnectionParams& params, bool forcedWrites = true)
 // Applies the schema scripts, in order, to an open, empty database.
 void ApplySchema(DbConnection& connection);
 
+// How many characters a text column of the schema holds (its declared VARCHAR or CHAR length); 0 when
+// the schema has no such text column. Lets a value be checked before any database is touched.
+int SchemaTextLength(const QString& table, const QString& column);
+
 // Recomputes the selectivity of every index of the database's own tables (after a bulk fill).
 void RefreshIndexStatistics(DbConnection& connection);

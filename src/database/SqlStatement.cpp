@@ -263,7 +263,7 @@ void SqlStatement::Impl::pack(const QString& sql)
         auto failed = [&](const char* what) {
             throw DbError(QStringLiteral("Недопустимое значение параметра %1 (%2): %3")
                               .arg(i + 1)
-                              .arg(QLatin1String(what))
+                              .arg(QString::fromUtf8(what))
                               .arg(v.toString()),
                           sql);
         };
@@ -382,20 +382,26 @@ SqlStatement& SqlStatement::exec()
     d_->closeCursor();
     d_->pack(sql_);
     Firebird::ITransaction* transaction = d_->connection.explicitTransaction();
-    if (d_->hasCursor) {
-        if (!transaction)
-            transaction = d_->connection.readTransaction();
-        d_->cursor = fb::Guard(sql_, [&](fb::Status& status) {
-            return d_->statement->openCursor(&status, transaction, d_->inMetadata, d_->inBuffer.data(),
-                                             d_->outMetadata, 0);
+    try {
+        if (d_->hasCursor) {
+            if (!transaction)
+                transaction = d_->connection.readTransaction();
+            d_->cursor = fb::Guard(sql_, [&](fb::Status& status) {
+                return d_->statement->openCursor(&status, transaction, d_->inMetadata, d_->inBuffer.data(),
+                                                 d_->outMetadata, 0);
+            });
+            d_->cursorTransaction = transaction;
+            return *this;
+        }
+        d_->connection.runChange(sql_, [&](fb::Status& status, Firebird::ITransaction* changeTransaction) {
+            d_->statement->execute(&status, changeTransaction, d_->inMetadata, d_->inBuffer.data(),
+                                   d_->outMetadata, d_->out.empty() ? nullptr : d_->outBuffer.data());
         });
-        d_->cursorTransaction = transaction;
-        return *this;
+    } catch (DbError& error) {
+        // What the statement was given, for telling which value the database refused.
+        error.setValues(d_->values);
+        throw;
     }
-    d_->connection.runChange(sql_, [&](fb::Status& status, Firebird::ITransaction* changeTransaction) {
-        d_->statement->execute(&status, changeTransaction, d_->inMetadata, d_->inBuffer.data(), d_->outMetadata,
-                               d_->out.empty() ? nullptr : d_->outBuffer.data());
-    });
     d_->pendingRow = !d_->out.empty();
     if (g_changeRecorder)
         g_changeRecorder(sql_, d_->values);

@@ -1,6 +1,7 @@
 // The schema the program works on: keys drawn by triggers, the reference-kind bookkeeping, cascading
 // deletes, the service procedures and the seed rows.
 #include "database/DbConnection.h"
+#include "database/Schema.h"
 
 #include "support/TestDatabase.h"
 
@@ -157,6 +158,24 @@ TEST_F(Schema, SeedRowsAndTheOlderSettingsConstraintArePresent)
     EXPECT_EQ(db.scalar(R"(select count(*) from rdb$relation_constraints where rdb$constraint_name='CHK_InitParams_Values')"), 1);
     EXPECT_EQ(db.scalar(R"(select count(*) from rdb$fields where rdb$field_name='TIntegerIdent')"), 1);
     EXPECT_EQ(db.scalar(R"(select count(*) from "AOEnergo")"), 0) << "a new database holds no network";
+}
+
+TEST_F(Schema, TextLengthsReadFromTheSchemaAreThoseOfTheDatabaseMadeFromIt)
+{
+    SqlStatement& s = db.connection().execute(QStringLiteral(
+        "select trim(r.rdb$relation_name), trim(r.rdb$field_name), f.rdb$character_length "
+        "from rdb$relation_fields r join rdb$fields f on f.rdb$field_name = r.rdb$field_source "
+        "where coalesce(r.rdb$system_flag, 0) = 0 and f.rdb$field_type in (14, 37)"));
+    int columns = 0;
+    while (s.next()) {
+        const QString table = TextValue(s.value(0)), column = TextValue(s.value(1));
+        EXPECT_EQ(SchemaTextLength(table, column), IntValue(s.value(2))) << table.toStdString() << "." << column.toStdString();
+        ++columns;
+    }
+    s.finish();
+    EXPECT_GT(columns, 0);
+    EXPECT_EQ(SchemaTextLength(QStringLiteral("AOEnergo"), QStringLiteral("GUID")), 0) << "no text column";
+    EXPECT_EQ(SchemaTextLength(QStringLiteral("Nope"), QStringLiteral("Name")), 0);
 }
 
 } // namespace

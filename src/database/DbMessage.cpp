@@ -1,0 +1,400 @@
+#include "database/DbMessage.h"
+
+#include "common/Readable.h"
+
+#include <ibase.h>
+
+#include <cerrno>
+#include <optional>
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------------
+// Which column a statement's parameter goes into: "insert into T (A, B) values (?, ?)" and
+// "update T set A = ?, B = ? where ..." name them; other parameters have none.
+
+struct Token {
+    enum Kind { Word, Name, Text, Parameter, Symbol } kind;
+    QString text; // a word upper-cased (as the engine keeps it), a quoted name as written
+};
+
+std::vector<Token> Tokens(const QString& sql)
+{
+    std::vector<Token> tokens;
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c.isSpace()) {
+            ++i;
+        } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
+            while (i < n && sql[i] != QLatin1Char('\n'))
+                ++i;
+        } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
+            const qsizetype end = sql.indexOf(QStringLiteral("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            QString text;
+            ++i;
+            while (i < n) {
+                if (sql[i] == c) {
+                    if (i + 1 < n && sql[i + 1] == c) {
+                        text += c;
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                text += sql[i++];
+            }
+            tokens.push_back({c == QLatin1Char('"') ? Token::Name : Token::Text, text});
+        } else if (c == QLatin1Char('?')) {
+            tokens.push_back({Token::Parameter, QString(c)});
+            ++i;
+        } else if (c == QLatin1Char(':') && i + 1 < n && (sql[i + 1].isLetterOrNumber() || sql[i + 1] == QLatin1Char('_'))) {
+            qsizetype j = i + 1;
+            while (j < n && (sql[j].isLetterOrNumber() || sql[j] == QLatin1Char('_')))
+                ++j;
+            tokens.push_back({Token::Parameter, sql.mid(i, j - i)});
+            i = j;
+        } else if (c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$')) {
+            qsizetype j = i;
+            while (j < n && (sql[j].isLetterOrNumber() || sql[j] == QLatin1Char('_') || sql[j] == QLatin1Char('$')))
+                ++j;
+            tokens.push_back({Token::Word, sql.mid(i, j - i).toUpper()});
+            i = j;
+        } else {
+            tokens.push_back({Token::Symbol, QString(c)});
+            ++i;
+        }
+    }
+    return tokens;
+}
+
+bool Is(const std::vector<Token>& t, size_t i, Token::Kind kind, const char* text = nullptr)
+{
+    return i < t.size() && t[i].kind == kind && (!text || t[i].text == QLatin1String(text));
+}
+
+bool IsIdentifier(const std::vector<Token>& t, size_t i)
+{
+    return Is(t, i, Token::Word) || Is(t, i, Token::Name);
+}
+
+struct StatementColumns {
+    QString table;
+    std::vector<QString> columns; // by parameter position; empty where a parameter is not a column's value
+};
+
+// The items of a list in parentheses starting at `i` (the "("): each item's tokens; `i` ends past ")".
+std::vector<std::vector<Token>> ListItems(const std::vector<Token>& t, size_t& i)
+{
+    std::vector<std::vector<Token>> items(1);
+    int depth = 0;
+    for (++i; i < t.size(); ++i) {
+        if (Is(t, i, Token::Symbol, "(")) {
+            ++depth;
+        } else if (Is(t, i, Token::Symbol, ")")) {
+            if (depth-- == 0) {
+                ++i;
+                return items;
+            }
+        } else if (depth == 0 && Is(t, i, Token::Symbol, ",")) {
+            items.emplace_back();
+            continue;
+        }
+        items.back().push_back(t[i]);
+    }
+    return items;
+}
+
+// The parameters of an item: the item's column when the item is nothing but one parameter.
+void AddParameters(const std::vector<Token>& item, const QString& column, std::vector<QString>& columns)
+{
+    const bool alone = item.size() == 1 && item[0].kind == Token::Parameter;
+    for (const Token& token : item)
+        if (token.kind == Token::Parameter)
+            columns.push_back(alone ? column : QString());
+}
+
+StatementColumns ColumnsOf(const QString& sql)
+{
+    const std::vector<Token> t = Tokens(sql);
+    StatementColumns result;
+    size_t i = 0;
+    if (Is(t, 0, Token::Word, "UPDATE") && Is(t, 1, Token::Word, "OR") && Is(t, 2, Token::Word, "INSERT"))
+        i = 3;
+    else if (Is(t, 0, Token::Word, "INSERT"))
+        i = 1;
+    if (i > 0) {
+        if (!Is(t, i, Token::Word, "INTO") || !IsIdentifier(t, i + 1) || !Is(t, i + 2, Token::Symbol, "("))
+            return {};
+        result.table = t[i + 1].text;
+        i += 2;
+        std::vector<QString> names;
+        for (const auto& item : ListItems(t, i))
+            names.push_back(item.size() == 1 ? item[0].text : QString());
+        if (!Is(t, i, Token::Word, "VALUES") || !Is(t, i + 1, Token::Symbol, "("))
+            return {};
+        ++i;
+        const auto values = ListItems(t, i);
+        for (size_t k = 0; k < values.size(); ++k)
+            AddParameters(values[k], k < names.size() ? names[k] : QString(), result.columns);
+        return result;
+    }
+    if (!Is(t, 0, Token::Word, "UPDATE") || !IsIdentifier(t, 1))
+        return {};
+    result.table = t[1].text;
+    i = Is(t, 2, Token::Word, "SET") ? 3 : 4; // "update T alias set"
+    if (!Is(t, i - 1, Token::Word, "SET"))
+        return {};
+    std::vector<Token> item;
+    int depth = 0;
+    auto flush = [&] {
+        // "A = ?" or "alias.A = ?": the name right before the first "=".
+        size_t equals = 0;
+        while (equals < item.size() && !(item[equals].kind == Token::Symbol && item[equals].text == QLatin1String("=")))
+            ++equals;
+        const QString column = equals > 0 && equals < item.size() ? item[equals - 1].text : QString();
+        const std::vector<Token> value(item.begin() + std::min(equals + 1, item.size()), item.end());
+        AddParameters(value, column, result.columns);
+        item.clear();
+    };
+    for (; i < t.size(); ++i) {
+        if (depth == 0 && (Is(t, i, Token::Word, "WHERE") || Is(t, i, Token::Word, "RETURNING")))
+            break;
+        if (Is(t, i, Token::Symbol, "("))
+            ++depth;
+        else if (Is(t, i, Token::Symbol, ")"))
+            --depth;
+        if (depth == 0 && Is(t, i, Token::Symbol, ",")) {
+            flush();
+            continue;
+        }
+        item.push_back(t[i]);
+    }
+    flush();
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The engine's status entries.
+
+const DbEngineError* Find(const DbError& error, long code)
+{
+    for (const DbEngineError& entry : error.engine())
+        if (entry.code == code)
+            return &entry;
+    return nullptr;
+}
+
+QString Argument(const DbEngineError* entry, int index)
+{
+    return entry && index < entry->arguments.size() ? entry->arguments[index] : QString();
+}
+
+// The text argument that follows an entry ("Table unknown", then the table's name).
+QString Following(const DbError& error, long code)
+{
+    const auto& entries = error.engine();
+    for (size_t i = 0; i + 1 < entries.size(); ++i)
+        if (entries[i].code == code && entries[i + 1].code == isc_random)
+            return Argument(&entries[i + 1], 0);
+    return {};
+}
+
+// «Name» of a table or field; "T"."C" splits into the table and the field.
+QString Name(const QString& name) { return Quoted(name); }
+
+struct TableField {
+    QString table, field;
+};
+
+TableField SplitColumn(const QString& qualified)
+{
+    QString text = qualified;
+    const qsizetype dot = text.indexOf(QStringLiteral("\".\""));
+    if (dot < 0)
+        return {QString(), text.remove(QLatin1Char('"'))};
+    return {text.left(dot).remove(QLatin1Char('"')), text.mid(dot + 3).remove(QLatin1Char('"'))};
+}
+
+QString FieldOfTable(const QString& field, const QString& table)
+{
+    if (field.isEmpty())
+        return table.isEmpty() ? QString() : QStringLiteral("таблица %1").arg(Name(table));
+    if (table.isEmpty())
+        return QStringLiteral("поле %1").arg(Name(field));
+    return QStringLiteral("поле %1 таблицы %2").arg(Name(field), Name(table));
+}
+
+// ("ID" = 1) → «ID» = 1
+QString KeyValue(const QString& text)
+{
+    QString key = text.trimmed();
+    if (key.startsWith(QLatin1Char('(')) && key.endsWith(QLatin1Char(')')))
+        key = key.mid(1, key.size() - 2);
+    return Shortened(key);
+}
+
+QString Truncation(const DbError& error)
+{
+    const DbEngineError* limits = Find(error, isc_trunc_limits);
+    bool ok = false;
+    const int expected = Argument(limits, 0).toInt(&ok);
+    const int actual = Argument(limits, 1).toInt();
+    const QString limit = ok ? QStringLiteral(" (допустимая длина %1)").arg(expected) : QString();
+
+    // The value: the text the statement was given that has the length the engine reports.
+    std::optional<size_t> position;
+    for (size_t i = 0; i < error.values().size() && !position; ++i) {
+        const QVariant& v = error.values()[i];
+        if (v.typeId() == QMetaType::QString && actual > 0 && v.toString().size() == actual)
+            position = i;
+    }
+    if (!position)
+        return QStringLiteral("значение длиннее, чем допускает поле базы данных%1").arg(limit);
+    const QString value = Quoted(error.values()[*position].toString());
+    const StatementColumns columns = ColumnsOf(error.statement());
+    const QString column = *position < columns.columns.size() ? columns.columns[*position] : QString();
+    if (column.isEmpty())
+        return QStringLiteral("значение %1 длиннее, чем допускает поле базы данных%2").arg(value, limit);
+    return QStringLiteral("значение %1 длиннее, чем допускает %2%3")
+        .arg(value, FieldOfTable(column, columns.table), limit);
+}
+
+QString FileError(const DbError& error, const DbEngineError& io)
+{
+    const QString operation = Argument(&io, 0);
+    const QString file = QuotedPath(Argument(&io, 1));
+    const QString detail = Following(error, isc_io_error);
+    if (error.systemError() == EISDIR)
+        return QStringLiteral("%1 — это папка, а не файл базы данных").arg(file);
+    if (detail.startsWith(QLatin1String("File size is less than expected")))
+        return QStringLiteral("файл %1 не является базой данных Firebird (он короче заголовка базы данных)").arg(file);
+    const QString reason = error.systemError() != 0 ? SystemErrorText(error.systemError())
+                           : !detail.isEmpty()       ? detail
+                                                     : OneLineMessage(error.message());
+    if (Find(error, isc_io_create_err) || operation.contains(QLatin1String("O_CREAT")))
+        return QStringLiteral("не удалось создать файл базы данных %1: %2").arg(file, reason);
+    if (Find(error, isc_io_open_err) || operation == QLatin1String("open"))
+        return QStringLiteral("не удалось открыть файл базы данных %1: %2").arg(file, reason);
+    if (Find(error, isc_io_read_err) || operation == QLatin1String("read"))
+        return QStringLiteral("не удалось прочитать файл базы данных %1: %2").arg(file, reason);
+    if (Find(error, isc_io_write_err) || operation == QLatin1String("write"))
+        return QStringLiteral("не удалось записать в файл базы данных %1: %2").arg(file, reason);
+    return QStringLiteral("ошибка ввода-вывода с файлом базы данных %1: %2").arg(file, reason);
+}
+
+QString NetworkError(const DbError& error, const DbEngineError& network)
+{
+    const QString host = Quoted(Argument(&network, 0));
+    if (Find(error, isc_net_lookup_err) || Find(error, isc_host_unknown))
+        return QStringLiteral("сервер базы данных %1 не найден в сети").arg(host);
+    if (Find(error, isc_net_connect_err))
+        return QStringLiteral("сервер базы данных %1 не отвечает: не удалось установить соединение").arg(host);
+    return QStringLiteral("нет связи с сервером базы данных %1").arg(host);
+}
+
+std::optional<QString> EngineMessage(const DbError& error)
+{
+    if (const DbEngineError* io = Find(error, isc_io_error))
+        return FileError(error, *io);
+    if (const DbEngineError* bad = Find(error, isc_bad_db_format))
+        return QStringLiteral("файл %1 не является базой данных Firebird").arg(QuotedPath(Argument(bad, 0)));
+    if (const DbEngineError* ods = Find(error, isc_wrong_ods))
+        return QStringLiteral("файл %1 — база данных другой версии Firebird (формат %2.%3, а поддерживается %4.%5)")
+            .arg(QuotedPath(Argument(ods, 0)), Argument(ods, 1), Argument(ods, 2), Argument(ods, 3), Argument(ods, 4));
+    if (Find(error, isc_login))
+        return QStringLiteral("сервер базы данных не принял имя пользователя или пароль");
+    if (const DbEngineError* network = Find(error, isc_network_error))
+        return NetworkError(error, *network);
+    if (Find(error, isc_unavailable))
+        return QStringLiteral("сервер базы данных недоступен");
+    if (Find(error, isc_shutdown) || Find(error, isc_att_shutdown))
+        return QStringLiteral("база данных закрыта для работы (остановлена администратором)");
+    if (Find(error, isc_conn_lost) || Find(error, isc_net_read_err))
+        return QStringLiteral("связь с базой данных потеряна");
+
+    if (Find(error, isc_string_truncation) || Find(error, isc_trunc_limits))
+        return Truncation(error);
+    if (Find(error, isc_numeric_out_of_range) || Find(error, isc_arith_except))
+        return QStringLiteral("число вне допустимого диапазона поля базы данных (или деление на ноль)");
+
+    if (const DbEngineError* unique = Find(error, isc_unique_key_violation)) {
+        const QString key = Argument(Find(error, isc_idx_key_value), 0);
+        return QStringLiteral("в таблице %1 уже есть запись с ключом %2 (ограничение %3)")
+            .arg(Name(Argument(unique, 1)), key.isEmpty() ? QStringLiteral("этим") : KeyValue(key),
+                 Name(Argument(unique, 0)));
+    }
+    if (const DbEngineError* foreign = Find(error, isc_foreign_key)) {
+        const QString key = Argument(Find(error, isc_idx_key_value), 0);
+        const QString value = key.isEmpty() ? QString() : QStringLiteral(" %1").arg(KeyValue(key));
+        if (Find(error, isc_foreign_key_references_present))
+            return QStringLiteral("запись%1 таблицы %2 нельзя удалить или изменить: на неё ссылаются другие записи "
+                                  "(ограничение %3)")
+                .arg(value, Name(Argument(foreign, 1)), Name(Argument(foreign, 0)));
+        return QStringLiteral("запись таблицы %1 ссылается на запись, которой нет%2 (ограничение %3)")
+            .arg(Name(Argument(foreign, 1)),
+                 value.isEmpty() ? QString() : QStringLiteral(":") + value,
+                 Name(Argument(foreign, 0)));
+    }
+    if (const DbEngineError* invalid = Find(error, isc_not_valid)) {
+        const TableField column = SplitColumn(Argument(invalid, 0));
+        const QString value = Argument(invalid, 1);
+        if (value == QLatin1String("*** null ***"))
+            return QStringLiteral("%1 не может быть пустым").arg(FieldOfTable(column.field, column.table));
+        return QStringLiteral("значение %1 не допускается: %2").arg(Quoted(value), FieldOfTable(column.field, column.table));
+    }
+    if (const DbEngineError* check = Find(error, isc_check_constraint))
+        return QStringLiteral("значение не проходит проверку %1 таблицы %2").arg(Name(Argument(check, 0)), Name(Argument(check, 1)));
+    if (Find(error, isc_except)) {
+        // The exception's name, then its text.
+        QStringList texts;
+        for (const DbEngineError& entry : error.engine())
+            if (entry.code == isc_random)
+                texts << Argument(&entry, 0);
+        const QString text = texts.size() > 1 ? texts[1] : texts.value(0);
+        return QStringLiteral("база данных отказала: %1").arg(text.isEmpty() ? OneLineMessage(error.message()) : text);
+    }
+    if (const DbEngineError* used = Find(error, isc_obj_in_use)) {
+        const QString object = Argument(used, 0);
+        if (object.isEmpty() || object == QLatin1String("DATABASE"))
+            return QStringLiteral("база данных занята другим подключением");
+        return QStringLiteral("база данных %1 занята другим подключением").arg(QuotedPath(object));
+    }
+    if (Find(error, isc_deadlock) || Find(error, isc_update_conflict) || Find(error, isc_lock_conflict) ||
+        Find(error, isc_lock_timeout))
+        return QStringLiteral("запись изменяет другое подключение к базе данных (конфликт блокировок): повторите позже");
+    if (Find(error, isc_dsql_relation_err)) {
+        const QString table = Following(error, isc_dsql_relation_err);
+        return QStringLiteral("в базе данных нет таблицы %1: база данных не той структуры").arg(Name(table));
+    }
+    if (Find(error, isc_dsql_field_err)) {
+        const QString field = Following(error, isc_dsql_field_err);
+        return QStringLiteral("в базе данных нет поля %1: база данных не той структуры").arg(Name(field));
+    }
+    if (const DbEngineError* privilege = Find(error, isc_no_priv))
+        return QStringLiteral("нет прав на %1 для %2").arg(Argument(privilege, 0), Name(Argument(privilege, 2)));
+    if (const DbEngineError* duplicate = Find(error, isc_no_dup))
+        return QStringLiteral("такое значение уже есть в уникальном индексе %1").arg(Name(Argument(duplicate, 0)));
+    return std::nullopt;
+}
+
+} // namespace
+
+QString ReadableMessage(const DbError& error)
+{
+    if (!error.engine().empty())
+        if (const std::optional<QString> text = EngineMessage(error))
+            return *text;
+    return OneLineMessage(error.message());
+}
+
+QString ReadableMessage(const std::exception& error)
+{
+    if (const auto* db = dynamic_cast<const DbError*>(&error))
+        return ReadableMessage(*db);
+    return OneLineMessage(QString::fromUtf8(error.what()));
+}

@@ -1,0 +1,14 @@
+#pragma once
+// A database error told in the user's words, in one line: which object, which value, why. The engine
+// says it in several English lines of its own ("violation of FOREIGN KEY constraint ..."); its status
+// entries are read here and said again in Russian, naming the table and field from the statement and
+// the value from what the statement was given. The program's own messages and engine errors not known
+// here keep their text, joined into one line.
+
+#include "database/DbError.h"
+
+#include <exception>
+
+QString ReadableMessage(const DbError& error);
+// Any error: a DbError as above, anything else its own text in one line.
+QString ReadableMessage(const std::exception& error);
