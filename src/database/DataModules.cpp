@@ -2,6 +2,7 @@
 
 #include "common/UserInteraction.h"
 #include "database/DbError.h"
+#include "database/DbMessage.h"
 #include "database/InitMOX.h"
 #include "database/PasswordVault.h"
 #include "database/SettingsStore.h"
@@ -59,12 +60,7 @@ bool LoginDialog(const QString& databaseName, QString& userName, QString& passwo
 }
 
 // What an exception says, for the messages shown to the user.
-QString MessageOf(const std::exception& error)
-{
-    if (const auto* db = dynamic_cast<const DbError*>(&error))
-        return db->message();
-    return QString::fromUtf8(error.what());
-}
+QString MessageOf(const std::exception& error) { return ReadableMessage(error); }
 
 const char* const kMainConnectionName = "FBConnection";
 

@@ -396,5 +396,9 @@ QString ReadableMessage(const std::exception& error)
 {
     if (const auto* db = dynamic_cast<const DbError*>(&error))
         return ReadableMessage(*db);
-    return OneLineMessage(QString::fromUtf8(error.what()));
+    QStringList lines;
+    for (const QString& line : QString::fromUtf8(error.what()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        if (!line.trimmed().isEmpty())
+            lines << line.trimmed();
+    return lines.join(QStringLiteral("; "));
 }

@@ -10,5 +10,5 @@
 #include <exception>
 
 QString ReadableMessage(const DbError& error);
-// Any error: a DbError as above, anything else its own text in one line.
+// Any error: a DbError as above, anything else its own text in one line (its lines joined with "; ").
 QString ReadableMessage(const std::exception& error);

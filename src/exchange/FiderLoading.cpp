@@ -5,6 +5,7 @@
 #include "common/Value.h"
 #include "database/DataModules.h"
 #include "database/DbError.h"
+#include "database/DbMessage.h"
 #include "exchange/LoadRows.h"
 #include "exchange/SampleReading.h"
 
@@ -558,7 +559,7 @@ void ReadLVFidersOf(TALLFiders& all, const Keys& feeders)
 QString MessageOf(const std::exception& error)
 {
     if (const auto* db = dynamic_cast<const DbError*>(&error))
-        return db->message();
+        return ReadableMessage(*db);
     if (const auto* range = dynamic_cast<const RangeError*>(&error))
         return range->message();
     return QString::fromUtf8(error.what());

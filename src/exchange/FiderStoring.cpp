@@ -5,6 +5,7 @@
 #include "common/Value.h"
 #include "database/DataModules.h"
 #include "database/DbError.h"
+#include "database/DbMessage.h"
 #include "exchange/FiderLoading.h"
 #include "exchange/ReferenceSync.h"
 #include "exchange/SampleReading.h"
@@ -371,9 +372,7 @@ bool WriteBD_2(TALLFiders& all)
             target.commit();
     } catch (const std::exception& error) {
         target.rollback();
-        const QString reason = dynamic_cast<const DbError*>(&error)
-                                   ? OneLineMessage(static_cast<const DbError&>(error).message())
-                                   : QString::fromUtf8(error.what());
+        const QString reason = ReadableMessage(error);
         Interaction().showMessage(MessageKind::Error,
                                   QStringLiteral("Данные не сохранены, база данных осталась прежней: ") + reason);
         return false;
