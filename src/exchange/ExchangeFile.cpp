@@ -1,7 +1,12 @@
 #include "exchange/ExchangeFile.h"
 
+#include "common/FileCheck.h"
+#include "common/Readable.h"
+
 #include <QFile>
 #include <QSaveFile>
+
+#include <cerrno>
 
 namespace {
 
@@ -11,15 +16,62 @@ public:
     explicit FileWriter(QSaveFile& file) : file_(file) {}
     void write(const void* data, size_t size) override
     {
-        if (file_.write(static_cast<const char*>(data), qint64(size)) != qint64(size))
+        if (failed_)
+            return;
+        errno = 0;
+        if (file_.write(static_cast<const char*>(data), qint64(size)) != qint64(size)) {
             failed_ = true;
+            error_ = errno;
+        }
     }
     bool failed() const { return failed_; }
+    int error() const { return error_; } // the system's error number of the failed write, 0 if unknown
 
 private:
     QSaveFile& file_;
     bool failed_ = false;
+    int error_ = 0;
 };
+
+// What the parser found wrong, in words.
+QString ParseFailure(pugi::xml_parse_status status)
+{
+    switch (status) {
+    case pugi::status_out_of_memory:
+        return QStringLiteral("недостаточно памяти");
+    case pugi::status_unrecognized_tag:
+        return QStringLiteral("нераспознанный тег");
+    case pugi::status_bad_pi:
+        return QStringLiteral("ошибка в инструкции обработки");
+    case pugi::status_bad_comment:
+        return QStringLiteral("ошибка в комментарии");
+    case pugi::status_bad_cdata:
+        return QStringLiteral("ошибка в разделе CDATA");
+    case pugi::status_bad_doctype:
+        return QStringLiteral("ошибка в объявлении типа документа");
+    case pugi::status_bad_pcdata:
+        return QStringLiteral("ошибка в тексте элемента");
+    case pugi::status_bad_start_element:
+        return QStringLiteral("ошибка в открывающем теге");
+    case pugi::status_bad_attribute:
+        return QStringLiteral("ошибка в атрибуте");
+    case pugi::status_bad_end_element:
+        return QStringLiteral("ошибка в закрывающем теге");
+    case pugi::status_end_element_mismatch:
+        return QStringLiteral("закрывающий тег не соответствует открывающему");
+    case pugi::status_append_invalid_root:
+    case pugi::status_no_document_element:
+        return QStringLiteral("нет корневого элемента");
+    default:
+        return QStringLiteral("ошибка разбора");
+    }
+}
+
+// Why a file could not be written, in words: the system's reason when it gave one.
+QString WriteFailure(const QSaveFile& file, int error)
+{
+    return error != 0 ? SystemErrorText(error) : file.errorString();
+}
 
 // The default parsing (no document type declaration is processed, so no entity is ever resolved), with
 // each element's text kept in the element itself rather than in a node of its own: a file is mostly
@@ -56,17 +108,25 @@ void LoadExchangeDocument(pugi::xml_document& document, const QString& path)
         document.load_buffer_inplace_own(buffer, size_t(size), kParseOptions, pugi::encoding_auto);
     if (!result)
         throw ExchangeFormatError(QStringLiteral("Файл %1 не является документом XML: %2 (позиция %3)")
-                                      .arg(path, QString::fromUtf8(result.description()))
+                                      .arg(path, ParseFailure(result.status))
                                       .arg(result.offset));
 }
 
 void SaveExchangeDocument(const pugi::xml_document& document, const QString& path)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw ExchangeFormatError(QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString()));
+    if (!file.open(QIODevice::WriteOnly)) {
+        const QString reason = CannotWriteReason(path);
+        throw ExchangeFormatError(QStringLiteral("Не удалось записать файл %1: %2")
+                                      .arg(path, reason.isEmpty() ? file.errorString() : reason));
+    }
     FileWriter writer(file);
     document.save(writer, "  ", pugi::format_default, pugi::encoding_utf8);
-    if (writer.failed() || !file.commit())
-        throw ExchangeFormatError(QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString()));
+    if (writer.failed())
+        throw ExchangeFormatError(QStringLiteral("Не удалось записать файл %1: %2").arg(path, WriteFailure(file, writer.error())));
+    errno = 0;
+    if (!file.commit()) {
+        const int error = errno;
+        throw ExchangeFormatError(QStringLiteral("Не удалось записать файл %1: %2").arg(path, WriteFailure(file, error)));
+    }
 }

@@ -9,6 +9,7 @@
 #include "support/SampleDates.h"
 #include "support/ScriptedInteraction.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -218,6 +219,38 @@ TEST_F(FileWriting, NodeLinksFileHoldsThePairsInOrder)
     EXPECT_EQ(all.GUIDEx.FindMOX(7), 101);
     EXPECT_EQ(all.GUIDEx.FindOut(205), 7);
     EXPECT_TRUE(all.FileXML.isEmpty()) << "the exchange file stays as it was";
+}
+
+TEST_F(FileWriting, AFileThatCannotBeWrittenOrParsedIsToldWhyInWords)
+{
+    pugi::xml_document document;
+    NewExchangeDocument(document);
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("folder.xml")));
+    const struct {
+        QString path;
+        const char* reason;
+    } cases[] = {{Path("missing-folder/exchange.xml"), "нет папки"}, {Path("folder.xml"), "это папка, а не файл"}};
+    for (const auto& c : cases) {
+        try {
+            SaveExchangeDocument(document, c.path);
+            ADD_FAILURE() << c.path.toStdString() << " written";
+        } catch (const ExchangeFormatError& error) {
+            EXPECT_TRUE(error.message().contains(QString::fromUtf8(c.reason))) << error.message().toStdString();
+        }
+    }
+
+    const QString text = Path("text.xml");
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("no XML at all");
+    file.close();
+    try {
+        LoadExchangeDocument(document, text);
+        ADD_FAILURE() << "parsed";
+    } catch (const ExchangeFormatError& error) {
+        EXPECT_TRUE(error.message().contains(QStringLiteral("не является документом XML: нет корневого элемента")))
+            << error.message().toStdString();
+    }
 }
 
 } // namespace
