@@ -1,17 +1,21 @@
 // The command-line tool as a user runs it: its exit codes and messages for wrong arguments and bad
-// input, and an export of a demo database whose file, read back by `info`, holds what the export said
-// it wrote.
+// input (one Russian line each, found before anything is changed: the files and rows it would touch are
+// checked to be as they were), and an export of a demo database whose file, read back by `info`, holds
+// what the export said it wrote.
 #include "database/DbConnection.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <ostream>
+
+#include <unistd.h>
 
 namespace {
 
@@ -224,58 +228,224 @@ TEST_F(CommandLine, ImportRefusesEntriesThatExistWithOtherDataUnlessTold)
     EXPECT_EQ(Count(target, "Provods"), 2 * conductors);
 }
 
+// Rows of the tables a failed call must leave as they were.
+QString RowsOf(const QString& database)
+{
+    QStringList counts;
+    for (const char* table : {"AOEnergo", "PES", "Fiders", "Nodes", "Provods", "SamplesDates"})
+        counts << QString::number(Count(database, table));
+    return counts.join(QLatin1Char(' '));
+}
+
+QByteArray BytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+}
+
 struct BadCall {
     const char* name;
     QStringList arguments;
     int code;
-    const char* message; // a part of the one line on stderr
+    const char* message;          // a part of the one line on stderr
+    QStringList untouched = {};   // files whose bytes the call leaves as they were
+    QStringList sameRows = {};    // databases whose rows the call leaves as they were
+    QStringList absent = {};      // names (patterns) in the scratch folder that must not exist afterwards
 };
 void PrintTo(const BadCall& c, std::ostream* out) { *out << c.name; }
 
-class CommandLineErrors : public CommandLine, public ::testing::WithParamInterface<BadCall> {};
-
-TEST_P(CommandLineErrors, ExitWithTheirCodeAndOneClearMessage)
-{
-    const BadCall& c = GetParam();
-    QStringList arguments = c.arguments;
-    arguments.replaceInStrings(QStringLiteral("{db}"), DemoDatabase());
-    arguments.replaceInStrings(QStringLiteral("{dir}"), Folder().path());
-    if (arguments.contains(Path(QStringLiteral("text.xml")))) {
+class CommandLineErrors : public CommandLine, public ::testing::WithParamInterface<BadCall> {
+protected:
+    // The scratch files a call names: "{db}" the demo database, "{xml}" its exchange file, "{target}" an
+    // empty target with one company, "{old}" an existing database, "{dir}" the scratch folder holding
+    // text.xml (no XML), folder.xml (a folder), copy.xml (a copy of the demo database), link.xml (a
+    // symbolic link to it) and hard.xml (a hard link to it).
+    static QString Expand(QString text)
+    {
+        if (text.contains(QStringLiteral("{xml}")))
+            text.replace(QStringLiteral("{xml}"), ExchangeFile());
+        if (text.contains(QStringLiteral("{target}")))
+            text.replace(QStringLiteral("{target}"), Target());
+        if (text.contains(QStringLiteral("{old}")))
+            text.replace(QStringLiteral("{old}"), Old());
+        if (text.contains(QStringLiteral("{db}")))
+            text.replace(QStringLiteral("{db}"), DemoDatabase());
+        text.replace(QStringLiteral("{dir}"), Folder().path());
+        return text;
+    }
+    static QStringList Expand(const QStringList& list)
+    {
+        QStringList result;
+        for (const QString& text : list)
+            result << Expand(text);
+        return result;
+    }
+    static void MakeScratch()
+    {
         QFile text(Path(QStringLiteral("text.xml")));
         ASSERT_TRUE(text.open(QIODevice::WriteOnly));
         text.write("this is no XML");
+        text.close();
+        QDir(Folder().path()).mkdir(QStringLiteral("folder.xml"));
+        QFile::copy(DemoDatabase(), Path(QStringLiteral("copy.xml")));
+        QFile::link(DemoDatabase(), Path(QStringLiteral("link.xml")));
+        QFile::remove(Path(QStringLiteral("hard.xml")));
+        ASSERT_EQ(::link(QFile::encodeName(DemoDatabase()).constData(), QFile::encodeName(Path(QStringLiteral("hard.xml"))).constData()), 0);
     }
+    static QString ExchangeFile()
+    {
+        static const QString file = [] {
+            const QString path = Path(QStringLiteral("demo.xml"));
+            EXPECT_EQ(Tool({QStringLiteral("export"), DemoDatabase(), path}).code, 0);
+            return path;
+        }();
+        return file;
+    }
+    static QString Target()
+    {
+        static const QString db = [] {
+            const QString path = Path(QStringLiteral("target.fdb"));
+            EXPECT_EQ(Tool({QStringLiteral("create-db"), path, QStringLiteral("--company"), QStringLiteral("Приёмник")}).code, 0);
+            return path;
+        }();
+        return db;
+    }
+    static QString Old()
+    {
+        static const QString db = [] {
+            const QString path = Path(QStringLiteral("old.fdb"));
+            EXPECT_EQ(Tool({QStringLiteral("create-db"), path, QStringLiteral("--company"), QStringLiteral("Прежняя")}).code, 0);
+            return path;
+        }();
+        return db;
+    }
+};
+
+TEST_P(CommandLineErrors, ExitWithTheirCodeAndOneClearRussianMessageAndChangeNothing)
+{
+    const BadCall& c = GetParam();
+    MakeScratch();
+    const QStringList arguments = Expand(c.arguments);
+    std::vector<QByteArray> bytes;
+    for (const QString& file : Expand(c.untouched))
+        bytes.push_back(BytesOf(file));
+    std::vector<QString> rows;
+    for (const QString& database : Expand(c.sameRows))
+        rows.push_back(RowsOf(database));
+
     const ToolRun run = Tool(arguments);
     EXPECT_EQ(run.code, c.code) << run.err.toStdString();
     const QStringList lines = run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_FALSE(lines.isEmpty());
-    EXPECT_TRUE(lines.front().contains(QString::fromUtf8(c.message))) << run.err.toStdString();
-    if (c.code == 2)
-        EXPECT_TRUE(lines.back().startsWith(QStringLiteral("usage: "))) << run.err.toStdString();
-    else
+    EXPECT_TRUE(lines.front().startsWith(QStringLiteral("moxexchange: "))) << run.err.toStdString();
+    EXPECT_TRUE(lines.front().contains(Expand(QString::fromUtf8(c.message)))) << run.err.toStdString();
+    EXPECT_TRUE(lines.front().contains(QRegularExpression(QStringLiteral("[А-Яа-яЁё]")))) << "Russian: " << run.err.toStdString();
+    EXPECT_LT(lines.front().size(), 300) << "readable: " << run.err.toStdString();
+    if (c.code == 2) {
+        ASSERT_EQ(lines.size(), 2) << run.err.toStdString();
+        EXPECT_TRUE(lines.back().startsWith(QStringLiteral("использование: moxexchange "))) << run.err.toStdString();
+    } else {
         EXPECT_EQ(lines.size(), 1) << run.err.toStdString();
+    }
     EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+
+    const QStringList untouched = Expand(c.untouched);
+    for (qsizetype i = 0; i < untouched.size(); ++i)
+        EXPECT_TRUE(BytesOf(untouched[i]) == bytes[size_t(i)]) << untouched[i].toStdString() << " changed";
+    const QStringList databases = Expand(c.sameRows);
+    for (qsizetype i = 0; i < databases.size(); ++i)
+        EXPECT_EQ(RowsOf(databases[i]), rows[size_t(i)]) << databases[i].toStdString();
+    for (const QString& pattern : c.absent)
+        EXPECT_TRUE(QDir(Folder().path()).entryList({pattern}, QDir::AllEntries | QDir::Hidden).isEmpty())
+            << pattern.toStdString() << " left behind";
 }
+
+const QString kLongCompany = QString(70, QChar(0x042F));
+const QString kLongKey = QString(200, QLatin1Char('x'));
+const QString kLongName = QString(250, QLatin1Char('n')) + QStringLiteral(".xml");
 
 INSTANTIATE_TEST_SUITE_P(
     Calls, CommandLineErrors,
     ::testing::Values(
-        BadCall{"NoCommand", {}, 2, "usage"},
-        BadCall{"UnknownCommand", {"frobnicate"}, 2, "frobnicate"},
-        BadCall{"ExportWithoutFile", {"export", "{db}"}, 2, ""},
-        BadCall{"ExportUnknownOption", {"export", "{db}", "{dir}/x.xml", "--everything"}, 2, "--everything"},
-        BadCall{"ExportFeederNotAKey", {"export", "{db}", "{dir}/x.xml", "--feeder", "abc"}, 2, "abc"},
+        BadCall{"NoCommand", {}, 2, "не указана команда"},
+        BadCall{"UnknownCommand", {"frobnicate"}, 2, "неизвестная команда «frobnicate»"},
+        BadCall{"CreateDbFeedersWithoutDemo", {"create-db", "{dir}/new.fdb", "--feeders", "3"}, 2, "--demo", {}, {}, {"new.fdb*"}},
+        BadCall{"CreateDbFeedersNotANumber", {"create-db", "{dir}/new.fdb", "--demo", "--feeders", "many"}, 2,
+                "--feeders принимает целое число от 1 до 100000, а не «many»", {}, {}, {"new.fdb*"}},
+        BadCall{"CreateDbOptionWithoutValue", {"create-db", "{dir}/new.fdb", "--company"}, 2, "после --company нужно значение"},
+        BadCall{"CreateDbCompanyLongerThanItsColumn", {"create-db", "{old}", "--force", "--company", kLongCompany}, 2,
+                "длиннее, чем допускает поле «Name» таблицы «AOEnergo» (допустимая длина 50)", {"{old}"}, {}, {"old.fdb.*"}},
+        BadCall{"CreateDbOverAnExistingFileWithoutForce", {"create-db", "{old}", "--demo"}, 1, "уже существует (--force",
+                {"{old}"}},
+        BadCall{"CreateDbInAMissingFolder", {"create-db", "{dir}/no/such/new.fdb"}, 1, "нет папки «{dir}/no/such»"},
+        BadCall{"CreateDbOverAFolder", {"create-db", "{dir}/folder.xml", "--force"}, 1, "это папка, а не файл"},
+        BadCall{"DbInfoOfAMissingDatabase", {"db-info", "{dir}/none.fdb"}, 1, "«{dir}/none.fdb» нельзя открыть: нет такого файла"},
+        BadCall{"DbInfoOfAFileThatIsNoDatabase", {"db-info", "{dir}/text.xml"}, 1, "не является базой данных Firebird",
+                {"{dir}/text.xml"}},
+        BadCall{"ExportWithoutFile", {"export", "{db}"}, 2, "не указано: файл обмена"},
+        BadCall{"ExportExtraArgument", {"export", "{db}", "{dir}/x.xml", "more"}, 2, "лишний аргумент «more»"},
+        BadCall{"ExportUnknownOption", {"export", "{db}", "{dir}/x.xml", "--everything"}, 2, "неизвестный параметр «--everything»"},
+        BadCall{"ExportFeederNotAKey", {"export", "{db}", "{dir}/x.xml", "--feeder", "abc"}, 2, "«abc»"},
+        BadCall{"ExportFeederValueCutToAReadableLength", {"export", "{db}", "{dir}/x.xml", "--feeder", kLongKey}, 2,
+                "«xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx…»"},
         BadCall{"ExportNotAnXmlName", {"export", "{db}", "{dir}/x.txt"}, 2, ".xml"},
-        BadCall{"ExportMissingDatabase", {"export", "{dir}/none.fdb", "{dir}/x.xml"}, 1, "none.fdb"},
-        BadCall{"ExportNotADatabase", {"export", "{dir}/text.xml", "{dir}/x.xml"}, 1, ""},
-        BadCall{"ExportIntoMissingFolder", {"export", "{db}", "{dir}/no/such/x.xml"}, 1, "no/such"},
+        BadCall{"ExportFeederThatIsNoFeeder", {"export", "{db}", "{dir}/nofeeder.xml", "--feeder", "999999"}, 1,
+                "нет фидера с ключом 999999", {}, {}, {"nofeeder.xml*"}},
+        BadCall{"ExportMissingDatabase", {"export", "{dir}/none.fdb", "{dir}/x.xml"}, 1, "none.fdb", {}, {}, {"x.xml*"}},
+        BadCall{"ExportNotADatabase", {"export", "{dir}/text.xml", "{dir}/x.xml"}, 1, "не является базой данных", {}, {},
+                {"x.xml*"}},
+        BadCall{"ExportIntoMissingFolder", {"export", "{db}", "{dir}/no/such/x.xml"}, 1, "нет папки «{dir}/no/such»"},
+        BadCall{"ExportIntoAFolder", {"export", "{db}", "{dir}/folder.xml"}, 1, "нельзя записать: это папка, а не файл"},
+        BadCall{"ExportBelowAFile", {"export", "{db}", "{dir}/text.xml/x.xml"}, 1, "«{dir}/text.xml» не папка", {"{dir}/text.xml"}},
+        BadCall{"ExportUnderANameTooLongForItsFolder", {"export", "{db}", "{dir}/" + kLongName}, 1, "слишком длинное имя файла"},
+        BadCall{"ExportOverTheDatabaseItReads", {"export", "{dir}/copy.xml", "{dir}/copy.xml"}, 1,
+                "файл обмена «{dir}/copy.xml» — это тот же файл, что база данных", {"{dir}/copy.xml"}},
+        BadCall{"ExportOverASymbolicLinkToTheDatabase", {"export", "{db}", "{dir}/link.xml"}, 1, "тот же файл, что база данных",
+                {"{db}"}},
+        BadCall{"ExportOverAHardLinkOfTheDatabase", {"export", "{db}", "{dir}/hard.xml"}, 1, "тот же файл, что база данных",
+                {"{db}"}},
         BadCall{"InfoMissingFile", {"info", "{dir}/none.xml"}, 1, "none.xml"},
+        BadCall{"InfoOfAFolder", {"info", "{dir}/folder.xml"}, 1, "это папка, а не файл"},
         BadCall{"InfoNotXml", {"info", "{dir}/text.xml"}, 1, "XML"},
-        BadCall{"InfoTwoFiles", {"info", "{dir}/a.xml", "{dir}/b.xml"}, 2, ""},
+        BadCall{"InfoTwoFiles", {"info", "{dir}/a.xml", "{dir}/b.xml"}, 2, "лишний аргумент"},
         BadCall{"ImportPlaceNotAPair", {"import", "{db}", "{dir}/x.xml", "--place", "12"}, 2, "--place"},
         BadCall{"ImportUnknownOnExists", {"import", "{db}", "{dir}/x.xml", "--on-exists", "skip"}, 2, "--on-exists"},
-        BadCall{"ImportMissingFile", {"import", "{db}", "{dir}/none.xml"}, 1, "none.xml"},
-        BadCall{"ImportMissingLinks", {"import", "{db}", "{dir}/text.xml", "--links", "{dir}/none.xml"}, 1, "none.xml"}),
+        BadCall{"ImportMissingDatabase", {"import", "{dir}/none.fdb", "{xml}"}, 1, "none.fdb", {"{xml}"}},
+        BadCall{"ImportMissingFile", {"import", "{target}", "{dir}/none.xml"}, 1, "none.xml", {"{target}"}},
+        BadCall{"ImportMissingLinks", {"import", "{target}", "{xml}", "--links", "{dir}/none.xml"}, 1, "none.xml", {"{target}"}},
+        BadCall{"ImportLinksThatAreAnExchangeFile", {"import", "{target}", "{xml}", "--links", "{xml}"}, 1,
+                "не является файлом связей узлов", {"{target}", "{xml}"}},
+        BadCall{"ImportLinksThatAreNoXml", {"import", "{target}", "{xml}", "--links", "{dir}/text.xml"}, 1,
+                "не является файлом связей узлов (его пишет импорт с --save-links): это не документ XML", {"{target}"}},
+        BadCall{"ImportSavingLinksIntoAMissingFolder", {"import", "{target}", "{xml}", "--save-links", "{dir}/no/such/links.xml"},
+                1, "файл связей узлов «{dir}/no/such/links.xml» нельзя записать: нет папки", {"{target}"}},
+        BadCall{"ImportSavingLinksOverTheTarget", {"import", "{target}", "{xml}", "--save-links", "{target}"}, 1,
+                "тот же файл, что база данных", {"{target}"}},
+        BadCall{"ImportSavingLinksOverTheExchangeFile", {"import", "{target}", "{xml}", "--save-links", "{xml}"}, 1,
+                "тот же файл, что файл обмена", {"{target}", "{xml}"}},
+        BadCall{"ImportPlacingAnObjectTheFileLacks", {"import", "{target}", "{xml}", "--place", "999999:1"}, 1,
+                "в файле обмена нет объекта с ключом 999999 (--place 999999:1)", {}, {"{target}"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CommandLine, ForcedCreationReplacesTheOldDatabaseOnlyWithACompleteNewOne)
+{
+    const QString db = Path(QStringLiteral("replaced.fdb"));
+    ASSERT_EQ(Tool({QStringLiteral("create-db"), db, QStringLiteral("--company"), QStringLiteral("Прежняя")}).code, 0);
+    const ToolRun replaced = Tool({QStringLiteral("create-db"), db, QStringLiteral("--force"), QStringLiteral("--company"),
+                                   QStringLiteral("Новая")});
+    ASSERT_EQ(replaced.code, 0) << replaced.err.toStdString();
+    EXPECT_EQ(Sql(db, QStringLiteral(R"(select count(*) from "AOEnergo" where "Name" = 'Новая')")), 1);
+    EXPECT_EQ(Count(db, "AOEnergo"), 1);
+    EXPECT_TRUE(QDir(Folder().path()).entryList({QStringLiteral("replaced.fdb.*")}, QDir::AllEntries | QDir::Hidden).isEmpty());
+}
+
+TEST_F(CommandLine, HelpIsRussian)
+{
+    const ToolRun help = Tool({QStringLiteral("--help")});
+    EXPECT_EQ(help.code, 0);
+    for (const QString& line : help.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        if (!line.trimmed().startsWith(QStringLiteral("moxexchange ")))
+            EXPECT_TRUE(line.contains(QRegularExpression(QStringLiteral("[А-Яа-яЁё]")))) << line.toStdString();
+}
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "Arguments.h"
 
+#include "common/Readable.h"
+
 Arguments::Arguments(const QStringList& arguments, const QSet<QString>& flags, const QSet<QString>& options)
 {
     for (int i = 0; i < arguments.size(); ++i) {
@@ -10,10 +12,10 @@ Arguments::Arguments(const QStringList& arguments, const QSet<QString>& flags, c
             flags_.insert(a);
         } else if (options.contains(a)) {
             if (i + 1 >= arguments.size())
-                throw UsageError(QStringLiteral("%1 needs a value").arg(a));
+                throw UsageError(QStringLiteral("после %1 нужно значение").arg(a));
             options_[a] << arguments[++i];
         } else {
-            throw UsageError(QStringLiteral("unknown option %1").arg(a));
+            throw UsageError(QStringLiteral("неизвестный параметр %1").arg(Quoted(a)));
         }
     }
 }
@@ -32,13 +34,20 @@ long long Arguments::integer(const QString& option, long long fallback, long lon
     bool ok = false;
     const long long number = text.toLongLong(&ok);
     if (!ok || number < minimum || number > maximum)
-        throw UsageError(QStringLiteral("%1 must be a whole number from %2 to %3").arg(option).arg(minimum).arg(maximum));
+        throw UsageError(QStringLiteral("%1 принимает целое число от %2 до %3, а не %4")
+                             .arg(option)
+                             .arg(minimum)
+                             .arg(maximum)
+                             .arg(Quoted(text)));
     return number;
 }
 
-void Arguments::expectPositional(int count) const
+void Arguments::expectPositional(const QStringList& names) const
 {
-    if (positional_.size() != count)
-        throw UsageError(count == 1 ? QStringLiteral("expected one database")
-                                    : QStringLiteral("expected %1 arguments").arg(count));
+    if (positional_.size() == names.size())
+        return;
+    if (positional_.size() > names.size())
+        throw UsageError(QStringLiteral("лишний аргумент %1 (ожидается: %2)")
+                             .arg(Quoted(positional_[names.size()]), names.join(QStringLiteral(", "))));
+    throw UsageError(QStringLiteral("не указано: %1").arg(names.mid(positional_.size()).join(QStringLiteral(", "))));
 }

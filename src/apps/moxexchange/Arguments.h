@@ -19,8 +19,9 @@ public:
     QStringList values(const QString& option) const { return options_.value(option); }
     // An integer option in [minimum, maximum]; a usage error otherwise.
     long long integer(const QString& option, long long fallback, long long minimum, long long maximum) const;
-    // Exactly `count` positional arguments; a usage error otherwise.
-    void expectPositional(int count) const;
+    // Exactly the positional arguments named (in words: "база данных", "файл обмена"); a usage error
+    // otherwise.
+    void expectPositional(const QStringList& names) const;
 
 private:
     QStringList positional_;

@@ -1,7 +1,9 @@
 #pragma once
 // The commands of the command-line tool. Each takes the arguments after its name and returns the exit
-// code: 0 success, 1 an error (one clear message on stderr), 2 wrong arguments (a usage line).
+// code: 0 success, 1 an error (one clear message on stderr), 2 wrong arguments (a usage line). A command
+// checks every argument that can fail before it opens a database for change or writes a file.
 
+#include <QString>
 #include <QStringList>
 
 #include <stdexcept>
@@ -10,6 +12,13 @@
 class UsageError : public std::runtime_error {
 public:
     explicit UsageError(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+// A run that cannot go on (a file that is missing, a key the database lacks): main prints the message,
+// exit code 1.
+class CommandError : public std::runtime_error {
+public:
+    explicit CommandError(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
 
 int RunCreateDb(const QStringList& arguments);

@@ -1,9 +1,13 @@
 // create-db and db-info: making databases and looking into them.
 #include "Arguments.h"
+#include "Checks.h"
 #include "Commands.h"
 
+#include "common/FileCheck.h"
+#include "common/Readable.h"
 #include "database/DataModules.h"
 #include "database/DbError.h"
+#include "database/DbMessage.h"
 #include "database/Schema.h"
 #include "database/SettingsStore.h"
 #include "demo/DemoNetwork.h"
@@ -12,7 +16,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -27,60 +33,134 @@ ConnectionParams UnattendedParams(const QString& database)
 
 void Print(const QString& text) { std::printf("%s\n", text.toUtf8().constData()); }
 
+// What a new database is filled with once its schema is in.
+using Fill = std::function<void(DbConnection&)>;
+
+// Creates the database with the schema and fills it. `created` is set once the database exists, so that
+// a caller can remove what a failure left half made.
+void Build(const ConnectionParams& params, bool forcedWrites, const Fill& fill, bool& created)
+{
+    CreateDatabaseFile(params, forcedWrites);
+    created = true;
+    DbConnection connection;
+    connection.setParams(params);
+    connection.open();
+    ApplySchema(connection);
+    fill(connection);
+    connection.close();
+}
+
+// A database file: built under a free name beside the target and renamed over it only when complete, so
+// that a failure leaves an old file as it was and no half-made file behind.
+void CreateFile(const ConnectionParams& params, bool force, bool forcedWrites, const Fill& fill)
+{
+    const QString& target = params.database;
+    const QFileInfo info(target);
+    const bool existed = info.exists() || info.isSymLink();
+    if (existed && !force && !info.isDir())
+        throw CommandError(QStringLiteral("файл %1 уже существует (--force заменяет его)").arg(QuotedPath(target)));
+    const QString reason = CannotWriteReason(target);
+    if (!reason.isEmpty())
+        throw CommandError(QStringLiteral("базу данных %1 нельзя создать: %2").arg(QuotedPath(target), reason));
+
+    const QString kept = existed ? QStringLiteral(", прежний файл остался как был") : QString();
+    ConnectionParams building = params;
+    building.database = FreeNameBeside(target);
+    bool created = false;
+    try {
+        Build(building, forcedWrites, fill, created);
+    } catch (const std::exception& error) {
+        QFile::remove(building.database);
+        throw CommandError(QStringLiteral("база данных %1 не создана%2: %3").arg(QuotedPath(target), kept, ReadableMessage(error)));
+    }
+    const QString replaced = ReplaceFile(building.database, target);
+    if (!replaced.isEmpty()) {
+        QFile::remove(building.database);
+        throw CommandError(QStringLiteral("база данных %1 не создана%2: %3").arg(QuotedPath(target), kept, replaced));
+    }
+}
+
+// Whether the error says that the database is not there.
+bool DatabaseMissing(const DbError& error) { return error.systemError() == ENOENT; }
+
+// A database on a server: there is no renaming there. --force drops the old database first; then a
+// failure leaves neither, which the message says. A half-made new database is dropped again.
+void CreateOnServer(const ConnectionParams& params, bool force, bool forcedWrites, const Fill& fill)
+{
+    const QString target = Quoted(params.database);
+    bool dropped = false;
+    if (force) {
+        try {
+            DropDatabase(params);
+            dropped = true;
+        } catch (const DbError& error) {
+            if (!DatabaseMissing(error))
+                throw CommandError(QStringLiteral("базу данных %1 нельзя заменить: %2").arg(target, ReadableMessage(error)));
+        }
+    }
+    bool created = false;
+    try {
+        Build(params, forcedWrites, fill, created);
+    } catch (const std::exception& error) {
+        if (created) {
+            try {
+                DropDatabase(params);
+            } catch (const std::exception&) {
+                // The failure is reported below; what is left on the server is its administrator's.
+            }
+        }
+        throw CommandError(dropped ? QStringLiteral("прежняя база данных %1 удалена (--force), новая не создана: %2")
+                                         .arg(target, ReadableMessage(error))
+                                   : QStringLiteral("база данных %1 не создана: %2").arg(target, ReadableMessage(error)));
+    }
+}
+
 } // namespace
 
 int RunCreateDb(const QStringList& list)
 {
     const Arguments args(list, {QStringLiteral("--demo"), QStringLiteral("--force")},
                          {QStringLiteral("--feeders"), QStringLiteral("--seed"), QStringLiteral("--company")});
-    args.expectPositional(1);
+    args.expectPositional({QStringLiteral("база данных")});
     const QString database = args.positional().front();
     DemoOptions demo;
     demo.feeders = int(args.integer(QStringLiteral("--feeders"), demo.feeders, 1, 100000));
     demo.seed = quint32(args.integer(QStringLiteral("--seed"), demo.seed, 0, 0xFFFFFFFFLL));
-    if (!args.has(QStringLiteral("--demo")) && (!args.value(QStringLiteral("--feeders")).isEmpty()
-                                                || !args.value(QStringLiteral("--seed")).isEmpty()))
-        throw UsageError(QStringLiteral("--feeders and --seed apply to --demo only"));
+    const bool isDemo = args.has(QStringLiteral("--demo"));
+    if (!isDemo && (!args.value(QStringLiteral("--feeders")).isEmpty() || !args.value(QStringLiteral("--seed")).isEmpty()))
+        throw UsageError(QStringLiteral("--feeders и --seed задают только демонстрационную сеть (--demo)"));
     const QString company = args.value(QStringLiteral("--company"));
-    if (args.has(QStringLiteral("--demo")) && !company.isEmpty())
-        throw UsageError(QStringLiteral("--company makes an empty database with one company, not a demo one"));
-
-    const ConnectionParams params = UnattendedParams(database);
-    const bool server = IsServerDatabaseString(database);
-    if (!server && QFileInfo::exists(database)) {
-        if (!args.has(QStringLiteral("--force")))
-            throw DbError(QStringLiteral("файл %1 уже существует (--force заменяет его)").arg(database));
-        if (!QFile::remove(database))
-            throw DbError(QStringLiteral("не удалось удалить файл %1").arg(database));
-    } else if (server && args.has(QStringLiteral("--force"))) {
-        try {
-            DropDatabase(params);
-        } catch (const DbError&) {
-            // Nothing to replace on the server.
-        }
-    }
+    if (isDemo && !company.isEmpty())
+        throw UsageError(QStringLiteral("--company создаёт пустую базу данных с одной компанией, а не демонстрационную"));
+    const int companyLength = SchemaTextLength(QStringLiteral("AOEnergo"), QStringLiteral("Name"));
+    if (companyLength > 0 && company.toUcs4().size() > companyLength)
+        throw UsageError(QStringLiteral("название компании %2 длиннее, чем допускает поле «Name» таблицы «AOEnergo» "
+                                        "(допустимая длина %1)")
+                             .arg(companyLength)
+                             .arg(Quoted(company)));
 
     QElapsedTimer timer;
     timer.start();
+    const Fill fill = [&](DbConnection& connection) {
+        if (isDemo)
+            FillDemoNetwork(connection, demo);
+        if (!company.isEmpty())
+            connection.execute(QStringLiteral(R"(insert into "AOEnergo" ("Name") values (?))"), {QVariant(company)});
+    };
     // A demo database is a fixture: it trades forced writes for speed.
-    CreateMoxDatabase(params, !args.has(QStringLiteral("--demo")));
-    if (args.has(QStringLiteral("--demo"))) {
-        DbConnection connection;
-        connection.setParams(params);
-        FillDemoNetwork(connection, demo);
-        connection.close();
+    const ConnectionParams params = UnattendedParams(database);
+    if (IsServerDatabaseString(database))
+        CreateOnServer(params, args.has(QStringLiteral("--force")), !isDemo, fill);
+    else
+        CreateFile(params, args.has(QStringLiteral("--force")), !isDemo, fill);
+
+    if (isDemo)
         Print(QStringLiteral("Демонстрационная сеть: %1 фидеров, начальное число %2, %3 с")
                   .arg(demo.feeders)
                   .arg(demo.seed)
                   .arg(double(timer.elapsed()) / 1000.0, 0, 'f', 1));
-    }
-    if (!company.isEmpty()) {
-        DbConnection connection;
-        connection.setParams(params);
-        connection.execute(QStringLiteral(R"(insert into "AOEnergo" ("Name") values (?))"), {QVariant(company)});
-        connection.close();
+    if (!company.isEmpty())
         Print(QStringLiteral("Компания: %1").arg(company));
-    }
     Print(QStringLiteral("База данных создана: %1").arg(database));
     return 0;
 }
@@ -88,10 +168,9 @@ int RunCreateDb(const QStringList& list)
 int RunDbInfo(const QStringList& list)
 {
     const Arguments args(list, {}, {});
-    args.expectPositional(1);
+    args.expectPositional({QStringLiteral("база данных")});
     const QString database = args.positional().front();
-    if (!IsServerDatabaseString(database) && !QFileInfo::exists(database))
-        throw DbError(QStringLiteral("нет файла базы данных %1").arg(database));
+    RequireDatabase(database);
 
     TData& data = Data();
     if (!data.SetDataBaseName(database))

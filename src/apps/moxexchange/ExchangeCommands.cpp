@@ -1,17 +1,18 @@
 // export and info: writing an exchange file from a database, and looking into one.
 #include "Arguments.h"
+#include "Checks.h"
 #include "Commands.h"
 
+#include "common/Readable.h"
 #include "database/DataModules.h"
-#include "database/DbError.h"
 #include "workflow/ExchangeContent.h"
 #include "workflow/ExportRun.h"
 #include "workflow/ImportRun.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 #include <cstdio>
+#include <set>
 
 namespace {
 
@@ -37,22 +38,21 @@ int RunExport(const QStringList& list)
 {
     const Arguments args(list, {QStringLiteral("--no-topology"), QStringLiteral("--samples"), QStringLiteral("--results")},
                          {QStringLiteral("--feeder"), QStringLiteral("--idbd")});
-    args.expectPositional(2);
+    args.expectPositional({QStringLiteral("база данных"), QStringLiteral("файл обмена")});
     const QString database = args.positional()[0];
     const QString file = args.positional()[1];
     if (QFileInfo(file).suffix().toUpper() != QLatin1String("XML"))
-        throw UsageError(QStringLiteral("the exchange file must have the extension .xml"));
+        throw UsageError(QStringLiteral("у файла обмена должно быть расширение .xml: %1").arg(QuotedPath(file)));
     std::vector<qint32> feeders;
     for (const QString& text : args.values(QStringLiteral("--feeder"))) {
         bool ok = false;
         feeders.push_back(text.toInt(&ok));
         if (!ok)
-            throw UsageError(QStringLiteral("--feeder needs a feeder key, not \"%1\"").arg(text));
+            throw UsageError(QStringLiteral("--feeder принимает ключ фидера (целое число), а не %1").arg(Quoted(text)));
     }
-    if (!IsServerDatabaseString(database) && !QFileInfo::exists(database))
-        throw DbError(QStringLiteral("нет файла базы данных %1").arg(database));
-    if (!QFileInfo(file).absoluteDir().exists())
-        throw DbError(QStringLiteral("нет папки для файла %1").arg(file));
+    RequireDatabase(database);
+    RequireWritable(file, QStringLiteral("файл обмена"));
+    RequireOtherFile(file, QStringLiteral("файл обмена"), database, QStringLiteral("база данных"));
 
     TExportRun run;
     run.Container().SilentMode = true;
@@ -60,8 +60,22 @@ int RunExport(const QStringList& list)
     run.SetMeasurements(args.has(QStringLiteral("--samples")), args.has(QStringLiteral("--results")));
     run.SetIdentifier(args.value(QStringLiteral("--idbd")));
     run.OpenSource(database);
-    if (feeders.empty())
-        feeders = run.AllFeeders();
+    const std::vector<qint32> all = run.AllFeeders();
+    if (feeders.empty()) {
+        feeders = all;
+    } else {
+        // A key that is no feeder of the database would come out as a feeder without name or scheme.
+        const std::set<qint32> known(all.begin(), all.end());
+        QStringList missing;
+        for (qint32 key : feeders)
+            if (!known.count(key) && !missing.contains(QString::number(key)))
+                missing << QString::number(key);
+        if (!missing.isEmpty())
+            throw CommandError(QStringLiteral("в базе данных %1 нет %2 %3")
+                                   .arg(QuotedPath(database),
+                                        missing.size() == 1 ? QStringLiteral("фидера с ключом") : QStringLiteral("фидеров с ключами"),
+                                        Shortened(missing.join(QStringLiteral(", ")))));
+    }
     run.AddFeeders(feeders);
     run.Write(file);
     Print(QStringLiteral("Файл обмена записан: %1").arg(file));
@@ -72,10 +86,9 @@ int RunExport(const QStringList& list)
 int RunInfo(const QStringList& list)
 {
     const Arguments args(list, {}, {});
-    args.expectPositional(1);
+    args.expectPositional({QStringLiteral("файл обмена")});
     const QString file = args.positional()[0];
-    if (!QFileInfo::exists(file))
-        throw DbError(QStringLiteral("нет файла %1").arg(file));
+    RequireReadable(file, QStringLiteral("файл обмена"));
     TImportRun run{QString()}; // read as an import reads it, into no database
     run.ReadFile(file, true);
     TALLFiders& all = run.Container();

@@ -1,18 +1,17 @@
 // import: an unattended import of an exchange file into a database, placed as a person would place it
 // in the import window: by names, by explicit drops, or by the links of an earlier import.
 #include "Arguments.h"
+#include "Checks.h"
 #include "CliInteraction.h"
 #include "Commands.h"
 
-#include "database/DbError.h"
+#include "common/Readable.h"
+#include "database/DbMessage.h"
 #include "exchange/ReferenceSync.h"
 #include "workflow/ImportRun.h"
 
-#include <QFileInfo>
-
 #include <algorithm>
 #include <cstdio>
-#include <stdexcept>
 
 namespace {
 
@@ -35,7 +34,7 @@ OnExists ParseOnExists(const QString& value)
         policy.kind = OnExists::Kind::Add;
         policy.text = value.mid(4);
     } else {
-        throw UsageError(QStringLiteral("--on-exists takes update or add:TEXT (a non-empty parameter)"));
+        throw UsageError(QStringLiteral("--on-exists принимает update или add:ТЕКСТ (непустой параметр), а не %1").arg(Quoted(value)));
     }
     return policy;
 }
@@ -54,7 +53,7 @@ public:
                 continue;
             switch (policy_.kind) {
             case OnExists::Kind::Refuse:
-                refused << QStringLiteral("%1 «%2» (ключ в файле %3, в базе %4)").arg(row.Type, row.Name).arg(row.IDXML).arg(row.IDBD);
+                refused << QStringLiteral("%3 %4 (ключ в файле %1, в базе %2)").arg(row.IDXML).arg(row.IDBD).arg(row.Type, Quoted(row.Name));
                 break;
             case OnExists::Kind::Update:
                 ChooseSyncAction(row, TSyncAction::Update);
@@ -74,9 +73,8 @@ public:
         request.text = policy_.text;
         request.applyToAll = true;
         if (request.acceptAdd && !request.acceptAdd(policy_.text))
-            throw std::runtime_error(QStringLiteral("дополнительный параметр «%1» уже есть у записи «%2» в базе: укажите другой")
-                                         .arg(policy_.text, request.description)
-                                         .toStdString());
+            throw CommandError(QStringLiteral("дополнительный параметр %1 уже есть у записи %2 в базе: укажите другой")
+                                   .arg(Quoted(policy_.text), Quoted(request.description)));
         return true;
     }
 
@@ -111,7 +109,7 @@ std::vector<Placement> ParsePlacements(const QStringList& values)
             p.target = parts[1].toInt(&targetOk);
         }
         if (!fileOk || !targetOk)
-            throw UsageError(QStringLiteral("--place takes FILE_GUID:DB_GUID, not \"%1\"").arg(value));
+            throw UsageError(QStringLiteral("--place принимает пару ключей КЛЮЧ_В_ФАЙЛЕ:КЛЮЧ_В_БАЗЕ, а не %1").arg(Quoted(value)));
         placements.push_back(p);
     }
     return placements;
@@ -155,7 +153,7 @@ int RunImport(const QStringList& list)
                           QStringLiteral("--coords"), QStringLiteral("--dry-run")},
                          {QStringLiteral("--place"), QStringLiteral("--links"), QStringLiteral("--save-links"),
                           QStringLiteral("--on-exists")});
-    args.expectPositional(2);
+    args.expectPositional({QStringLiteral("база данных"), QStringLiteral("файл обмена")});
     const QString database = args.positional()[0];
     const QString file = args.positional()[1];
     const OnExists policy = ParseOnExists(args.value(QStringLiteral("--on-exists")));
@@ -163,12 +161,17 @@ int RunImport(const QStringList& list)
     const QString links = args.value(QStringLiteral("--links"));
     const QString saveLinks = args.value(QStringLiteral("--save-links"));
     const bool dryRun = args.has(QStringLiteral("--dry-run"));
-    if (!IsServerDatabaseString(database) && !QFileInfo::exists(database))
-        throw DbError(QStringLiteral("нет файла базы данных %1").arg(database));
-    if (!QFileInfo::exists(file))
-        throw DbError(QStringLiteral("нет файла %1").arg(file));
-    if (!links.isEmpty() && !QFileInfo::exists(links))
-        throw DbError(QStringLiteral("нет файла связей узлов %1").arg(links));
+    RequireDatabase(database);
+    RequireReadable(file, QStringLiteral("файл обмена"));
+    if (!links.isEmpty())
+        RequireNodeLinks(links);
+    // The node links are written after the commit: a file that could not be written must stop the run
+    // before it, and the file must not be one the run reads or changes.
+    if (!saveLinks.isEmpty()) {
+        RequireWritable(saveLinks, QStringLiteral("файл связей узлов"));
+        RequireOtherFile(saveLinks, QStringLiteral("файл связей узлов"), database, QStringLiteral("база данных"));
+        RequireOtherFile(saveLinks, QStringLiteral("файл связей узлов"), file, QStringLiteral("файл обмена"));
+    }
 
     TImportRun run(database);
     TALLFiders& all = run.Container();
@@ -192,14 +195,16 @@ int RunImport(const QStringList& list)
     for (const Placement& p : placements) {
         TExchangeTreeNode* s = plan.FindFile(p.file);
         if (!s)
-            throw DbError(QStringLiteral("в файле обмена нет объекта с ключом %1").arg(p.file));
+            throw CommandError(QStringLiteral("в файле обмена нет объекта с ключом %1 (--place %1:%2)").arg(p.file).arg(p.target));
         TmoxTreeNode* t = plan.FindTarget(p.target);
         if (!t)
-            throw DbError(QStringLiteral("в базе данных нет объекта с ключом %1").arg(p.target));
+            throw CommandError(QStringLiteral("в базе данных нет объекта с ключом %2 (--place %1:%2)").arg(p.file).arg(p.target));
         const ImportPlacement::TDropResult result = plan.DropOn(*s, *t);
         if (result.kind == ImportPlacement::Drop::WrongLevel || result.kind == ImportPlacement::Drop::VoltageMismatch)
-            throw DbError(QStringLiteral("%1: «%2» (ключ %3) нельзя поместить в «%4» (ключ %5)")
-                              .arg(result.message, s->Text()).arg(p.file).arg(t->Text()).arg(p.target));
+            throw CommandError(QStringLiteral("%3 нельзя поместить в %4: %5 (--place %1:%2)")
+                                   .arg(p.file)
+                                   .arg(p.target)
+                                   .arg(Quoted(s->Text()), Quoted(t->Text()), result.message));
     }
     if (placements.empty())
         plan.PlaceByNames();
@@ -207,10 +212,9 @@ int RunImport(const QStringList& list)
     const TPlacedCounts placed = run.Placed();
     const QStringList skipped = plan.Skipped();
     if (placed.Empty()) {
-        Print(QStringLiteral("Нечего импортировать: ни один объект файла не размещён."));
         for (const QString& line : skipped)
             Print(QStringLiteral("  ") + line);
-        return 1;
+        throw CommandError(QStringLiteral("нечего импортировать: ни один объект файла не размещён"));
     }
 
     all.SilentMode = false; // the comparison goes through the interaction, which applies --on-exists
@@ -229,7 +233,12 @@ int RunImport(const QStringList& list)
         if (dryRun) {
             Print(QStringLiteral("Связи узлов не записаны: пробный импорт ничего не сохранил."));
         } else {
-            run.SaveNodeLinks(saveLinks);
+            try {
+                run.SaveNodeLinks(saveLinks);
+            } catch (const std::exception& error) {
+                throw CommandError(QStringLiteral("импорт записан в базу данных, но файл связей узлов не записан: %1")
+                                       .arg(ReadableMessage(error)));
+            }
             Print(QStringLiteral("Связи узлов записаны: %1 (%2)").arg(saveLinks).arg(all.GUIDEx.Count()));
         }
     }

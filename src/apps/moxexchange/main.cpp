@@ -2,8 +2,9 @@
 #include "CliInteraction.h"
 #include "Commands.h"
 
+#include "common/Readable.h"
 #include "database/DataModules.h"
-#include "database/DbError.h"
+#include "database/DbMessage.h"
 #include "database/SettingsStore.h"
 #include "exchange/ExchangeFile.h"
 
@@ -23,43 +24,51 @@ struct Command {
 
 const Command kCommands[] = {
     {"create-db", "moxexchange create-db DB [--demo] [--feeders N] [--seed S] [--company NAME] [--force]",
-     "create a database with the schema (and the demo network with --demo, or one company with --company)",
+     "создать базу данных со схемой (с демонстрационной сетью при --demo, с одной компанией при --company); "
+     "существующий файл заменяется только при --force и только готовой новой базой",
      RunCreateDb},
     {"db-info", "moxexchange db-info DB",
-     "log in to a database and print the server version and what the database holds", RunDbInfo},
+     "подключиться к базе данных и показать версию сервера и что в ней есть", RunDbInfo},
     {"export", "moxexchange export DB FILE [--feeder GUID]... [--no-topology] [--samples] [--results] [--idbd TEXT]",
-     "write the named feeders (all feeders when none is named) of a database to an exchange file", RunExport},
+     "выгрузить названные фидеры (все, если ни один не назван) базы данных в файл обмена", RunExport},
     {"info", "moxexchange info FILE",
-     "read an exchange file as an import would and print what it holds and which references it lacks "
-     "(exit code 3 when some are missing)", RunInfo},
+     "прочитать файл обмена, как его читает импорт, показать, что в нём есть и каких значений справочников "
+     "в нём нет (код выхода 3, если их нет)", RunInfo},
     {"import",
      "moxexchange import DB FILE [--no-topology] [--samples] [--results] [--coords] [--place FILE_GUID:DB_GUID]... "
      "[--links MAPFILE] [--save-links MAPFILE] [--on-exists update|add:TEXT] [--dry-run]",
-     "import an exchange file into a database in one transaction. Without --place, the file's hierarchy is "
-     "mirrored by names (a feeder whose name its section has already receives only samples and results); "
-     "--place drops one file object onto a target object one level up, and then only placed objects are "
-     "imported; --links places the feeders an earlier import linked (its --save-links file); reference "
-     "entries that exist with other data are refused (exit code 3) unless --on-exists says what to do; "
-     "--dry-run stores and rolls back",
+     "импортировать файл обмена в базу данных одной транзакцией. Без --place иерархия файла повторяется по "
+     "названиям (фидер, название которого в секции уже есть, получает только замеры и результаты); --place "
+     "помещает объект файла на объект базы уровнем выше, и тогда импортируются только помещённые объекты; "
+     "--links помещает фидеры, связанные прежним импортом (его файл --save-links); записи справочников, которые "
+     "есть в базе с другими данными, не принимаются (код выхода 3), пока --on-exists не скажет, что делать; "
+     "--dry-run записывает и откатывает",
      RunImport},
 };
 
 void PrintHelp()
 {
-    std::printf("moxexchange: moves feeders between loss-calculation databases through exchange files.\n\n");
-    std::printf("Usage:\n");
+    std::printf("moxexchange: перенос фидеров между базами данных расчёта потерь через файлы обмена.\n\n");
+    std::printf("Использование:\n");
     for (const Command& c : kCommands)
         std::printf("  %s\n      %s\n", c.usage, c.summary);
-    std::printf("\nDatabases: a file path (embedded engine) or host:path, host/port:path (a Firebird server).\n"
-                "Credentials of unattended connections: ISC_USER and ISC_PASSWORD when set.\n"
-                "Exit codes: 0 success, 1 error, 2 wrong arguments, 3 references missing (info) or refused (import).\n");
+    std::printf("\nБаза данных: путь к файлу (встроенный сервер) или host:path, host/port:path (сервер Firebird).\n"
+                "Имя пользователя и пароль для работы без диалога: ISC_USER и ISC_PASSWORD, если заданы.\n"
+                "Коды выхода: 0 успех, 1 ошибка, 2 неверные аргументы, 3 в файле нет нужных значений справочников "
+                "(info) или записи справочников есть в базе с другими данными (import).\n");
 }
 
-// One line on stderr, also for the engine's messages of several lines.
+// One line on stderr, also for a message of several lines.
 void PrintError(const QString& text)
 {
-    std::fprintf(stderr, "moxexchange: %s\n", OneLineMessage(text).toUtf8().constData());
+    QStringList lines;
+    for (const QString& line : QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n')).split(QLatin1Char('\n')))
+        if (!line.trimmed().isEmpty())
+            lines << line.trimmed();
+    std::fprintf(stderr, "moxexchange: %s\n", lines.join(QStringLiteral("; ")).toUtf8().constData());
 }
+
+const char kShortUsage[] = "использование: moxexchange КОМАНДА ... (moxexchange --help)\n";
 
 } // namespace
 
@@ -68,7 +77,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QStringList arguments = app.arguments().mid(1);
     if (arguments.isEmpty()) {
-        std::fprintf(stderr, "usage: moxexchange COMMAND ... (moxexchange --help)\n");
+        PrintError(QStringLiteral("не указана команда"));
+        std::fprintf(stderr, "%s", kShortUsage);
         return 2;
     }
     if (arguments.front() == QLatin1String("--help") || arguments.front() == QLatin1String("-h")) {
@@ -88,22 +98,20 @@ int main(int argc, char** argv)
         } catch (const UsageError& error) {
             // Our own one-line text, which names options ("--place"): printed as it is.
             std::fprintf(stderr, "moxexchange: %s\n", error.what());
-            std::fprintf(stderr, "usage: %s\n", command.usage);
+            std::fprintf(stderr, "использование: %s\n", command.usage);
             code = 2;
-        } catch (const DbError& error) {
-            PrintError(error.message());
-            code = 1;
         } catch (const ExchangeFormatError& error) {
             PrintError(error.message());
             code = 1;
         } catch (const std::exception& error) {
-            PrintError(QString::fromUtf8(error.what()));
+            // A database error in the user's words; any other its text.
+            PrintError(ReadableMessage(error));
             code = 1;
         }
         ReleaseDataModules();
         return code;
     }
-    PrintError(QStringLiteral("unknown command \"%1\"").arg(name));
-    std::fprintf(stderr, "usage: moxexchange COMMAND ... (moxexchange --help)\n");
+    PrintError(QStringLiteral("неизвестная команда %1").arg(Quoted(name)));
+    std::fprintf(stderr, "%s", kShortUsage);
     return 2;
 }
