@@ -34,7 +34,7 @@ OnExists ParseOnExists(const QString& value)
         policy.kind = OnExists::Kind::Add;
         policy.text = value.mid(4);
     } else {
-        throw UsageError(QStringLiteral("--on-exists принимает update или add:ТЕКСТ (непустой параметр), а не %1").arg(Quoted(value)));
+        throw UsageError(QStringLiteral("--on-exists принимает update или add:TEXT (TEXT — непустой дополнительный параметр), а не %1").arg(Quoted(value)));
     }
     return policy;
 }
@@ -109,7 +109,7 @@ std::vector<Placement> ParsePlacements(const QStringList& values)
             p.target = parts[1].toInt(&targetOk);
         }
         if (!fileOk || !targetOk)
-            throw UsageError(QStringLiteral("--place принимает пару ключей КЛЮЧ_В_ФАЙЛЕ:КЛЮЧ_В_БАЗЕ, а не %1").arg(Quoted(value)));
+            throw UsageError(QStringLiteral("--place принимает FILE_GUID:DB_GUID (ключ объекта в файле и ключ объекта в базе), а не %1").arg(Quoted(value)));
         placements.push_back(p);
     }
     return placements;
