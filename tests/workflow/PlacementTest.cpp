@@ -97,8 +97,9 @@ TEST_F(Placement, ABranchDroppedOnACompanyCopiesEverythingBelowItOnce)
         EXPECT_EQ(record.isNewOwner, record.Lvl > kLevelBranch);
         int row = -1;
         EXPECT_EQ(record.OwnerGUID, record.Lvl == kLevelBranch ? company.GUID() : all.FindOwnerRecord(record.GUID, row, true)->OwnerGUID);
-        if (record.Lvl == kLevelSection)
+        if (record.Lvl == kLevelSection) {
             EXPECT_FALSE(record.Name.contains(QLatin1Char('['))) << record.Name.toStdString();
+        }
     }
     EXPECT_GE(newLevels, 4);
 
