@@ -146,6 +146,7 @@ TmoxTreeNode& ImportPlacement::AddCopy(TExchangeTreeNode& n, TmoxTreeNode& paren
         f->selected = true;
     } else if (TLVFider* line = n.Line()) {
         line->NewOwnerGUID = ownerKey;
+        line->NewOwnerIsNew = parent.Added();
         line->selected = true;
     }
     TmoxTreeNode& copy = *database_.AddCopy(&parent, n.Level(), n.Text(), &n);
@@ -233,6 +234,7 @@ void ImportPlacement::TakeBack(TmoxTreeNode& node)
         // A line taken back is not written either, as a feeder taken back is not.
         line->selected = false;
         line->NewOwnerGUID = -1;
+        line->NewOwnerIsNew = true;
         line->SamplesOnly = false;
         line->SampleGUID = 0;
         line->strOwners.clear();

@@ -5,6 +5,7 @@
 #include "demo/DemoNetwork.h"
 
 #include "support/QtPrinters.h"
+#include "support/SampleDates.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TestDatabase.h"
 
@@ -133,7 +134,8 @@ TEST_F(FiderStoring, SchemeTakesNewKeysEverywhere)
 
     Store();
 
-    ASSERT_TRUE(all.ErrList().isEmpty()) << all.ErrList().join('\n').toStdString();
+    // The link to the feeder left out is named.
+    ASSERT_EQ(all.ErrList(), QStringList{QStringLiteral("Связь узлов 9003 и 9701 не записана: узел 9701 не записан")});
     const qint32 key = f.GUID();
     EXPECT_NE(key, 9000);
     EXPECT_EQ(f.NodeAt(0)->Node().si.GUID, key) << "the head node carries the feeder's key";
@@ -183,15 +185,19 @@ TEST_F(FiderStoring, ASamplesOnlyFeederWritesNoRowsOfItsOwn)
     const qint32 existing = Count(QStringLiteral(R"(select min(GUID) from "Fiders")"));
     const int fiders = Count(QStringLiteral(R"(select count(*) from "Fiders")"));
     const int nodes = Count(QStringLiteral(R"(select count(*) from "Nodes")"));
+    Include(all.Options, flSelectedSamples);
+    all.AddSampleDate(MakeDate(4242, true, false, {_CheckedP}));
     TFiderClass& f = FileFider(9000, 3);
     f.SamplesOnly = true;
     f.SampleGUID = existing;
     auto sample = std::make_unique<TSample>();
     sample->GUID = 9000;
+    sample->SampleIdent = 4242;
     sample->TypeOfSample = _PSamples;
     f.AddSample(std::move(sample));
     auto load = std::make_unique<TSample>();
     load->GUID = 9002; // a node the target does not know
+    load->SampleIdent = 4242;
     load->TypeOfSample = _PLoads;
     f.AddSample(std::move(load));
 
@@ -200,8 +206,8 @@ TEST_F(FiderStoring, ASamplesOnlyFeederWritesNoRowsOfItsOwn)
     EXPECT_EQ(Count(QStringLiteral(R"(select count(*) from "Fiders")")), fiders);
     EXPECT_EQ(Count(QStringLiteral(R"(select count(*) from "Nodes")")), nodes);
     EXPECT_EQ(f.SampleAt(0)->Sample().GUID, existing);
-    EXPECT_TRUE(f.SampleAt(0)->UpdatedGuid);
-    EXPECT_FALSE(f.SampleAt(1)->UpdatedGuid);
+    EXPECT_EQ(Count(QStringLiteral(R"(select count(*) from "PSamples" where GUID=%1 and "SampleIdent"=4242)").arg(existing)), 1);
+    EXPECT_EQ(Count(QStringLiteral(R"(select count(*) from "PLoads" where "SampleIdent"=4242)")), 0);
     EXPECT_EQ(f.Rezults().FiderIdent, existing);
     ASSERT_EQ(all.ErrList().size(), 1);
     EXPECT_TRUE(all.ErrList().front().contains(QStringLiteral("9002")));
