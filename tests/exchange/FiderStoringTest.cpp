@@ -180,6 +180,35 @@ TEST_F(FiderStoring, RefusedRowsAreListedAndTheRestIsStored)
     EXPECT_EQ(Count(QStringLiteral(R"(select count(*) from "Fiders" where "Name"='Ф-9500')")), 0);
 }
 
+// A section holds one voltage: a feeder of another voltage than its section is not stored, also when
+// the section is new and took its voltage from the first feeder placed into it.
+TEST_F(FiderStoring, AFeederOfAnotherVoltageThanItsSectionIsNotStoredAndNamed)
+{
+    ASSERT_EQ(Count(QStringLiteral(R"(select "Unom" from "Sections" where GUID=%1)").arg(section)), 10);
+    TFiderClass& fits = FileFider(9000, 2);
+    TFiderClass& other = FileFider(9100, 2);
+    other.Unom = 35;
+    all.AddOwner({-4, Count(QStringLiteral(R"(select "OwnerGUID" from "Sections" where GUID=%1)").arg(section)),
+                  QStringLiteral("СШ-2"), 4, true, false},
+                 false);
+    TFiderClass& first = FileFider(9200, 2);
+    first.NewOwnerGUID = -4;
+    first.Unom = 6;
+    TFiderClass& second = FileFider(9300, 2);
+    second.NewOwnerGUID = -4;
+    second.OwnerGUID = -4; // the file's first feeder of that section, but not the first placed there
+
+    Store();
+
+    EXPECT_NE(fits.GUID(), 9000);
+    EXPECT_EQ(Count(QStringLiteral(R"(select count(*) from "Fiders" where "Name"='Ф-9200' and "OwnerGUID"=%1)").arg(all.OwnerWrite(0)->GUID)), 1);
+    EXPECT_EQ(Count(QStringLiteral(R"(select "Unom" from "Sections" where GUID=%1)").arg(all.OwnerWrite(0)->GUID)), 6);
+    for (const char* name : {"Ф-9100", "Ф-9300"})
+        EXPECT_EQ(Count(QStringLiteral(R"(select count(*) from "Fiders" where "Name"='%1')").arg(QLatin1String(name))), 0) << name;
+    EXPECT_EQ(all.ErrList(), (QStringList{QStringLiteral("Фидер «Ф-9100» не записан: Несоответствие Uном ! (фидер 35 кВ, секция 10 кВ)"),
+                                          QStringLiteral("Фидер «Ф-9300» не записан: Несоответствие Uном ! (фидер 10 кВ, секция 6 кВ)")}));
+}
+
 TEST_F(FiderStoring, ASamplesOnlyFeederWritesNoRowsOfItsOwn)
 {
     const qint32 existing = Count(QStringLiteral(R"(select min(GUID) from "Fiders")"));
