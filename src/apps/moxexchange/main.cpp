@@ -34,12 +34,14 @@ const Command kCommands[] = {
      "(exit code 3 when some are missing)", RunInfo},
     {"import",
      "moxexchange import DB FILE [--no-topology] [--samples] [--results] [--coords] [--place FILE_GUID:DB_GUID]... "
-     "[--links MAPFILE] [--save-links MAPFILE] [--on-exists update|add:TEXT] [--dry-run]",
+     "[--links MAPFILE] [--save-links MAPFILE] [--on-exists update|add:TEXT] [--allow-missing-references] [--dry-run]",
      "import an exchange file into a database in one transaction. Without --place, the file's hierarchy is "
      "mirrored by names (a feeder whose name its section has already receives only samples and results); "
      "--place drops one file object onto a target object one level up, and then only placed objects are "
      "imported; --links places the feeders an earlier import linked (its --save-links file); reference "
      "entries that exist with other data are refused (exit code 3) unless --on-exists says what to do; "
+     "a file lacking references its feeders need is refused (exit code 3) unless --allow-missing-references "
+     "(the rows that need them are then left out or stored without them, each listed); "
      "--dry-run stores and rolls back",
      RunImport},
 };
@@ -52,7 +54,7 @@ void PrintHelp()
         std::printf("  %s\n      %s\n", c.usage, c.summary);
     std::printf("\nDatabases: a file path (embedded engine) or host:path, host/port:path (a Firebird server).\n"
                 "Credentials of unattended connections: ISC_USER and ISC_PASSWORD when set.\n"
-                "Exit codes: 0 success, 1 error, 2 wrong arguments, 3 references missing (info) or refused (import).\n");
+                "Exit codes: 0 success, 1 error, 2 wrong arguments, 3 references missing (info, import) or refused (import).\n");
 }
 
 // One line on stderr, also for the engine's messages of several lines.
