@@ -77,6 +77,8 @@ struct BadFile {
     // that refuses it; otherwise the beginnings of the rows it must name as left out.
     std::function<QStringList(pugi::xml_node root)> edit;
     bool refused = false;
+    // What the target must hold besides (none: nothing).
+    std::function<void(TestDatabase& target)> holds = {};
 };
 void PrintTo(const BadFile& c, std::ostream* out) { *out << c.name; }
 
@@ -142,7 +144,6 @@ TEST_P(StoredKeys, AreTheImportsOwnOrChosenAndWhatIsLeftOutIsNamed)
     }
     ASSERT_TRUE(stored) << (ui.messages.empty() ? std::string() : ui.messages.back().text.toStdString());
     const QStringList named = plan.Skipped() + all.ErrList();
-    ASSERT_FALSE(expected.isEmpty());
     for (const QString& beginning : expected) {
         bool found = false;
         for (const QString& line : named)
@@ -152,6 +153,8 @@ TEST_P(StoredKeys, AreTheImportsOwnOrChosenAndWhatIsLeftOutIsNamed)
     EXPECT_GT(rows.Added(db.connection(), QStringLiteral("Fiders")), 0);
     const QStringList faults = rows.Faults(db.connection());
     EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+    if (c.holds)
+        c.holds(db);
 }
 
 // A line that names a switching device (such lines carry no kind in files) whose entry is not in the file.
@@ -278,6 +281,59 @@ INSTANTIATE_TEST_SUITE_P(
                     }
                     EXPECT_GT(named.size(), 1);
                     return named;
+                }},
+        BadFile{"ANodeTheTargetRefusesTakesItsLinesAndLoadsAlong", Target::Twin, false,
+                [](pugi::xml_node root) {
+                    // A node with loads, at the end of lines, whose text is longer than the target takes.
+                    pugi::xml_node fider = root.child("Fiders").first_child();
+                    pugi::xml_node node;
+                    for (pugi::xml_node sample : fider.child("Samples").children()) {
+                        node = ChildWith(fider.child("Nodes"), "GUID", Text(sample, "GUID"));
+                        if (node && Text(node, "GUID") != Text(fider, "GUID") && Text(node, "LVNode").isEmpty())
+                            break;
+                    }
+                    const QString key = Text(node, "GUID");
+                    SetText(node, "INFO", QString(60, QLatin1Char('x')));
+                    QStringList named{QStringLiteral("Не записан узел %1 фидера «%2»").arg(key, Text(fider, "Name"))};
+                    for (pugi::xml_node line : fider.child("Lines").children())
+                        if (Text(line, "node1") == key || Text(line, "node2") == key)
+                            named << QStringLiteral("Линия %1 фидера «%2» не записана: узел %3 не записан")
+                                         .arg(Text(line, "GUID"), Text(fider, "Name"), key);
+                    named << QStringLiteral("Замер узла %1 фидера «%2»").arg(key, Text(fider, "Name"));
+                    return named;
+                }},
+        BadFile{"ALowVoltageNodeTheTargetRefusesTakesItsSegmentsAlong", Target::Twin, false,
+                [](pugi::xml_node root) {
+                    pugi::xml_node lv = root.child("LVFiders").first_child();
+                    pugi::xml_node node = lv.child("LVNodes").first_child().next_sibling();
+                    const QString key = Text(node, "GUID");
+                    SetText(node, "INFO", QString(120, QLatin1Char('x')));
+                    QStringList named{QStringLiteral("Не записан узел %1 линии 0,38 кВ «%2»").arg(key, Text(lv, "Name"))};
+                    for (pugi::xml_node segment : lv.child("LVLines").children())
+                        if (Text(segment, "node1") == key || Text(segment, "node2") == key)
+                            named << QStringLiteral("Участок %1 линии 0,38 кВ «%2» не записан: узел %3 не записан")
+                                         .arg(Text(segment, "GUID"), Text(lv, "Name"), key);
+                    EXPECT_GT(named.size(), 1);
+                    return named;
+                }},
+        BadFile{"ADateOnlyALowVoltageLineHasDataOfIsStoredToo", Target::Fresh, false,
+                [](pugi::xml_node root) {
+                    pugi::xml_node date = root.child("SampleDates").append_child("SampleDate");
+                    SetText(date, "Ident", QStringLiteral("777"));
+                    SetText(date, "Name", QStringLiteral("Только 0,38 кВ"));
+                    SetText(date, "SampleDate1", QStringLiteral("01.06.2030"));
+                    SetText(date, "SampleDate2", QStringLiteral("01.07.2030"));
+                    SetText(date, "PeriodIdent", Text(root.child("Periods").first_child(), "Ident"));
+                    pugi::xml_node result = root.child("LVFiders").first_child().child("LVWResults").first_child();
+                    EXPECT_TRUE(result);
+                    SetText(result, "SampleIdent", QStringLiteral("777"));
+                    return QStringList();
+                },
+                false,
+                [](TestDatabase& db) {
+                    EXPECT_EQ(db.scalar(QStringLiteral(R"(select count(*) from "LVResults" r join "SamplesDates" d on d."Ident"=r."SampleIdent" )"
+                                                       R"(where d."SampleDate1"='2030-06-01')")),
+                              1);
                 }},
         BadFile{"ASampleOfAnUnknownObjectIsNamed", Target::Fresh, true,
                 [](pugi::xml_node root) {
