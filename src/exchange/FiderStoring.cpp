@@ -606,6 +606,13 @@ void WriteOwnersToBD(TALLFiders& all)
         TOwnerItem& owner = *all.OwnerWrite(i);
         if (!owner.isNewGuid)
             continue;
+        if (owner.isNewOwner) {
+            // Its new parent did not land: the key it names is the parent's in the file, no key of the
+            // target. Nothing below it is stored either.
+            all.AddError(QStringLiteral("Не записан уровень «%1»: уровень над ним не записан").arg(owner.Name));
+            owner.isNewGuid = false;
+            continue;
+        }
         const qint32 old = owner.GUID;
         qint32 key = old;
         switch (owner.Lvl) {
@@ -624,7 +631,7 @@ void WriteOwnersToBD(TALLFiders& all)
             break;
         case kLevelSection: {
             key = InsertSection(all, owner.Name, owner.OwnerGUID, NewSectionUnom(all, old));
-            for (int f = 0; f < all.CountFiders(); ++f) {
+            for (int f = 0; key != -1 && f < all.CountFiders(); ++f) {
                 TFiderClass& fider = *all.Fider(f);
                 if (fider.NewOwnerGUID == old && fider.NewOwnerIsNew) {
                     fider.NewOwnerGUID = key;
@@ -638,7 +645,9 @@ void WriteOwnersToBD(TALLFiders& all)
         }
         owner.isNewGuid = false;
         owner.GUID = key;
-        if (owner.Lvl >= kLevelBranch && owner.Lvl <= kLevelSection && key != old)
+        // The levels below take the new key; below a level the target refused (0, or -1 for a section)
+        // they keep waiting for it and are not stored.
+        if (owner.Lvl >= kLevelBranch && owner.Lvl <= kLevelSection && key > 0)
             for (int j = 0; j < all.CountOwnersWrite(); ++j) {
                 TOwnerItem& child = *all.OwnerWrite(j);
                 if (child.Lvl == owner.Lvl + 1 && child.OwnerGUID == old && child.isNewOwner) {
@@ -671,6 +680,10 @@ void WriteFidersToBD(TALLFiders& all)
         if (f.SamplesOnly) {
             TakeIntoExisting(all, f, source);
         } else {
+            if (f.NewOwnerIsNew) {
+                all.AddError(QStringLiteral("Фидер «%1» не записан: его новая секция не записана").arg(f.Name));
+                continue;
+            }
             // A section holds one voltage.
             const std::optional<double> unom = SectionUnom(f.NewOwnerGUID);
             if (unom && !SameStoredUnom(*unom, f.Unom)) {

@@ -48,6 +48,7 @@ protected:
         f.Unom = 10;
         f.selected = true;
         f.NewOwnerGUID = section;
+        f.NewOwnerIsNew = false; // an existing section
         for (int i = 0; i < nodes; ++i) {
             auto node = std::make_unique<TACNodeLoadInfo>();
             node->si.GUID = node->si._GUID = i == 0 ? guid : guid + i;
@@ -88,10 +89,12 @@ TEST_F(FiderStoring, NewLevelsAreWrittenParentsFirstWithTheVoltageOfTheirFeeders
     TFiderClass& a = FileFider(9000, 2);
     a.OwnerGUID = -4;
     a.NewOwnerGUID = -4;
+    a.NewOwnerIsNew = true;
     a.Unom = 6;
     TFiderClass& b = FileFider(9500, 2);
     b.OwnerGUID = -5;
     b.NewOwnerGUID = -5;
+    b.NewOwnerIsNew = true;
     b.Unom = 35;
 
     Store();
@@ -108,6 +111,29 @@ TEST_F(FiderStoring, NewLevelsAreWrittenParentsFirstWithTheVoltageOfTheirFeeders
     EXPECT_EQ(Count(QStringLiteral(R"(select "OwnerGUID" from "Fiders" where GUID=%1)").arg(b.GUID())), all.OwnerWrite(3)->GUID);
     ASSERT_EQ(all.ErrList().size(), 1);
     EXPECT_TRUE(all.ErrList().front().contains(QStringLiteral("Слишком длинное имя")));
+}
+
+// A new level whose new parent has not landed names no key of the target: the key it holds is the
+// parent's in the file, here that of an unrelated district of the target. It is not stored, nor is
+// anything below it, and each is named.
+TEST_F(FiderStoring, ALevelWhoseNewParentDidNotLandIsNotStoredNorWhatHangsBelowIt)
+{
+    const qint32 unrelated = Count(QStringLiteral(R"(select min(GUID) from "RES")"));
+    const int centres = Count(QStringLiteral(R"(select count(*) from "Centers")"));
+    all.AddOwner({-3, unrelated, QStringLiteral("Новая ПС"), 3, true, true}, false); // before its district
+    all.AddOwner({unrelated, pes, QStringLiteral("Новый район"), 2, true, false}, false);
+    all.AddOwner({-4, -3, QStringLiteral("СШ-1"), 4, true, true}, false);
+    TFiderClass& f = FileFider(9000, 2);
+    f.NewOwnerGUID = -4;
+    f.NewOwnerIsNew = true;
+
+    Store();
+
+    EXPECT_EQ(Count(QStringLiteral(R"(select count(*) from "Centers")")), centres);
+    EXPECT_EQ(Count(QStringLiteral(R"(select count(*) from "Fiders" where "Name"='Ф-9000')")), 0);
+    EXPECT_EQ(all.ErrList(), (QStringList{QStringLiteral("Не записан уровень «Новая ПС»: уровень над ним не записан"),
+                                          QStringLiteral("Не записан уровень «СШ-1»: уровень над ним не записан"),
+                                          QStringLiteral("Фидер «Ф-9000» не записан: его новая секция не записана")}));
 }
 
 TEST_F(FiderStoring, SchemeTakesNewKeysEverywhere)
@@ -193,9 +219,11 @@ TEST_F(FiderStoring, AFeederOfAnotherVoltageThanItsSectionIsNotStoredAndNamed)
                  false);
     TFiderClass& first = FileFider(9200, 2);
     first.NewOwnerGUID = -4;
+    first.NewOwnerIsNew = true;
     first.Unom = 6;
     TFiderClass& second = FileFider(9300, 2);
     second.NewOwnerGUID = -4;
+    second.NewOwnerIsNew = true;
     second.OwnerGUID = -4; // the file's first feeder of that section, but not the first placed there
 
     Store();
