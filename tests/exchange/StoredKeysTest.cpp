@@ -11,6 +11,8 @@
 
 #include "support/ImportedRows.h"
 
+#include <QRegularExpression>
+
 #include <functional>
 #include <ostream>
 
@@ -386,6 +388,35 @@ TEST_F(StoredKeys, SamplesOfADateTheFileLacksAreNamedAndNeverStoredUnderAnotherD
         if (!line.contains(day))
             expected << line;
     EXPECT_EQ(Content(target.connection()).join('\n').toStdString(), expected.join('\n').toStdString());
+}
+
+// Without schemes the feeders are stored bare: their results (which belong to the feeder) go along,
+// their node loads and 0.38 kV lines have nothing to hang on and are named.
+TEST_F(StoredKeys, WithoutSchemesTheFeedersKeepTheirResultsAndWhatHangsOnNodesIsNamed)
+{
+    const QString file = Exported();
+    ImportedRows rows(target.connection());
+    rows.Choose(QStringLiteral("AOEnergo"), company);
+    target.connection().close();
+    TALLFiders all;
+    ReadForImport(all, file);
+    Exclude(all.Options, flTopology);
+    for (int i = 0; i < all.CountFiders(); ++i)
+        Exclude(all.Fider(i)->Options, flTopology);
+    ChooseCompared(rows, all);
+    ImportPlacement(all, RefData().SQLConnection).PlaceByNames();
+    ASSERT_TRUE(WriteBD_2(all));
+    RefData().SQLConnection.close();
+
+    const QString results = QStringLiteral(R"(select count(*) from "MVResults")");
+    EXPECT_EQ(target.scalar(results), source.scalar(results));
+    EXPECT_EQ(target.scalar(QStringLiteral(R"(select count(*) from "Nodes")")), 0);
+    EXPECT_FALSE(all.ErrList().filter(QStringLiteral("не записан: узлы фидера не записываются без схемы")).isEmpty())
+        << all.ErrList().join('\n').toStdString();
+    EXPECT_EQ(all.ErrList().filter(QRegularExpression(QStringLiteral("^Линия 0,38 кВ «.*» не записана: узел"))).size(),
+              all.LVFiderCount());
+    const QStringList faults = rows.Faults(target.connection());
+    EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
 }
 
 } // namespace
