@@ -288,13 +288,16 @@ void WriteScheme(TALLFiders& all, TFiderClass& f, std::unordered_map<qint32, qin
     // Samples follow their object's new key once: a new key equal to another object's source key must
     // not carry that object's samples along.
     std::unordered_map<qint32, qint32> sampleOwners;
+    std::unordered_set<const TACNodeLoadInfo*> refused;
     for (int i = 0; i < f.CountNodes(); ++i) {
         TACNodeLoadInfo& node = f.NodeAt(i)->Node();
         const qint32 source = node.si.GUID;
         const bool head = node.si.GUID == node.si.OwnerGUID;
         const std::optional<qint32> key = InsertNode(all, node, f, head);
-        if (!key)
+        if (!key) {
+            refused.insert(&node);
             continue;
+        }
         all.GUIDEx.AddItem(*key, source);
         node.si.GUID = *key;
         written.emplace(node.si._GUID, *key);
@@ -307,10 +310,20 @@ void WriteScheme(TALLFiders& all, TFiderClass& f, std::unordered_map<qint32, qin
     }
     for (int i = 0; i < f.CountSamples(); ++i) {
         TSampleClass& holder = *f.SampleAt(i);
-        const auto owner = sampleOwners.find(holder.Sample().GUID);
+        TSample& s = holder.Sample();
+        const auto owner = sampleOwners.find(s.GUID);
         if (owner != sampleOwners.end() && !holder.UpdatedGuid) {
-            holder.Sample().GUID = owner->second;
+            s.GUID = owner->second;
             holder.UpdatedGuid = true;
+        }
+        // A load of a node the target refused (the head node too) has nowhere to go: its node's key is
+        // still the file's.
+        if (s.NodeParent && refused.count(s.NodeParent)) {
+            s.NodeParent = nullptr;
+            const bool load = s.TypeOfSample == _PLoads || s.TypeOfSample == _PGen || s.TypeOfSample == _WLoads
+                              || s.TypeOfSample == _WGen || s.GUID != f.GUID();
+            if (load)
+                holder.UpdatedGuid = false;
         }
     }
     for (int i = 0; i < f.CountLines(); ++i) {

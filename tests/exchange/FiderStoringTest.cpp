@@ -237,6 +237,38 @@ TEST_F(FiderStoring, AFeederOfAnotherVoltageThanItsSectionIsNotStoredAndNamed)
                                           QStringLiteral("Фидер «Ф-9300» не записан: Несоответствие Uном ! (фидер 10 кВ, секция 6 кВ)")}));
 }
 
+// A node the target refuses stands for nothing: the lines at it and its loads are not stored (the load
+// of a refused head node would otherwise name the node's key in the file, here an unrelated node of the
+// target), and each is named.
+TEST_F(FiderStoring, ANodeTheTargetRefusesTakesItsLinesAndLoadsAlong)
+{
+    Include(all.Options, flSelectedSamples);
+    all.AddSampleDate(MakeDate(4242, true, false, {_CheckedP}));
+    const qint32 unrelated = Count(QStringLiteral(R"(select min(GUID) from "Nodes" where GUID<>"OwnerGUID")"));
+    TFiderClass& f = FileFider(unrelated, 3);
+    TACNodeLoadInfo& head = f.NodeAt(0)->Node();
+    head.info = QString(60, QLatin1Char('x')); // longer than the target takes
+    auto load = std::make_unique<TSample>();
+    load->GUID = unrelated;
+    load->SampleIdent = 4242;
+    load->TypeOfSample = _PLoads;
+    load->NodeParent = &head;
+    f.AddSample(std::move(load));
+    const int loads = Count(QStringLiteral(R"(select count(*) from "PLoads")"));
+
+    Store();
+
+    const QString name = QStringLiteral("Ф-%1").arg(unrelated);
+    EXPECT_EQ(Count(QStringLiteral(R"(select count(*) from "PLoads")")), loads);
+    EXPECT_EQ(Count(QStringLiteral(R"(select count(*) from "Nodes" where "OwnerGUID"=%1)").arg(f.GUID())), 2);
+    EXPECT_EQ(Count(QStringLiteral(R"(select count(*) from "Lines" where "OwnerGUID"=%1)").arg(f.GUID())), 1);
+    const QStringList errors = all.ErrList();
+    ASSERT_EQ(errors.size(), 3) << errors.join('\n').toStdString();
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Не записан узел %1 фидера «%2»: ").arg(unrelated).arg(name))) << errors[0].toStdString();
+    EXPECT_EQ(errors[1], QStringLiteral("Линия %1 фидера «%2» не записана: узел %3 не записан").arg(unrelated + 101).arg(name).arg(unrelated));
+    EXPECT_EQ(errors[2], QStringLiteral("Замер узла %1 фидера «%2» за дату 4242 не записан: узел %1 не записан").arg(f.GUID()).arg(name));
+}
+
 TEST_F(FiderStoring, ASamplesOnlyFeederWritesNoRowsOfItsOwn)
 {
     const qint32 existing = Count(QStringLiteral(R"(select min(GUID) from "Fiders")"));
