@@ -4,6 +4,7 @@
 #include "database/DataModules.h"
 #include "demo/DemoNetwork.h"
 
+#include "support/ImportedRows.h"
 #include "support/QtPrinters.h"
 #include "support/SampleDates.h"
 #include "support/ScriptedInteraction.h"
@@ -70,6 +71,22 @@ protected:
         return f;
     }
 
+    // What the target holds before the store, and what the feeders of these tests may name there: the
+    // section they are placed on, its centre, the first branch and district, the balance group they carry.
+    ImportedRows Before()
+    {
+        ImportedRows rows(RefData().SQLConnection);
+        rows.Choose(QStringLiteral("Sections"), section).Choose(QStringLiteral("Owners"), 1).Choose(QStringLiteral("PES"), pes);
+        rows.Choose(QStringLiteral("Centers"), Count(QStringLiteral(R"(select "OwnerGUID" from "Sections" where GUID=%1)").arg(section)));
+        rows.Choose(QStringLiteral("RES"), Count(QStringLiteral(R"(select min(GUID) from "RES")")));
+        return rows;
+    }
+    static void ExpectNoFaults(const ImportedRows& rows)
+    {
+        const QStringList faults = rows.Faults(RefData().SQLConnection);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+    }
+
     void Store()
     {
         RefData().SQLConnection.startTransaction();
@@ -126,8 +143,11 @@ TEST_F(FiderStoring, ALevelWhoseNewParentDidNotLandIsNotStoredNorWhatHangsBelowI
     TFiderClass& f = FileFider(9000, 2);
     f.NewOwnerGUID = -4;
     f.NewOwnerIsNew = true;
+    const ImportedRows rows = Before();
 
     Store();
+
+    ExpectNoFaults(rows);
 
     EXPECT_EQ(Count(QStringLiteral(R"(select count(*) from "Centers")")), centres);
     EXPECT_EQ(Count(QStringLiteral(R"(select count(*) from "Fiders" where "Name"='Ф-9000')")), 0);
@@ -225,8 +245,11 @@ TEST_F(FiderStoring, AFeederOfAnotherVoltageThanItsSectionIsNotStoredAndNamed)
     second.NewOwnerGUID = -4;
     second.NewOwnerIsNew = true;
     second.OwnerGUID = -4; // the file's first feeder of that section, but not the first placed there
+    const ImportedRows rows = Before();
 
     Store();
+
+    ExpectNoFaults(rows);
 
     EXPECT_NE(fits.GUID(), 9000);
     EXPECT_EQ(Count(QStringLiteral(R"(select count(*) from "Fiders" where "Name"='Ф-9200' and "OwnerGUID"=%1)").arg(all.OwnerWrite(0)->GUID)), 1);
@@ -255,8 +278,11 @@ TEST_F(FiderStoring, ANodeTheTargetRefusesTakesItsLinesAndLoadsAlong)
     load->NodeParent = &head;
     f.AddSample(std::move(load));
     const int loads = Count(QStringLiteral(R"(select count(*) from "PLoads")"));
+    const ImportedRows rows = Before();
 
     Store();
+
+    ExpectNoFaults(rows);
 
     const QString name = QStringLiteral("Ф-%1").arg(unrelated);
     EXPECT_EQ(Count(QStringLiteral(R"(select count(*) from "PLoads")")), loads);
