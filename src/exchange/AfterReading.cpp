@@ -112,9 +112,10 @@ bool CheckReferences(TALLFiders& all)
 
     for (int f = 0; f < all.CountFiders(); ++f) {
         const TFiderClass& fider = *all.Fider(f);
+        // Balance group and structure 0 are none (stored as empty), not references.
         for (int i = 0; i < fider.CountNodes(); ++i) {
             const TACNodeLoadInfo& node = fider.NodeAt(i)->Node();
-            if (!balances.count(node.si.Balance.Ident))
+            if (node.si.Balance.Ident != 0 && !balances.count(node.si.Balance.Ident))
                 report("Баланс=", node.si.Balance.Ident);
             if (node.ReferenceType >= 4 && node.ReferenceType <= 7) {
                 if (!transformers[node.ReferenceType - 4].count(node.si.Transf()))
@@ -125,9 +126,9 @@ bool CheckReferences(TALLFiders& all)
         }
         for (int i = 0; i < fider.CountLines(); ++i) {
             const TACLineLoadInfo& line = fider.LineAt(i)->Line();
-            if (!balances.count(line.si.onBalance.Ident))
+            if (line.si.onBalance.Ident != 0 && !balances.count(line.si.onBalance.Ident))
                 report("Баланс=", line.si.onBalance.Ident);
-            if (!structures.count(line.si.Structure.Ident))
+            if (line.si.Structure.Ident != 0 && !structures.count(line.si.Structure.Ident))
                 report("Структура=", line.si.Structure.Ident);
             if (line.si.Provod == -2) {
                 for (int s = 0; s < line.DLinesCount(); ++s)

@@ -549,6 +549,7 @@ TEST_F(FileReaderTest, TheCheckListsEachMissingBalanceStructureAndEquipmentOnce)
         QStringLiteral("Провод/Выключатель=23"),
         QStringLiteral("Провод/Выключатель=99"),
         QStringLiteral("Провод/Выключатель=77"),   // line 64: a line of another kind that names an entry
+                                                   // line 65: balance group and structure 0 are none
         QStringLiteral("Провод 0,38 кВ=14"),       // a 0.38 kV segment's phase conductor (its neutral 11 is there)
     };
     EXPECT_EQ(all.ErrList(), expected);
