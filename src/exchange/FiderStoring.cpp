@@ -153,6 +153,16 @@ std::optional<qint32> InsertNode(TALLFiders& all, TACNodeLoadInfo& node, const T
 {
     TACNodeSaveInfo& si = node.si;
     const qint32 fider = f.GUID();
+    if (head) {
+        // A target that makes a feeder's head node with the feeder already holds it: that node is the
+        // head, and nothing more is stored for it.
+        SqlStatement& find = Statement(R"(select 1 from "Nodes" where GUID=:GUID and "OwnerGUID"=:GUID)");
+        find.bind(QStringLiteral("GUID"), fider).exec();
+        const bool there = find.next();
+        find.finish();
+        if (there)
+            return fider;
+    }
     const TLostReference* lostEntry = Lost(all, &node, TLostReference::Kind::Entry);
     const TLostReference* lostBalance = Lost(all, &node, TLostReference::Kind::Balance);
     SqlStatement& insert = Statement(

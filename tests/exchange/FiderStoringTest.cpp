@@ -295,6 +295,23 @@ TEST_F(FiderStoring, ANodeTheTargetRefusesTakesItsLinesAndLoadsAlong)
     EXPECT_EQ(errors[2], QStringLiteral("Замер узла %1 фидера «%2» за дату 4242 не записан: узел %1 не записан").arg(f.GUID()).arg(name));
 }
 
+// A target that makes each new feeder's head node itself: that node is the head, with its lines.
+TEST_F(FiderStoring, AHeadNodeTheTargetMadeWithTheFeederIsTheHead)
+{
+    RefData().SQLConnection.close();
+    db.connection().executeOnce(QStringLiteral(
+        R"(CREATE TRIGGER "Fiders_Head" FOR "Fiders" AFTER INSERT AS BEGIN INSERT INTO "Nodes" (GUID, "OwnerGUID") VALUES (NEW.GUID, NEW.GUID); END)"));
+    db.connection().close();
+    TFiderClass& f = FileFider(9000, 3);
+
+    Store();
+
+    EXPECT_TRUE(all.ErrList().isEmpty()) << all.ErrList().join('\n').toStdString();
+    EXPECT_EQ(Count(QStringLiteral(R"(select count(*) from "Nodes" where "OwnerGUID"=%1)").arg(f.GUID())), 3);
+    EXPECT_EQ(Count(QStringLiteral(R"(select count(*) from "Lines" l join "Nodes" a on a.GUID=l."Node1" join "Nodes" b on b.GUID=l."Node2" where l."OwnerGUID"=%1)").arg(f.GUID())), 2);
+    EXPECT_EQ(Count(QStringLiteral(R"(select count(*) from "Lines" where "Node1"=%1)").arg(f.GUID())), 1);
+}
+
 TEST_F(FiderStoring, ASamplesOnlyFeederWritesNoRowsOfItsOwn)
 {
     const qint32 existing = Count(QStringLiteral(R"(select min(GUID) from "Fiders")"));
