@@ -60,9 +60,12 @@ void AttachExLines(TALLFiders& all, int first)
     }
 }
 
-// Every balance group, structure, transformer, conductor and switching device that a node or line
-// names must be in the file. The missing ones are listed once each; true when none is missing or the
-// container is silent.
+// Every balance group, structure and reference entry that a node, line or 0.38 kV segment names must be
+// in the file: a node's transformer in the book of its kind (a node of another kind, such as a reactor,
+// in any book nodes name), a line's conductor or switching device (lines of switching devices carry no
+// kind in files) and each of its sections', a segment's phase and neutral conductors. The missing ones
+// are listed once each; true when none is missing. The list's window is shown unless the container is
+// silent; a silent read does not go on either (storing refuses the file unless told to store without).
 bool CheckReferences(TALLFiders& all)
 {
     QStringList& errors = all.ErrList();
@@ -87,28 +90,45 @@ bool CheckReferences(TALLFiders& all)
     const std::unordered_set<qint32> transformers[] = {
         SourceIdentsOf(books.Transforms()), SourceIdentsOf(books.TransformsSS()),
         SourceIdentsOf(books.Transforms3()), SourceIdentsOf(books.TransformsA())};
+    const std::unordered_set<qint32> reactors = SourceIdentsOf(books.CurrentLimitReactorsRefs());
+    const auto nodeEntry = [&](qint32 entry) {
+        for (const auto& book : transformers)
+            if (book.count(entry))
+                return true;
+        return reactors.count(entry) != 0;
+    };
     const std::unordered_set<qint32> conductors = SourceIdentsOf(books.Provods());
     const std::unordered_set<qint32> switches = SourceIdentsOf(books.SwitchGRs());
+    // Values up to 0 name no entry (-1 a transformer branch, -2 a line of several sections).
     const auto checkConductor = [&](qint32 entry, qint32 referenceType) {
-        if ((referenceType == 1 && !conductors.count(entry)) || (referenceType == 2 && !switches.count(entry)))
+        if (entry <= 0)
+            return;
+        const bool found = referenceType == 1   ? conductors.count(entry) != 0
+                           : referenceType == 2 ? switches.count(entry) != 0
+                                                : conductors.count(entry) || switches.count(entry);
+        if (!found)
             report("Провод/Выключатель=", entry);
     };
 
     for (int f = 0; f < all.CountFiders(); ++f) {
         const TFiderClass& fider = *all.Fider(f);
+        // Balance group and structure 0 are none (stored as empty), not references.
         for (int i = 0; i < fider.CountNodes(); ++i) {
             const TACNodeLoadInfo& node = fider.NodeAt(i)->Node();
-            if (!balances.count(node.si.Balance.Ident))
+            if (node.si.Balance.Ident != 0 && !balances.count(node.si.Balance.Ident))
                 report("Баланс=", node.si.Balance.Ident);
-            if (node.ReferenceType >= 4 && node.ReferenceType <= 7
-                && !transformers[node.ReferenceType - 4].count(node.si.Transf()))
-                report("Трансформатор=", node.si.Transf());
+            if (node.ReferenceType >= 4 && node.ReferenceType <= 7) {
+                if (!transformers[node.ReferenceType - 4].count(node.si.Transf()))
+                    report("Трансформатор=", node.si.Transf());
+            } else if (node.si.Transf() > 0 && !nodeEntry(node.si.Transf())) {
+                report("Реактор=", node.si.Transf());
+            }
         }
         for (int i = 0; i < fider.CountLines(); ++i) {
             const TACLineLoadInfo& line = fider.LineAt(i)->Line();
-            if (!balances.count(line.si.onBalance.Ident))
+            if (line.si.onBalance.Ident != 0 && !balances.count(line.si.onBalance.Ident))
                 report("Баланс=", line.si.onBalance.Ident);
-            if (!structures.count(line.si.Structure.Ident))
+            if (line.si.Structure.Ident != 0 && !structures.count(line.si.Structure.Ident))
                 report("Структура=", line.si.Structure.Ident);
             if (line.si.Provod == -2) {
                 for (int s = 0; s < line.DLinesCount(); ++s)
@@ -118,10 +138,18 @@ bool CheckReferences(TALLFiders& all)
             }
         }
     }
+    for (int i = 0; i < all.LVFiderCount(); ++i) {
+        const TLVFider& lv = *all.LVFider(i);
+        for (int s = 0; s < lv.CountLines(); ++s)
+            for (const qint32 entry : {lv.Line(s)->provodphase, lv.Line(s)->provodnull})
+                if (entry > 0 && !conductors.count(entry))
+                    report("Провод 0,38 кВ=", entry);
+    }
 
-    if (errors.isEmpty() || all.SilentMode)
+    if (errors.isEmpty())
         return true;
-    Interaction().showErrorList(errors, QStringLiteral("Отсутствуют значения"));
+    if (!all.SilentMode)
+        Interaction().showErrorList(errors, QStringLiteral("Отсутствуют значения"));
     return false;
 }
 

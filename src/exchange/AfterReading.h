@@ -7,8 +7,8 @@
 void NamePeriodsOfSampleDates(TALLFiders& all);
 // The container's links from index `first` on are also given to the feeders of their first ends.
 void AttachExLines(TALLFiders& all, int first);
-// Lists the missing balance groups, structures and reference entries in the error list; false (after
-// the window "Отсутствуют значения") when some are missing and the container is not silent.
+// Lists the missing balance groups, structures and reference entries in the error list; false when some
+// are missing (after the window "Отсутствуют значения" unless the container is silent).
 bool CheckReferences(TALLFiders& all);
 // The kinds of data of each sample date, and the feeders' own sample dates, from their samples and results.
 void DeriveSampleDateFlags(TALLFiders& all);

@@ -408,6 +408,7 @@ void TALLFiders::ResetWriteSelection()
         line->selected = false;
         line->strOwners.clear();
         line->NewOwnerGUID = -1;
+        line->NewOwnerIsNew = true;
     }
     FWriteOwners.clear();
     ++FRevision;

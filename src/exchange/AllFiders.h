@@ -15,6 +15,17 @@
 #include <unordered_map>
 #include <vector>
 
+// A reference of a node, line, line section or 0.38 kV segment that the reference comparison could not
+// give a key of the target: the entry, balance group or structure is missing from the exchange file, or
+// the target refused to store the entry. Storing leaves such a row out, or stores it without the
+// reference where the row means something without it.
+struct TLostReference {
+    enum class Kind { Entry, Balance, Structure };
+    Kind kind = Kind::Entry;
+    qint32 source = 0;    // the key in the exchange file
+    bool refused = false; // the target refused the entry (else the file lacks it)
+};
+
 class TALLFiders {
 public:
     TALLFiders();
@@ -59,6 +70,12 @@ public:
     } SyncCounts;
     // Stores everything and then rolls the transaction back instead of committing: a trial run.
     bool DryRun = false;
+    // Stores a file whose reference check failed (CanWriteBD false): the rows that need a missing entry,
+    // balance group or structure are left out or stored without it, each named in the error list.
+    bool AllowMissingReferences = false;
+    // The references the last comparison pass left without a target key, by the object that holds them
+    // (TACNodeLoadInfo, TACLineLoadInfo, TDoubleLine, TLVLine); for the store that follows the pass.
+    std::unordered_multimap<const void*, TLostReference> LostReferences;
 
     // Grows with every feeder, 0.38 kV line or owner record added or removed (and with Clear), so that
     // an index over these lists can tell that it must be rebuilt. Keys changed in place do not count.

@@ -1,6 +1,7 @@
 #include "exchange/FiderStoring.h"
 
 #include "exchange/ExchangeInteraction.h"
+#include "common/DecimalSeparator.h"
 #include "common/HierarchyLevel.h"
 #include "common/Value.h"
 #include "database/DataModules.h"
@@ -15,7 +16,10 @@
 
 #include <QFileInfo>
 
+#include <optional>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -74,6 +78,29 @@ qint32 InsertSection(TALLFiders& all, const QString& name, qint32 owner, double 
     return run(QString::number(g_sectionRetry)).value_or(-1);
 }
 
+// What storing leaves out or stores without: references the comparison gave no key -----------------
+
+// The holder's lost reference of that kind, or none.
+const TLostReference* Lost(const TALLFiders& all, const void* holder, TLostReference::Kind kind)
+{
+    const auto [first, last] = all.LostReferences.equal_range(holder);
+    for (auto it = first; it != last; ++it)
+        if (it->second.kind == kind)
+            return &it->second;
+    return nullptr;
+}
+
+// Why a reference has no key in the target: "провода или выключателя 12 нет в файле обмена" or "провод
+// или выключатель 12 не записан в базу данных" (`what`: the noun in the genitive and in the nominative).
+QString Why(const TLostReference& lost, const char* genitive, const char* nominative)
+{
+    return lost.refused ? QStringLiteral("%1 %2 не записан в базу данных").arg(QString::fromUtf8(nominative)).arg(lost.source)
+                        : QStringLiteral("%1 %2 нет в файле обмена").arg(QString::fromUtf8(genitive)).arg(lost.source);
+}
+
+QString WhyBalance(const TLostReference& lost) { return Why(lost, "балансовой группы", "балансовая группа"); }
+QString WhyStructure(const TLostReference& lost) { return Why(lost, "структуры", "структура"); }
+
 // Feeders, nodes and lines ----------------------------------------------------------------------
 
 qint32 InsertFider(TALLFiders& all, const TFiderClass& f)
@@ -84,6 +111,21 @@ qint32 InsertFider(TALLFiders& all, const TFiderClass& f)
         .bind(QStringLiteral("OwnerGUID"), f.NewOwnerGUID)
         .bind(QStringLiteral("Dkor"), OrNull(f.Dkor));
     return InsertReturningKey(all, insert, QStringLiteral("Не записан фидер «%1»").arg(f.Name)).value_or(-1);
+}
+
+// Voltages as a section stores them (two decimals).
+bool SameStoredUnom(double a, double b) { return qRound64(a * 100) == qRound64(b * 100); }
+
+// The voltage of a section of the target; none when the target has no such section.
+std::optional<double> SectionUnom(qint32 section)
+{
+    SqlStatement& find = Statement(R"(select "Unom" from "Sections" where GUID=:GUID)");
+    find.bind(QStringLiteral("GUID"), section).exec();
+    std::optional<double> unom;
+    if (find.next())
+        unom = find.value(0).isNull() ? 0.0 : RealValue(find.value(0));
+    find.finish();
+    return unom;
 }
 
 void InsertCoors(qint32 guid, qint32 x, qint32 y, qint32 deltaX, qint32 deltaY, qint32 rule, qint32 additional)
@@ -100,24 +142,51 @@ void InsertCoors(qint32 guid, qint32 x, qint32 y, qint32 deltaX, qint32 deltaY, 
         .exec();
 }
 
-// The node's key in the target. The head node is stored under the feeder's key; a node the database
-// refuses stands for the feeder's key too, and nothing more is stored for it.
-qint32 InsertNode(TALLFiders& all, TACNodeLoadInfo& node, qint32 fider, bool head)
+QString NodeName(const TACNodeLoadInfo& node, const TFiderClass& f)
+{
+    return QStringLiteral("Узел %1 фидера «%2»").arg(node.si.GUID).arg(f.Name);
+}
+
+// The node's key in the target (the head node is stored under the feeder's key); none when the database
+// refuses the node (named in the error list), and then nothing more is stored for it. An equipment entry
+// or balance group that has no key in the target is left empty, and the node is named.
+std::optional<qint32> InsertNode(TALLFiders& all, TACNodeLoadInfo& node, const TFiderClass& f, bool head)
 {
     TACNodeSaveInfo& si = node.si;
+    const qint32 fider = f.GUID();
+    if (head) {
+        // A target that makes a feeder's head node with the feeder already holds it: that node is the
+        // head, and nothing more is stored for it.
+        SqlStatement& find = Statement(R"(select 1 from "Nodes" where GUID=:GUID and "OwnerGUID"=:GUID)");
+        find.bind(QStringLiteral("GUID"), fider).exec();
+        const bool there = find.next();
+        find.finish();
+        if (there)
+            return fider;
+    }
+    const TLostReference* lostEntry = Lost(all, &node, TLostReference::Kind::Entry);
+    const TLostReference* lostBalance = Lost(all, &node, TLostReference::Kind::Balance);
     SqlStatement& insert = Statement(
         R"( insert into "Nodes" ("Info","Transf","PositionOtp","TPType","onBalance","OwnerGUID","GUID") values (:Info,:Transf,:PositionOtp,:TPType,:onBalance,:OwnerGUID,:GUID) RETURNING "GUID")");
     insert.bind(QStringLiteral("Info"), OrNull(HasValue(node.info) ? node.info : si.Name))
-        .bind(QStringLiteral("Transf"), OrNull(si.NewTransf))
+        .bind(QStringLiteral("Transf"), lostEntry ? NullOf(QMetaType::Int) : OrNull(si.NewTransf))
         .bind(QStringLiteral("PositionOtp"), OrNull(qint32(0)))
         .bind(QStringLiteral("TPType"), OrNull(qint32(si.TPType)))
-        .bind(QStringLiteral("onBalance"), OrNull(StoredBalance(si.Balance.Ident)))
+        .bind(QStringLiteral("onBalance"), lostBalance ? NullOf(QMetaType::Int) : OrNull(StoredBalance(si.Balance.Ident)))
         .bind(QStringLiteral("OwnerGUID"), fider)
         .bind(QStringLiteral("GUID"), head ? fider : 0);
     const auto stored = InsertReturningKey(
-        all, insert, [&] { return QStringLiteral("Не записан узел %1 фидера %2").arg(si.GUID).arg(fider); });
+        all, insert, [&] { return QStringLiteral("Не записан узел %1 фидера «%2»").arg(si.GUID).arg(f.Name); });
     if (!stored)
-        return fider;
+        return std::nullopt;
+    if (lostEntry) {
+        const bool transformer = node.ReferenceType >= 4 && node.ReferenceType <= 7;
+        all.AddError(NodeName(node, f) + (transformer ? QStringLiteral(" записан без трансформатора: ")
+                                                      : QStringLiteral(" записан без реактора: "))
+                     + (transformer ? Why(*lostEntry, "трансформатора", "трансформатор") : Why(*lostEntry, "реактора", "реактор")));
+    }
+    if (lostBalance)
+        all.AddError(NodeName(node, f) + QStringLiteral(" записан без балансовой принадлежности: ") + WhyBalance(*lostBalance));
     const qint32 key = head ? fider : *stored;
     if (si.Rule == 0 && si.Additional == 0) {
         si.Rule = head ? 8 : 12;
@@ -137,9 +206,13 @@ qint32 InsertNode(TALLFiders& all, TACNodeLoadInfo& node, qint32 fider, bool hea
     return key;
 }
 
-qint32 InsertLine(TALLFiders& all, const TACLineLoadInfo& line, qint32 fider)
+// The line with its ends already given their keys in the target; -1 when the database refuses it.
+// A balance group or structure that has no key in the target is left empty, and the line is named.
+qint32 InsertLine(TALLFiders& all, const TACLineLoadInfo& line, const TFiderClass& f, const QString& name)
 {
     const TACLineSaveInfo& si = line.si;
+    const TLostReference* lostBalance = Lost(all, &line, TLostReference::Kind::Balance);
+    const TLostReference* lostStructure = Lost(all, &line, TLostReference::Kind::Structure);
     SqlStatement& insert = Statement(
         R"( insert into "Lines" ("Node1","Node2","Info","Provod","State","LineLength","Kpl","onBalance","Idop1","Idop2","Structures","OwnerGUID") values (:Node1,:Node2,:Info,:Provod,:State,:LineLength,:Kpl,:onBalance,:Idop1,:Idop2,:Structures,:OwnerGUID) RETURNING "GUID")");
     insert.bind(QStringLiteral("Node1"), si.node1)
@@ -149,14 +222,19 @@ qint32 InsertLine(TALLFiders& all, const TACLineLoadInfo& line, qint32 fider)
         .bind(QStringLiteral("State"), qint32(si.State))
         .bind(QStringLiteral("LineLength"), OrNull(si.LineLength))
         .bind(QStringLiteral("Kpl"), si.Kpl > 0 ? QVariant(qint32(si.Kpl)) : NullOf(QMetaType::Int))
-        .bind(QStringLiteral("onBalance"), OrNull(StoredBalance(si.onBalance.Ident)))
+        .bind(QStringLiteral("onBalance"), lostBalance ? NullOf(QMetaType::Int) : OrNull(StoredBalance(si.onBalance.Ident)))
         .bind(QStringLiteral("Idop1"), OrNull(si.Idop1))
         .bind(QStringLiteral("Idop2"), OrNull(si.Idop2))
-        .bind(QStringLiteral("Structures"), OrNull(si.Structure.Ident))
-        .bind(QStringLiteral("OwnerGUID"), fider);
-    return InsertReturningKey(
-               all, insert, [&] { return QStringLiteral("Не записана линия %1 фидера %2").arg(si.GUID).arg(fider); })
-        .value_or(-1);
+        .bind(QStringLiteral("Structures"), lostStructure ? NullOf(QMetaType::Int) : OrNull(si.Structure.Ident))
+        .bind(QStringLiteral("OwnerGUID"), f.GUID());
+    const auto key = InsertReturningKey(all, insert, [&] { return QStringLiteral("Не записана ") + name.mid(0, 1).toLower() + name.mid(1); });
+    if (!key)
+        return -1;
+    if (lostBalance)
+        all.AddError(name + QStringLiteral(" записана без балансовой принадлежности: ") + WhyBalance(*lostBalance));
+    if (lostStructure)
+        all.AddError(name + QStringLiteral(" записана без структуры: ") + WhyStructure(*lostStructure));
+    return *key;
 }
 
 void InsertDoubleLine(TALLFiders& all, qint32 line, const TDoubleLine& section)
@@ -181,6 +259,7 @@ bool InsertExLine(TALLFiders& all, qint32 guid1, qint32 guid2, qint32 state)
 void MoveLVFider(TLVFider& lv, qint32 oldIdent, qint32 newIdent)
 {
     lv.NewOwnerGUID = newIdent;
+    lv.NewOwnerIsNew = false;
     if (TLVNode* node = lv.GetNodeByGUID(oldIdent))
         node->GUID = newIdent;
     lv.UpdateLineNode(oldIdent, newIdent);
@@ -198,56 +277,127 @@ LVFidersByOwner LVFidersByOwnerOf(const TALLFiders& all)
     return lines;
 }
 
-// The scheme of a stored feeder: nodes (each recorded in the identifier map, its lines' ends, samples
-// and 0.38 kV lines following its new key), then lines with their sections. `written` collects the
-// source key and new key of every node.
+// Why a line end has no key in the target: its node is not in the file, or the target refused it.
+QString WhyNoEnd(qint32 end, const std::unordered_set<qint32>& fileNodes)
+{
+    return fileNodes.count(end) ? QStringLiteral("узел %1 не записан").arg(end)
+                                : QStringLiteral("узла %1 нет среди узлов фидера в файле обмена").arg(end);
+}
+
+// The scheme of a stored feeder: nodes (each recorded in the identifier map, its samples and 0.38 kV
+// lines following its new key), then lines, with their ends given the keys of the nodes stored now and
+// with their sections. A line whose end, conductor or switching device did not land in the target is
+// not stored and is named. `written` collects the source key and new key of every stored node.
 void WriteScheme(TALLFiders& all, TFiderClass& f, std::unordered_map<qint32, qint32>& written,
                  const LVFidersByOwner& lvLines)
 {
-    const qint32 fider = f.GUID();
+    std::unordered_set<qint32> fileNodes;
+    for (int i = 0; i < f.CountNodes(); ++i)
+        fileNodes.insert(f.NodeAt(i)->Node().si.GUID);
+    // The nodes stored now: key in the file, key in the target (the first node of a key counts).
+    std::unordered_map<qint32, qint32> stored;
     // Samples follow their object's new key once: a new key equal to another object's source key must
     // not carry that object's samples along.
     std::unordered_map<qint32, qint32> sampleOwners;
+    std::unordered_set<const TACNodeLoadInfo*> refused;
     for (int i = 0; i < f.CountNodes(); ++i) {
         TACNodeLoadInfo& node = f.NodeAt(i)->Node();
         const qint32 source = node.si.GUID;
         const bool head = node.si.GUID == node.si.OwnerGUID;
-        const qint32 key = InsertNode(all, node, fider, head);
-        all.GUIDEx.AddItem(key, source);
-        node.si.GUID = key;
-        written.emplace(node.si._GUID, key);
-        f.UpdateLineNode(source, key);
-        if (head) {
-            f.Rezults().FiderIdent = key;
-            f.Rezults().UpdatedGuid = true;
-        } else {
-            sampleOwners.emplace(source, key);
+        const std::optional<qint32> key = InsertNode(all, node, f, head);
+        if (!key) {
+            refused.insert(&node);
+            continue;
         }
+        all.GUIDEx.AddItem(*key, source);
+        node.si.GUID = *key;
+        written.emplace(node.si._GUID, *key);
+        stored.emplace(source, *key);
+        if (!head)
+            sampleOwners.emplace(source, *key);
         const auto [first, last] = lvLines.equal_range(source);
         for (auto lv = first; lv != last; ++lv)
-            MoveLVFider(*lv->second, source, key);
+            MoveLVFider(*lv->second, source, *key);
     }
     for (int i = 0; i < f.CountSamples(); ++i) {
         TSampleClass& holder = *f.SampleAt(i);
-        const auto owner = sampleOwners.find(holder.Sample().GUID);
+        TSample& s = holder.Sample();
+        const auto owner = sampleOwners.find(s.GUID);
         if (owner != sampleOwners.end() && !holder.UpdatedGuid) {
-            holder.Sample().GUID = owner->second;
+            s.GUID = owner->second;
             holder.UpdatedGuid = true;
+        }
+        // A load of a node the target refused (the head node too) has nowhere to go: its node's key is
+        // still the file's.
+        if (s.NodeParent && refused.count(s.NodeParent)) {
+            s.NodeParent = nullptr;
+            const bool load = s.TypeOfSample == _PLoads || s.TypeOfSample == _PGen || s.TypeOfSample == _WLoads
+                              || s.TypeOfSample == _WGen || s.GUID != f.GUID();
+            if (load)
+                holder.UpdatedGuid = false;
         }
     }
     for (int i = 0; i < f.CountLines(); ++i) {
         TACLineLoadInfo& line = f.LineAt(i)->Line();
-        const qint32 key = InsertLine(all, line, fider);
-        line.si.GUID = key;
-        if (line.si.Provod == -2 && key != -1)
+        TACLineSaveInfo& si = line.si;
+        const QString name = QStringLiteral("Линия %1 фидера «%2»").arg(si.GUID).arg(f.Name);
+        const TLostReference* lost = Lost(all, &line, TLostReference::Kind::Entry);
+        for (int s = 0; !lost && si.Provod == -2 && s < line.DLinesCount(); ++s)
+            lost = Lost(all, line.DLine(s), TLostReference::Kind::Entry);
+        if (lost) {
+            all.AddError(name + QStringLiteral(" не записана: ") + Why(*lost, "провода или выключателя", "провод или выключатель"));
+            continue;
+        }
+        const auto end1 = stored.find(si.node1);
+        const auto end2 = stored.find(si.node2);
+        if (end1 == stored.end() || end2 == stored.end()) {
+            all.AddError(name + QStringLiteral(" не записана: ")
+                         + WhyNoEnd(end1 == stored.end() ? si.node1 : si.node2, fileNodes));
+            continue;
+        }
+        si.node1 = end1->second;
+        si.node2 = end2->second;
+        si.Node1_Up = si.Node2_Up = true;
+        const qint32 key = InsertLine(all, line, f, name);
+        si.GUID = key;
+        if (si.Provod == -2 && key != -1)
             for (int s = 0; s < line.DLinesCount(); ++s)
                 InsertDoubleLine(all, key, *line.DLine(s));
     }
 }
 
+// The samples of a stored feeder that did not follow an object stored now (or chosen in the target)
+// are named: they are not stored. Samples of dates the import does not store are named with the dates.
+void NameSamplesLeftOut(TALLFiders& all, const TFiderClass& f, const QString& reason)
+{
+    for (int i = 0; i < f.CountSamples(); ++i) {
+        const TSampleClass& holder = *f.SampleAt(i);
+        const TSample& s = holder.Sample();
+        if (holder.UpdatedGuid || !SampleKindWritten(all, f, s) || !SampleDateKnown(all, s.SampleIdent))
+            continue;
+        all.AddError(QStringLiteral("Замер узла %1 фидера «%2» за дату %3 не записан: %4")
+                         .arg(s.GUID).arg(f.Name).arg(s.SampleIdent).arg(reason.arg(s.GUID)));
+    }
+}
+
+// The node of the target that a node of the file became in an earlier import (the identifier map), when
+// it belongs to `owner` there (a feeder for `table` "Nodes", a 0.38 kV line for "LVNodes"); 0 otherwise.
+qint32 ExistingNodeOf(const TALLFiders& all, qint32 source, qint32 owner, const char* table)
+{
+    const qint32 node = all.GUIDEx.FindMOX(source);
+    if (node == 0)
+        return 0;
+    SqlStatement& find =
+        TargetConnection().statement(QStringLiteral(R"(select 1 from "%1" where GUID=:GUID and "OwnerGUID"=:OwnerGUID)").arg(QLatin1String(table)));
+    find.bind(QStringLiteral("GUID"), node).bind(QStringLiteral("OwnerGUID"), owner).exec();
+    const bool there = find.next();
+    find.finish();
+    return there ? node : 0;
+}
+
 // A feeder that goes into an existing one brings only samples and results: head samples and results
-// take the existing feeder's key; node loads take their node's key in the target where the identifier
-// map knows it, and are skipped (listed) where it does not.
+// take the existing feeder's key; node loads take the key of their node in the existing feeder where
+// the identifier map knows it, and are named as left out where it does not.
 void TakeIntoExisting(TALLFiders& all, TFiderClass& f, qint32 source)
 {
     f.ReplaceSampleOwner(f.SampleGUID, source);
@@ -257,14 +407,13 @@ void TakeIntoExisting(TALLFiders& all, TFiderClass& f, qint32 source)
         s.NodeParent = nullptr; // the feeder's own nodes are not stored
         if (s.GUID == f.SampleGUID && holder.UpdatedGuid)
             continue;
-        if (const qint32 node = all.GUIDEx.FindMOX(s.GUID)) {
+        holder.UpdatedGuid = false;
+        if (const qint32 node = ExistingNodeOf(all, s.GUID, f.SampleGUID, "Nodes")) {
             s.GUID = node;
             holder.UpdatedGuid = true;
-        } else {
-            holder.UpdatedGuid = false;
-            all.AddError(QStringLiteral("Не записан замер узла %1 фидера «%2»: узел не найден в базе").arg(s.GUID).arg(f.Name));
         }
     }
+    NameSamplesLeftOut(all, f, QStringLiteral("узел %1 не найден в фидере базы данных"));
     // From here on the feeder is the existing one: its own samples are told from its nodes' loads by
     // this key.
     f.SetGUID(f.SampleGUID);
@@ -284,17 +433,20 @@ qint32 InsertLVFider(TALLFiders& all, const TLVFider& lv)
     return InsertReturningKey(all, insert, QStringLiteral("Не записана линия 0,38 кВ «%1»").arg(lv.Name)).value_or(-1);
 }
 
-qint32 InsertLVNode(TALLFiders& all, const TLVNode& node, qint32 line, bool head)
+// The node's key in the target (the head node is stored under the line's key); none when the database
+// refuses the node (named), and then nothing more is stored for it.
+std::optional<qint32> InsertLVNode(TALLFiders& all, const TLVNode& node, const TLVFider& lv, bool head)
 {
+    const qint32 line = lv.GUID;
     SqlStatement& insert = Statement(
         R"( insert into "LVNodes" ("Info","OwnerGUID","GUID") values (:Info,:OwnerGUID,:GUID) RETURNING "GUID")");
     insert.bind(QStringLiteral("Info"), OrNull(node.info))
         .bind(QStringLiteral("OwnerGUID"), line)
         .bind(QStringLiteral("GUID"), head ? QVariant(line) : NullOf(QMetaType::Int));
     const auto stored = InsertReturningKey(
-        all, insert, [&] { return QStringLiteral("Не записан узел %1 линии 0,38 кВ %2").arg(node.GUID).arg(line); });
+        all, insert, [&] { return QStringLiteral("Не записан узел %1 линии 0,38 кВ «%2»").arg(node.GUID).arg(lv.Name); });
     if (!stored)
-        return line;
+        return std::nullopt;
     const qint32 key = head ? line : *stored;
     InsertCoors(key, node.X, node.Y, node.deltaX, node.deltaY, node.Rule, node.Additional);
     if (const TLVConsumer* c = node.Consumer.get()) {
@@ -311,7 +463,7 @@ qint32 InsertLVNode(TALLFiders& all, const TLVNode& node, qint32 line, bool head
     return key;
 }
 
-qint32 InsertLVLine(TALLFiders& all, const TLVLine& segment, qint32 line)
+qint32 InsertLVLine(TALLFiders& all, const TLVLine& segment, qint32 line, const QString& name)
 {
     SqlStatement& insert = Statement(
         R"( insert into "LVLines" ("Node1","Node2","Info","Phase","ProvodPhase","ProvodNull","State","LineLength","Kpl","onBalance","Structures","OwnerGUID") values (:Node1,:Node2,:Info,:Phase,:ProvodPhase,:ProvodNull,:State,:LineLength,:Kpl,:onBalance,:Structures,:OwnerGUID) RETURNING "GUID")");
@@ -327,9 +479,53 @@ qint32 InsertLVLine(TALLFiders& all, const TLVLine& segment, qint32 line)
         .bind(QStringLiteral("onBalance"), OrNull(qint32(segment.onBalance)))
         .bind(QStringLiteral("Structures"), OrNull(qint32(segment.structurte)))
         .bind(QStringLiteral("OwnerGUID"), line);
-    return InsertReturningKey(all, insert,
-                              [&] { return QStringLiteral("Не записан участок %1 линии 0,38 кВ %2").arg(segment.GUID).arg(line); })
+    return InsertReturningKey(all, insert, [&] { return QStringLiteral("Не записан ") + name.mid(0, 1).toLower() + name.mid(1); })
         .value_or(-1);
+}
+
+// The nodes and segments of a stored 0.38 kV line: nodes recorded in the identifier map (its loads and
+// samples following each new key), segments with their ends given the keys of the nodes stored now. A
+// segment whose end or conductor did not land in the target is not stored and is named. `nodeStored`
+// receives, by node index, which nodes are in the target.
+void WriteLVScheme(TALLFiders& all, TLVFider& lv, std::vector<bool>& nodeStored)
+{
+    std::unordered_set<qint32> fileNodes;
+    for (int n = 0; n < lv.CountNodes(); ++n)
+        fileNodes.insert(lv.Node(n)->GUID);
+    std::unordered_map<qint32, qint32> stored;
+    for (int n = 0; n < lv.CountNodes(); ++n) {
+        TLVNode& node = *lv.Node(n);
+        const qint32 out = node.GUID;
+        const std::optional<qint32> key = InsertLVNode(all, node, lv, out == lv.OldGUID);
+        if (!key)
+            continue;
+        node.GUID = *key;
+        nodeStored[size_t(n)] = true;
+        all.GUIDEx.AddItem(*key, out);
+        stored.emplace(out, *key);
+        lv.UpdateSampleGuid(*key, out);
+    }
+    for (int s = 0; s < lv.CountLines(); ++s) {
+        TLVLine& segment = *lv.Line(s);
+        const QString name = QStringLiteral("Участок %1 линии 0,38 кВ «%2»").arg(segment.GUID).arg(lv.Name);
+        if (const TLostReference* lost = Lost(all, &segment, TLostReference::Kind::Entry)) {
+            all.AddError(name + QStringLiteral(" не записан: ") + Why(*lost, "провода", "провод"));
+            continue;
+        }
+        const auto end1 = stored.find(segment.node1);
+        const auto end2 = stored.find(segment.node2);
+        if (end1 == stored.end() || end2 == stored.end()) {
+            const qint32 end = end1 == stored.end() ? segment.node1 : segment.node2;
+            all.AddError(name + QStringLiteral(" не записан: ")
+                         + (fileNodes.count(end) ? QStringLiteral("узел %1 не записан").arg(end)
+                                                 : QStringLiteral("узла %1 нет среди узлов линии в файле обмена").arg(end)));
+            continue;
+        }
+        segment.node1 = end1->second;
+        segment.node2 = end2->second;
+        segment.nod1_up = segment.nod2_up = true;
+        segment.GUID = InsertLVLine(all, segment, lv.GUID, name);
+    }
 }
 
 } // namespace
@@ -346,6 +542,14 @@ bool WriteBD(TALLFiders& all)
 
 bool WriteBD_2(TALLFiders& all)
 {
+    // A file whose reference check failed is stored only when that is asked for: its rows would name
+    // entries of the target that are not theirs.
+    if (!all.CanWriteBD && !all.AllowMissingReferences) {
+        Interaction().showMessage(MessageKind::Error,
+                                  QStringLiteral("Данные не сохранены: в файле обмена нет значений, на которые он ссылается: ")
+                                      + all.ErrList().join(QStringLiteral(", ")));
+        return false;
+    }
     // A source database: what the feeders use is read from it now.
     if (!all.FileXML.isEmpty() && QFileInfo(all.FileXML).suffix().toUpper() != QLatin1String("XML"))
         ReloadFromSource(all, all.FileXML, flSelectTopology);
@@ -355,6 +559,11 @@ bool WriteBD_2(TALLFiders& all)
     DbConnection& target = RefData().SQLConnection;
     all.ResetStoredRows();
     target.startTransaction();
+    // The lost references name objects of this store only.
+    struct ForgetLost {
+        TALLFiders& all;
+        ~ForgetLost() { all.LostReferences.clear(); }
+    } forget{all};
     try {
         if (!SincrEquipment(all)) {
             target.rollback();
@@ -394,12 +603,38 @@ qint32 StoredBalance(qint32 balance)
     return balance >= 5 ? 3 : balance;
 }
 
+namespace {
+
+// The voltage a new section takes: that of the first feeder placed into it, else (as the file has it)
+// that of the first feeder of the container below it; 6 kV when there is none.
+double NewSectionUnom(const TALLFiders& all, qint32 section)
+{
+    for (int f = 0; f < all.CountFiders(); ++f) {
+        const TFiderClass& fider = *all.Fider(f);
+        if (fider.selected && !fider.SamplesOnly && fider.NewOwnerIsNew && fider.NewOwnerGUID == section)
+            return fider.Unom;
+    }
+    for (int f = 0; f < all.CountFiders(); ++f)
+        if (all.Fider(f)->OwnerGUID == section)
+            return all.Fider(f)->Unom;
+    return 6;
+}
+
+} // namespace
+
 void WriteOwnersToBD(TALLFiders& all)
 {
     for (int i = 0; i < all.CountOwnersWrite(); ++i) {
         TOwnerItem& owner = *all.OwnerWrite(i);
         if (!owner.isNewGuid)
             continue;
+        if (owner.isNewOwner) {
+            // Its new parent did not land: the key it names is the parent's in the file, no key of the
+            // target. Nothing below it is stored either.
+            all.AddError(QStringLiteral("Не записан уровень «%1»: уровень над ним не записан").arg(owner.Name));
+            owner.isNewGuid = false;
+            continue;
+        }
         const qint32 old = owner.GUID;
         qint32 key = old;
         switch (owner.Lvl) {
@@ -417,14 +652,8 @@ void WriteOwnersToBD(TALLFiders& all)
             g_sectionRetry = 0;
             break;
         case kLevelSection: {
-            double unom = 6;
-            for (int f = 0; f < all.CountFiders(); ++f)
-                if (all.Fider(f)->OwnerGUID == old) {
-                    unom = all.Fider(f)->Unom;
-                    break;
-                }
-            key = InsertSection(all, owner.Name, owner.OwnerGUID, unom);
-            for (int f = 0; f < all.CountFiders(); ++f) {
+            key = InsertSection(all, owner.Name, owner.OwnerGUID, NewSectionUnom(all, old));
+            for (int f = 0; key != -1 && f < all.CountFiders(); ++f) {
                 TFiderClass& fider = *all.Fider(f);
                 if (fider.NewOwnerGUID == old && fider.NewOwnerIsNew) {
                     fider.NewOwnerGUID = key;
@@ -438,7 +667,9 @@ void WriteOwnersToBD(TALLFiders& all)
         }
         owner.isNewGuid = false;
         owner.GUID = key;
-        if (owner.Lvl >= kLevelBranch && owner.Lvl <= kLevelSection && key != old)
+        // The levels below take the new key; below a level the target refused (0, or -1 for a section)
+        // they keep waiting for it and are not stored.
+        if (owner.Lvl >= kLevelBranch && owner.Lvl <= kLevelSection && key > 0)
             for (int j = 0; j < all.CountOwnersWrite(); ++j) {
                 TOwnerItem& child = *all.OwnerWrite(j);
                 if (child.Lvl == owner.Lvl + 1 && child.OwnerGUID == old && child.isNewOwner) {
@@ -471,6 +702,17 @@ void WriteFidersToBD(TALLFiders& all)
         if (f.SamplesOnly) {
             TakeIntoExisting(all, f, source);
         } else {
+            if (f.NewOwnerIsNew) {
+                all.AddError(QStringLiteral("Фидер «%1» не записан: его новая секция не записана").arg(f.Name));
+                continue;
+            }
+            // A section holds one voltage.
+            const std::optional<double> unom = SectionUnom(f.NewOwnerGUID);
+            if (unom && !SameStoredUnom(*unom, f.Unom)) {
+                all.AddError(QStringLiteral("Фидер «%1» не записан: Несоответствие Uном ! (фидер %2 кВ, секция %3 кВ)")
+                                 .arg(f.Name, FloatToText(f.Unom), FloatToText(*unom)));
+                continue;
+            }
             if (all.GenCoors)
                 f.GenerateCoors();
             const qint32 key = InsertFider(all, f);
@@ -478,8 +720,12 @@ void WriteFidersToBD(TALLFiders& all)
             if (key != -1) {
                 f.ReplaceSampleOwner(key, source);
                 all.GUIDEx.AddItem(key, source);
+                // The results belong to the feeder, whose key they take now.
+                f.Rezults().UpdatedGuid = true;
                 if (Has(f.Options, flTopology))
                     WriteScheme(all, f, written, lvLines);
+                NameSamplesLeftOut(all, f, Has(f.Options, flTopology) ? QStringLiteral("узел %1 не записан")
+                                                                      : QStringLiteral("узлы фидера не записываются без схемы"));
             }
         }
         if (f.GUID() == -1)
@@ -489,7 +735,7 @@ void WriteFidersToBD(TALLFiders& all)
         if (Has(all.Options, flSelectedResults))
             WriteFiderResults(all, f);
     }
-    // Links between stored nodes only.
+    // Links between stored nodes only; a link that loses one of its ends is named.
     TExLines& links = all.ExLines();
     for (int i = 0; i < links.ExLinesCount(); ++i) {
         const TExLine& link = *links.ExLine(i);
@@ -497,6 +743,9 @@ void WriteFidersToBD(TALLFiders& all)
         const auto end2 = written.find(link.GUID2);
         if (end1 != written.end() && end2 != written.end())
             InsertExLine(all, end1->second, end2->second, link.State);
+        else if (end1 != written.end() || end2 != written.end())
+            all.AddError(QStringLiteral("Связь узлов %1 и %2 не записана: узел %3 не записан")
+                             .arg(link.GUID1).arg(link.GUID2).arg(end1 == written.end() ? link.GUID1 : link.GUID2));
     }
 }
 
@@ -511,11 +760,23 @@ void WriteLVFidersToBD(TALLFiders& all)
         lv.selected = false;
         const qint32 source = lv.GUID;
         lv.OldGUID = source;
+        std::vector<bool> nodeStored(size_t(lv.CountNodes()), false);
         if (lv.SamplesOnly) {
-            // Only loads and results go into the existing line.
+            // Only loads and results go into the existing line, to its nodes that the identifier map knows.
             lv.UpdateSampleGuid(lv.SampleGUID, source);
             lv.GUID = lv.SampleGUID;
+            for (int n = 0; n < lv.CountNodes(); ++n)
+                if (const qint32 node = ExistingNodeOf(all, lv.Node(n)->GUID, lv.SampleGUID, "LVNodes")) {
+                    lv.Node(n)->GUID = node;
+                    nodeStored[size_t(n)] = true;
+                }
         } else {
+            if (lv.NewOwnerIsNew) {
+                // Its substation node was not stored (its feeder refused or left out, or the node itself).
+                all.AddError(QStringLiteral("Линия 0,38 кВ «%1» не записана: узел %2, к которому она подключена, не записан")
+                                 .arg(lv.Name).arg(lv.NewOwnerGUID));
+                continue;
+            }
             if (all.GenCoors)
                 lv.GenerateCoors();
             const qint32 key = InsertLVFider(all, lv);
@@ -524,24 +785,13 @@ void WriteLVFidersToBD(TALLFiders& all)
             lv.GUID = key;
             lv.UpdateSampleGuid(key, source);
             all.GUIDEx.AddItem(key, source);
-            if (Has(all.Options, flTopology)) {
-                for (int n = 0; n < lv.CountNodes(); ++n) {
-                    TLVNode& node = *lv.Node(n);
-                    const qint32 out = node.GUID;
-                    const qint32 nodeKey = InsertLVNode(all, node, key, out == lv.OldGUID);
-                    node.GUID = nodeKey;
-                    all.GUIDEx.AddItem(nodeKey, out);
-                    lv.UpdateLineNode(out, nodeKey);
-                    lv.UpdateSampleGuid(nodeKey, out);
-                }
-                for (int s = 0; s < lv.CountLines(); ++s)
-                    lv.Line(s)->GUID = InsertLVLine(all, *lv.Line(s), key);
-            }
+            if (Has(all.Options, flTopology))
+                WriteLVScheme(all, lv, nodeStored);
         }
         // The line's results are stored under its key in the target, which it now has.
         lv.Results.UpdatedGuid = true;
         if (Has(all.Options, flSelectedSamples))
-            WriteLVSamples(all, lv);
+            WriteLVSamples(all, lv, nodeStored);
         if (Has(all.Options, flSelectedResults))
             WriteLVResults(all, lv);
     }

@@ -134,6 +134,9 @@ public:
     bool selected = false;
     QString strOwners;
     qint32 NewOwnerGUID = 0;
+    // Whether NewOwnerGUID still waits for the key of a node that the import stores (the node's key in
+    // the file) rather than naming a node the target has.
+    bool NewOwnerIsNew = true;
     qint32 OldGUID = 0;   // the key before storing gave it a new one
     QDateTime Dkor;
 

@@ -9,6 +9,7 @@
 #include "references/RefContainer.h"
 
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 using namespace RefClasses;
@@ -346,6 +347,87 @@ void Remap(TALLFiders& all, qint32 typeRef, qint32 from, qint32 to)
     }
 }
 
+// What the pass gave each source key, by what holds it: line references (conductors and switching
+// devices), node references (transformers and reactors), balance groups, structures. The first row of a
+// key counts, as the remapping replaces each held value once.
+struct PassKeys {
+    std::unordered_map<qint32, qint32> lineEntries, nodeEntries, balances, structures;
+};
+
+PassKeys KeysOfPass(const TCompareTable& table, const std::vector<qint32>& targets)
+{
+    PassKeys keys;
+    for (size_t i = 0; i < table.size(); ++i) {
+        const TCompareRow& row = table[i];
+        switch (row.TypeRef) {
+        case 1:
+        case 2:
+            keys.lineEntries.emplace(row.IDXML, targets[i]);
+            break;
+        case 4:
+        case 5:
+        case 6:
+        case 7:
+        case 14:
+            keys.nodeEntries.emplace(row.IDXML, targets[i]);
+            break;
+        case kTypeRefBalance:
+            keys.balances.emplace(row.IDXML, targets[i]);
+            break;
+        case kTypeRefStructure:
+            keys.structures.emplace(row.IDXML, targets[i]);
+            break;
+        default:
+            break;
+        }
+    }
+    return keys;
+}
+
+// Records, from the values as the file gave them (before the remapping), each reference that has no key
+// in the target: none in the pass (missing from the file) or the entry's -1 (refused by the target).
+// Values up to 0 name nothing (no equipment, a transformer branch -1, a line of several sections -2; no
+// balance group or structure 0).
+void RecordLostReferences(TALLFiders& all, const PassKeys& keys)
+{
+    all.LostReferences.clear();
+    const auto check = [&all](const void* holder, TLostReference::Kind kind, qint32 source,
+                              const std::unordered_map<qint32, qint32>& map) {
+        if (source == 0 || (kind == TLostReference::Kind::Entry && source < 0))
+            return;
+        const auto found = map.find(source);
+        if (found == map.end() || found->second == -1)
+            all.LostReferences.emplace(holder, TLostReference{kind, source, found != map.end()});
+    };
+    using Kind = TLostReference::Kind;
+    for (int f = 0; f < all.CountFiders(); ++f) {
+        const TFiderClass& fider = *all.Fider(f);
+        for (int i = 0; i < fider.CountNodes(); ++i) {
+            const TACNodeLoadInfo& node = fider.NodeAt(i)->Node();
+            check(&node, Kind::Entry, node.si.Transf(), keys.nodeEntries);
+            check(&node, Kind::Balance, node.si.Balance.Ident, keys.balances);
+        }
+        for (int i = 0; i < fider.CountLines(); ++i) {
+            const TACLineLoadInfo& line = fider.LineAt(i)->Line();
+            check(&line, Kind::Entry, line.si.Provod, keys.lineEntries);
+            if (line.si.Provod == -2)
+                for (int d = 0; d < line.DLinesCount(); ++d)
+                    check(line.DLine(d), Kind::Entry, line.DLine(d)->Provod, keys.lineEntries);
+            check(&line, Kind::Balance, line.si.onBalance.Ident, keys.balances);
+            check(&line, Kind::Structure, line.si.Structure.Ident, keys.structures);
+        }
+    }
+    for (int i = 0; i < all.LVFiderCount(); ++i) {
+        const TLVFider& lv = *all.LVFider(i);
+        for (int s = 0; s < lv.CountLines(); ++s) {
+            const TLVLine& segment = *lv.Line(s);
+            check(&segment, Kind::Entry, segment.provodphase, keys.lineEntries);
+            if (segment.provodnull != segment.provodphase)
+                check(&segment, Kind::Entry, segment.provodnull, keys.lineEntries);
+        }
+    }
+}
+
 } // namespace
 
 bool ChooseSyncAction(TCompareRow& row, TSyncAction action)
@@ -475,6 +557,10 @@ bool SincrEquipment(TALLFiders& all)
     all.ErrList().clear();
     all.BeginReplacePass();
     all.SyncCounts = {};
+    // Everything is stored first; the held values are remapped afterwards, row by row, as the rows
+    // came: what a row stores never depends on another row's remapping.
+    std::vector<qint32> targets;
+    targets.reserve(table.size());
     for (const TCompareRow& row : table) {
         qint32 target = -1;
         if (row.SyncID > 0) {
@@ -520,7 +606,10 @@ bool SincrEquipment(TALLFiders& all)
             else
                 ++all.SyncCounts.added;
         }
-        Remap(all, row.TypeRef, row.IDXML, target);
+        targets.push_back(target);
     }
+    RecordLostReferences(all, KeysOfPass(table, targets));
+    for (size_t i = 0; i < table.size(); ++i)
+        Remap(all, table[i].TypeRef, table[i].IDXML, targets[i]);
     return true;
 }

@@ -85,7 +85,8 @@ qint32 AddStructureToBD(const QString& name, const QString& shortName);
 qint32 AddBalanceToBD(const QString& name);
 
 // The pass (TALLFiders.SincrEquipment): builds the table, shows the comparison window unless the
-// container is silent (false on Cancel, nothing stored), then stores and remaps row by row. Storing
-// errors of entries become lines of the container's error list; database errors of balances,
-// structures and periods propagate.
+// container is silent (false on Cancel, nothing stored), then stores row by row and remaps the held
+// values row by row. Storing errors of entries become lines of the container's error list; database
+// errors of balances, structures and periods propagate. The references that get no key of the target
+// (missing from the file, or their entry refused) are recorded in the container's LostReferences.
 bool SincrEquipment(TALLFiders& all);

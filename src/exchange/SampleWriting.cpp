@@ -6,6 +6,8 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -361,10 +363,74 @@ void WriteGroup(TALLFiders& all, const ResultTables& tables, qint32 guid, const 
         InsertResultsAdd(all, head, tables.power, group, values, guid);
 }
 
-bool DateKnown(TALLFiders& all, qint32 sampleIdent)
+bool DateKnown(TALLFiders& all, qint32 sampleIdent) { return SampleDateKnown(all, sampleIdent); }
+
+// A date key that no date has: the data of a date the import does not store take it, and no writer
+// stores them (the keys after it serve the re-keying of dates).
+constexpr qint32 kNoSampleDate = std::numeric_limits<qint32>::min();
+
+// What a left-out date key belongs to, for naming it: a sample or load of an object, or results.
+struct LeftOut {
+    bool results = false;
+    qint32 object = 0;
+};
+
+// Calls `visit` with every date key that a 0.38 kV line's loads and results hold.
+template <class Visit>
+void ForEachDateOf(TLVFider& lv, Visit&& visit)
 {
-    int index = -1;
-    return all.SampleDateExist(sampleIdent, index);
+    for (int n = 0; n < lv.CountNodes(); ++n) {
+        TLVNode& node = *lv.Node(n);
+        for (int i = 0; i < node.PLoads.Count(); ++i)
+            visit(node.PLoads.Item(i)->SampleIdent, LeftOut{false, node.GUID});
+    }
+    for (int i = 0; i < lv.Samples.Count(); ++i)
+        visit(lv.Samples.Item(i)->SampleIdent, LeftOut{false, lv.GUID});
+    for (int i = 0; i < lv.Results.WResultsCount(); ++i)
+        visit(lv.Results.WResult(i)->SampleIdent, LeftOut{true, lv.GUID});
+    for (int i = 0; i < lv.Results.PResultsCount(); ++i)
+        visit(lv.Results.PResult(i)->SampleIdent, LeftOut{true, lv.GUID});
+}
+
+// Samples, loads and results of dates the import does not store do not go along: each takes the key no
+// date has, so that no later date key of the target is mistaken for theirs. Those of the feeders and
+// 0.38 kV lines placed whose date the file lacks altogether are named; a date the file has but that was
+// not chosen leaves its data out without a word.
+void LeaveOutOtherDates(TALLFiders& all, const std::unordered_set<qint32>& fileDates,
+                        const std::unordered_map<qint32, qint32>& stored)
+{
+    const bool samples = Has(all.Options, flSelectedSamples);
+    const bool results = Has(all.Options, flSelectedResults);
+    const auto leaveOut = [&](qint32& ident, bool named, const QString& what) {
+        if (stored.count(ident) || ident == kNoSampleDate)
+            return;
+        if (named && !fileDates.count(ident))
+            all.AddError(QStringLiteral("%1 за дату %2 не записан%3: даты замера %2 нет в файле обмена")
+                             .arg(what).arg(ident).arg(what.startsWith(QStringLiteral("Результаты")) ? QStringLiteral("ы") : QString()));
+        ident = kNoSampleDate;
+    };
+    for (int i = 0; i < all.CountFiders(); ++i) {
+        TFiderClass& f = *all.Fider(i);
+        for (int k = 0; k < f.CountSamples(); ++k) {
+            TSample& s = f.SampleAt(k)->Sample();
+            const QString what = s.GUID == f.GUID() ? QStringLiteral("Замер фидера «%1»").arg(f.Name)
+                                                    : QStringLiteral("Замер узла %1 фидера «%2»").arg(s.GUID).arg(f.Name);
+            leaveOut(s.SampleIdent, f.selected && SampleKindWritten(all, f, s), what);
+        }
+        const QString what = QStringLiteral("Результаты фидера «%1»").arg(f.Name);
+        for (int k = 0; k < f.Rezults().WResultsCount(); ++k)
+            leaveOut(f.Rezults().WResult(k)->SampleIdent, f.selected && results, what);
+        for (int k = 0; k < f.Rezults().PResultsCount(); ++k)
+            leaveOut(f.Rezults().PResult(k)->SampleIdent, f.selected && results, what);
+    }
+    for (int i = 0; i < all.LVFiderCount(); ++i) {
+        TLVFider& lv = *all.LVFider(i);
+        ForEachDateOf(lv, [&](qint32& ident, const LeftOut& owner) {
+            const QString what = owner.results ? QStringLiteral("Результаты линии 0,38 кВ «%1»").arg(lv.Name)
+                                               : QStringLiteral("Замер узла %1 линии 0,38 кВ «%2»").arg(owner.object).arg(lv.Name);
+            leaveOut(ident, lv.selected && (owner.results ? results : samples), what);
+        });
+    }
 }
 
 // Results of one object whose key is the target's, as its options and the container's allow.
@@ -432,17 +498,29 @@ void WriteSampleDatesToBD(TALLFiders& all)
 {
     if (!Has(all.Options, flSelectedSamples) && !Has(all.Options, flSelectedResults))
         return;
+    // Dates that only the 0.38 kV lines placed have data of: the feeders' data gave them no kinds.
+    std::unordered_set<qint32> lvDates;
+    for (int i = 0; i < all.LVFiderCount(); ++i)
+        if (all.LVFider(i)->selected)
+            ForEachDateOf(*all.LVFider(i), [&lvDates](qint32& ident, const LeftOut&) { lvDates.insert(ident); });
     constexpr TStateCheck kCheckedOrGrey = 0xCF3;
+    std::unordered_set<qint32> fileDates;
+    for (const TSampleDate& date : all.AllSampleDates())
+        fileDates.insert(date.Ident);
+    std::unordered_map<qint32, qint32> stored; // key in the file, key in the target
     std::vector<std::pair<qint32, qint32>> changed; // old key, new key
     for (TSampleDate& date : all.AllSampleDates()) {
-        if ((date.selected & kCheckedOrGrey) == 0)
+        const bool kinds = date.P || date.W || date.Pr || date.Wr;
+        if ((date.selected & kCheckedOrGrey) == 0 && (kinds || !lvDates.count(date.Ident)))
             continue;
         const qint32 ident = EnsureSampleDate(date);
+        stored.emplace(date.Ident, ident);
         if (ident != date.Ident) {
             changed.emplace_back(date.Ident, ident);
             date.Ident = ident;
         }
     }
+    LeaveOutOtherDates(all, fileDates, stored);
     // Keys are replaced by way of keys no date has, so that a new key that equals another date's old
     // key is never replaced a second time (dates 5 -> 7 and 7 -> 9 must not both end at 9).
     const auto replace = [&all](qint32 from, qint32 to) {
@@ -451,11 +529,37 @@ void WriteSampleDatesToBD(TALLFiders& all)
         for (int i = 0; i < all.LVFiderCount(); ++i)
             all.LVFider(i)->UpdateSampleDates(to, from);
     };
-    const qint32 spare = std::numeric_limits<qint32>::min();
+    const qint32 spare = kNoSampleDate + 1;
     for (size_t i = 0; i < changed.size(); ++i)
         replace(changed[i].first, spare + qint32(i));
     for (size_t i = 0; i < changed.size(); ++i)
         replace(spare + qint32(i), changed[i].second);
+}
+
+bool SampleDateKnown(const TALLFiders& all, qint32 ident)
+{
+    int index = -1;
+    return all.SampleDateExist(ident, index);
+}
+
+bool SampleKindWritten(const TALLFiders& all, const TFiderClass& fider, const TSample& s)
+{
+    if (!Has(all.Options, flSelectedSamples))
+        return false;
+    switch (s.TypeOfSample) {
+    case _PSamples:
+        return Has(fider.Options, flPSamples);
+    case _WSamples:
+        return Has(fider.Options, flWSamples);
+    case _PLoads:
+    case _PGen:
+        return Has(fider.Options, flPLoads);
+    case _WLoads:
+    case _WGen:
+        return Has(fider.Options, flWLoads);
+    default:
+        return false;
+    }
 }
 
 void WriteFiderSamples(TALLFiders& all, TFiderClass& fider)
@@ -515,6 +619,11 @@ void WriteFiderResults(TALLFiders& all, TFiderClass& fider)
 
 void WriteLVSamples(TALLFiders& all, TLVFider& line)
 {
+    WriteLVSamples(all, line, std::vector<bool>(size_t(line.CountNodes()), true));
+}
+
+void WriteLVSamples(TALLFiders& all, TLVFider& line, const std::vector<bool>& nodeStored)
+{
     if (!Has(all.Options, flSelectedSamples))
         return;
     for (int n = 0; n < line.CountNodes(); ++n) {
@@ -523,6 +632,11 @@ void WriteLVSamples(TALLFiders& all, TLVFider& line)
             const TLVPLoadClass& load = *node.PLoads.Item(i);
             if (!DateKnown(all, load.SampleIdent))
                 continue;
+            if (size_t(n) >= nodeStored.size() || !nodeStored[size_t(n)]) {
+                all.AddError(QStringLiteral("Замер узла %1 линии 0,38 кВ «%2» за дату %3 не записан: узел %1 не записан")
+                                 .arg(node.GUID).arg(line.Name).arg(load.SampleIdent));
+                continue;
+            }
             if (load.SampleType == 1)
                 InsertLVPLoad(all, load, node.GUID);
             else if (load.SampleType == 2)

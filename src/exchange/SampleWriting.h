@@ -6,6 +6,8 @@
 
 #include "exchange/AllFiders.h"
 
+#include <vector>
+
 // The sample date of that measured interval in the target: the existing row's key, else the key of
 // a row inserted now. Errors throw.
 qint32 EnsureSampleDate(const TSampleDate& date);
@@ -13,10 +15,16 @@ qint32 EnsureSampleDate(const TSampleDate& date);
 // Inserts a period under its own key. Errors throw.
 void InsertPeriod(qint32 ident, const QString& name);
 
-// Gives every sample date that the import carries (checked or grey for any kind) its key in the
-// target, and re-keys the feeders' and 0.38 kV lines' samples and results to it. Only when the
-// container's options ask for samples or results.
+// Gives every sample date that the import carries (checked or grey for any kind, or one that only the
+// placed 0.38 kV lines have data of) its key in the target, and re-keys the feeders' and 0.38 kV lines'
+// samples and results to it. The data of any other date are left out: those whose date the file lacks
+// are named in the error list (for the feeders and 0.38 kV lines placed), and none of them is stored
+// under a date of the target. Only when the container's options ask for samples or results.
 void WriteSampleDatesToBD(TALLFiders& all);
+// Whether `ident` is a date of the import (after WriteSampleDatesToBD: a date the target has).
+bool SampleDateKnown(const TALLFiders& all, qint32 ident);
+// Whether the options carry the sample's kind: samples chosen for the import and the kind for the feeder.
+bool SampleKindWritten(const TALLFiders& all, const TFiderClass& fider, const TSample& sample);
 
 // The feeder's samples and loads marked for writing whose dates are known, as the options allow; with
 // generated coordinates first one energy sample that marks the feeder as computed from given loads.
@@ -25,6 +33,9 @@ void WriteFiderSamples(TALLFiders& all, TFiderClass& fider);
 void WriteFiderResults(TALLFiders& all, TFiderClass& fider);
 // The 0.38 kV line's node loads of known dates.
 void WriteLVSamples(TALLFiders& all, TLVFider& line);
+// The same where `nodeStored` tells, by node index, which nodes are in the target: the loads of the
+// others are named as left out.
+void WriteLVSamples(TALLFiders& all, TLVFider& line, const std::vector<bool>& nodeStored);
 // The 0.38 kV line's results once its key is the target's.
 void WriteLVResults(TALLFiders& all, TLVFider& line);
 

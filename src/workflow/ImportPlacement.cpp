@@ -67,12 +67,30 @@ bool ImportPlacement::HasWork(TExchangeTreeNode& n)
     }
 }
 
-double ImportPlacement::SectionVoltage(TmoxTreeNode& section)
+std::optional<double> ImportPlacement::SectionVoltage(TmoxTreeNode& section)
 {
-    if (section.Added())
-        return all_.GetUnomSection(section.FileNode()->Key());
+    if (section.Added()) {
+        // A new section takes the voltage of the first feeder placed into it when it is stored.
+        const qint32 key = section.FileNode()->Key();
+        for (int i = 0; i < all_.CountFiders(); ++i) {
+            const TFiderClass& f = *all_.Fider(i);
+            if (f.selected && !f.SamplesOnly && f.NewOwnerIsNew && f.NewOwnerGUID == key)
+                return f.Unom;
+        }
+        return std::nullopt;
+    }
     const QVariant unom = FirstValue(connection_, QStringLiteral(R"(select "Unom" from "Sections" where "GUID"=?)"), section.GUID());
     return unom.isNull() ? 0 : unom.toDouble();
+}
+
+bool ImportPlacement::VoltageFits(TExchangeTreeNode& fider, TmoxTreeNode& section)
+{
+    const std::optional<double> unom = SectionVoltage(section);
+    if (!unom || SameValue(*unom, fider.Fider()->Unom))
+        return true;
+    if (!refused_.contains(Refusal(*fider.Fider())))
+        refused_ << Refusal(*fider.Fider());
+    return false;
 }
 
 QString ImportPlacement::StoredName(TmoxTreeNode& node)
@@ -113,11 +131,8 @@ ImportPlacement::TDropResult ImportPlacement::DropOn(TExchangeTreeNode& s, TmoxT
             s.Line()->SampleGUID = c.GUID();
         }
     }
-    if (s.Level() == kLevelFider && !SameValue(SectionVoltage(t), s.Fider()->Unom)) {
-        if (!refused_.contains(Refusal(*s.Fider())))
-            refused_ << Refusal(*s.Fider());
+    if (s.Level() == kLevelFider && !VoltageFits(s, t))
         return {Drop::VoltageMismatch, kVoltageMismatch};
-    }
     if (placed_.count(s.Object()))
         return {Drop::AlreadyPlaced, {}};
     if (!HasWork(s))
@@ -128,6 +143,10 @@ ImportPlacement::TDropResult ImportPlacement::DropOn(TExchangeTreeNode& s, TmoxT
         auto [n, parent] = stack.back();
         stack.pop_back();
         if (!HasWork(*n))
+            continue;
+        // A section holds one voltage: a feeder of another voltage than the feeders placed into the
+        // section before it stays behind (with what hangs on it).
+        if (n != &s && n->Level() == kLevelFider && !VoltageFits(*n, *parent))
             continue;
         TmoxTreeNode& copy = AddCopy(*n, *parent);
         const std::vector<TExchangeTreeNode*> children = ChildrenOf(file_, *n);
@@ -146,6 +165,7 @@ TmoxTreeNode& ImportPlacement::AddCopy(TExchangeTreeNode& n, TmoxTreeNode& paren
         f->selected = true;
     } else if (TLVFider* line = n.Line()) {
         line->NewOwnerGUID = ownerKey;
+        line->NewOwnerIsNew = parent.Added();
         line->selected = true;
     }
     TmoxTreeNode& copy = *database_.AddCopy(&parent, n.Level(), n.Text(), &n);
@@ -233,6 +253,7 @@ void ImportPlacement::TakeBack(TmoxTreeNode& node)
         // A line taken back is not written either, as a feeder taken back is not.
         line->selected = false;
         line->NewOwnerGUID = -1;
+        line->NewOwnerIsNew = true;
         line->SamplesOnly = false;
         line->SampleGUID = 0;
         line->strOwners.clear();

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -49,7 +50,8 @@ public:
 
     // Copies file node `s` below database node `t`. Only exactly one level down. A feeder whose name an
     // existing feeder of the section has sends only its samples and results there; a feeder of another
-    // voltage than the section is refused; a 0.38 kV line of an existing line's name sends its samples
+    // voltage than the section (for a new section: than the feeders placed into it, which it takes its
+    // voltage from) is refused, also when it comes with a level copied; a 0.38 kV line of an existing line's name sends its samples
     // there and is copied as well. Of a level, only the feeders not placed yet and the 0.38 kV lines not
     // placed yet are copied, with the levels that hold them.
     TDropResult DropOn(TExchangeTreeNode& s, TmoxTreeNode& t);
@@ -89,7 +91,11 @@ private:
     void Mirror(TExchangeTreeNode& file, TmoxTreeNode& target);
     TmoxTreeNode& AddCopy(TExchangeTreeNode& n, TmoxTreeNode& parent);
     void RecordOwners(TmoxTreeNode& x, QString& path);
-    double SectionVoltage(TmoxTreeNode& section);
+    // The voltage of a target section: the target's, or for a new one that of the feeders placed into
+    // it (none yet: none).
+    std::optional<double> SectionVoltage(TmoxTreeNode& section);
+    // Whether the feeder may go into the section; a feeder of another voltage is listed as refused.
+    bool VoltageFits(TExchangeTreeNode& fider, TmoxTreeNode& section);
     QString StoredName(TmoxTreeNode& node);
     bool HasWork(TExchangeTreeNode& n);
     // Forgets what one database node placed: the file object, its feeder or line, its new level.

@@ -32,9 +32,10 @@ public:
 
     TALLFiders& Container() { return all_; }
 
-    // Reads the exchange file for import. A silent run lists the values the file names but lacks in
-    // the container's error list and goes on without them; otherwise the check's window is shown and
-    // such a file cannot be stored. Throws when the file cannot be read.
+    // Reads the exchange file for import. The values the file names but lacks are listed in the
+    // container's error list (in the check's window unless silent), and such a file is not stored
+    // (CanWriteBD false) unless the container allows missing references. Throws when the file cannot be
+    // read.
     void ReadFile(const QString& file, bool silent);
     // Reads the node links of an earlier import (which target object each object of a file became).
     void LoadNodeLinks(const QString& file);
@@ -65,5 +66,7 @@ private:
 // The import started from the main window or the command line: a fresh container for the target
 // database (`database`, or asked for when no such file exists) and the exchange file (`file`, or chosen
 // in the import window when no such file exists) goes through the import window and, confirmed there,
-// is stored. Returns the error lines the import collected. The decimal separator is put back at the end.
+// is stored. A file that lacks references its rows need is not stored, silent or not: the rows would
+// name rows of the target that are not theirs. Returns the error lines the import collected. The decimal
+// separator is put back at the end.
 QStringList RunImport(const QString& database, const QString& file, bool silent);

@@ -3,6 +3,9 @@
 // checked to be as they were), and an export of a demo database whose file, read back by `info`, holds
 // what the export said it wrote.
 #include "database/DbConnection.h"
+#include "exchange/ExchangeFile.h"
+
+#include "support/ImportedRows.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 
 #include <unistd.h>
@@ -243,6 +247,91 @@ QByteArray BytesOf(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
 }
 
+// Bad exchange files imported from the command line: refused with an exit code and a message that
+// names what is wrong, or imported with the rows that cannot be stored left out and listed. After each
+// import the target is checked row by row: no stored row names a row the import did not store or choose.
+struct BadFile {
+    const char* name;
+    // Edits the demo export; returns a part of the output that names what is wrong.
+    std::function<QString(pugi::xml_node root)> edit;
+    QStringList options;
+    int code;
+    int fiders; // feeders stored
+};
+void PrintTo(const BadFile& c, std::ostream* out) { *out << c.name; }
+
+class CommandLineBadFiles : public CommandLine, public ::testing::WithParamInterface<BadFile> {};
+
+// A line naming a switching device (such lines carry no kind in files) whose entry the file lacks.
+QString TakeOutASwitch(pugi::xml_node root)
+{
+    for (pugi::xml_node fider : root.child("Fiders").children())
+        for (pugi::xml_node line : fider.child("Lines").children())
+            if (!line.child("ReferenceType") && QString::fromUtf8(line.child_value("Provod")).toInt() > 0) {
+                const QString entry = QString::fromUtf8(line.child_value("Provod"));
+                pugi::xml_node book = root.child("Reference").child("MOXSwitchGRs");
+                for (pugi::xml_node item : book.children())
+                    if (QString::fromUtf8(item.child_value("Ident")) == entry) {
+                        book.remove_child(item);
+                        return entry;
+                    }
+            }
+    ADD_FAILURE() << "no line of a switching device";
+    return {};
+}
+
+TEST_P(CommandLineBadFiles, AreRefusedOrImportedWithoutTheRowsTheyBreakNamed)
+{
+    const BadFile& c = GetParam();
+    const QString file = Path(QStringLiteral("bad-%1.xml").arg(QLatin1String(c.name)));
+    ASSERT_EQ(Tool({QStringLiteral("export"), DemoDatabase(), file, QStringLiteral("--samples"), QStringLiteral("--results")}).code, 0);
+    pugi::xml_document document;
+    LoadExchangeDocument(document, file);
+    const QString named = c.edit(document.document_element());
+    SaveExchangeDocument(document, file);
+    const QString target = Path(QStringLiteral("bad-%1.fdb").arg(QLatin1String(c.name)));
+    ASSERT_EQ(Tool({QStringLiteral("create-db"), target, QStringLiteral("--company"), QStringLiteral("Приёмник")}).code, 0);
+
+    DbConnection db;
+    ConnectionParams params;
+    params.database = target;
+    params.userName = QStringLiteral("SYSDBA");
+    params.password = QStringLiteral("masterkey");
+    db.setParams(params);
+    ImportedRows rows(db);
+    for (const char* table : {"AOEnergo", "Owners", "Structures"})
+        rows.ChooseAll(QString::fromLatin1(table)); // the company, and the groups and structures every database holds
+    db.close();
+
+    const ToolRun run = Tool(QStringList{QStringLiteral("import"), target, file, QStringLiteral("--samples"), QStringLiteral("--results")} + c.options);
+    EXPECT_EQ(run.code, c.code) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(named)) << named.toStdString() << " is not in:\n" << run.out.toStdString();
+    EXPECT_EQ(Count(target, "Fiders"), c.fiders);
+    const QStringList faults = rows.Faults(db);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+    db.close();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CommandLineBadFiles,
+    ::testing::Values(
+        BadFile{"MissingSwitch",
+                [](pugi::xml_node root) { return QStringLiteral("Провод/Выключатель=") + TakeOutASwitch(root); }, {}, 3, 0},
+        BadFile{"MissingSwitchAllowed",
+                [](pugi::xml_node root) {
+                    return QStringLiteral("не записана: провода или выключателя %1 нет в файле обмена").arg(TakeOutASwitch(root));
+                },
+                {QStringLiteral("--allow-missing-references")}, 0, 6},
+        BadFile{"FeederOfAnotherVoltage",
+                [](pugi::xml_node root) {
+                    // All feeders of the demo hang on one section; one of them is given another voltage.
+                    pugi::xml_node fider = root.child("Fiders").last_child();
+                    fider.child("Unom").text().set("6");
+                    return QStringLiteral("Фидер «%1»: Несоответствие Uном !").arg(QString::fromUtf8(fider.child_value("Name")));
+                },
+                {}, 0, 5}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct BadCall {
     const char* name;
     QStringList arguments;
@@ -443,9 +532,11 @@ TEST_F(CommandLine, HelpIsRussian)
 {
     const ToolRun help = Tool({QStringLiteral("--help")});
     EXPECT_EQ(help.code, 0);
-    for (const QString& line : help.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        if (!line.trimmed().startsWith(QStringLiteral("moxexchange ")))
-            EXPECT_TRUE(line.contains(QRegularExpression(QStringLiteral("[А-Яа-яЁё]")))) << line.toStdString();
+    for (const QString& line : help.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (line.trimmed().startsWith(QStringLiteral("moxexchange ")))
+            continue; // the usage lines name the options as they are typed
+        EXPECT_TRUE(line.contains(QRegularExpression(QStringLiteral("[А-Яа-яЁё]")))) << line.toStdString();
+    }
 }
 
 } // namespace

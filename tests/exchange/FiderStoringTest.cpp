@@ -4,7 +4,9 @@
 #include "database/DataModules.h"
 #include "demo/DemoNetwork.h"
 
+#include "support/ImportedRows.h"
 #include "support/QtPrinters.h"
+#include "support/SampleDates.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TestDatabase.h"
 
@@ -47,6 +49,7 @@ protected:
         f.Unom = 10;
         f.selected = true;
         f.NewOwnerGUID = section;
+        f.NewOwnerIsNew = false; // an existing section
         for (int i = 0; i < nodes; ++i) {
             auto node = std::make_unique<TACNodeLoadInfo>();
             node->si.GUID = node->si._GUID = i == 0 ? guid : guid + i;
@@ -68,6 +71,22 @@ protected:
         return f;
     }
 
+    // What the target holds before the store, and what the feeders of these tests may name there: the
+    // section they are placed on, its centre, the first branch and district, the balance group they carry.
+    ImportedRows Before()
+    {
+        ImportedRows rows(RefData().SQLConnection);
+        rows.Choose(QStringLiteral("Sections"), section).Choose(QStringLiteral("Owners"), 1).Choose(QStringLiteral("PES"), pes);
+        rows.Choose(QStringLiteral("Centers"), Count(QStringLiteral(R"(select "OwnerGUID" from "Sections" where GUID=%1)").arg(section)));
+        rows.Choose(QStringLiteral("RES"), Count(QStringLiteral(R"(select min(GUID) from "RES")")));
+        return rows;
+    }
+    static void ExpectNoFaults(const ImportedRows& rows)
+    {
+        const QStringList faults = rows.Faults(RefData().SQLConnection);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+    }
+
     void Store()
     {
         RefData().SQLConnection.startTransaction();
@@ -87,10 +106,12 @@ TEST_F(FiderStoring, NewLevelsAreWrittenParentsFirstWithTheVoltageOfTheirFeeders
     TFiderClass& a = FileFider(9000, 2);
     a.OwnerGUID = -4;
     a.NewOwnerGUID = -4;
+    a.NewOwnerIsNew = true;
     a.Unom = 6;
     TFiderClass& b = FileFider(9500, 2);
     b.OwnerGUID = -5;
     b.NewOwnerGUID = -5;
+    b.NewOwnerIsNew = true;
     b.Unom = 35;
 
     Store();
@@ -107,6 +128,32 @@ TEST_F(FiderStoring, NewLevelsAreWrittenParentsFirstWithTheVoltageOfTheirFeeders
     EXPECT_EQ(Count(QStringLiteral(R"(select "OwnerGUID" from "Fiders" where GUID=%1)").arg(b.GUID())), all.OwnerWrite(3)->GUID);
     ASSERT_EQ(all.ErrList().size(), 1);
     EXPECT_TRUE(all.ErrList().front().contains(QStringLiteral("Слишком длинное имя")));
+}
+
+// A new level whose new parent has not landed names no key of the target: the key it holds is the
+// parent's in the file, here that of an unrelated district of the target. It is not stored, nor is
+// anything below it, and each is named.
+TEST_F(FiderStoring, ALevelWhoseNewParentDidNotLandIsNotStoredNorWhatHangsBelowIt)
+{
+    const qint32 unrelated = Count(QStringLiteral(R"(select min(GUID) from "RES")"));
+    const int centres = Count(QStringLiteral(R"(select count(*) from "Centers")"));
+    all.AddOwner({-3, unrelated, QStringLiteral("Новая ПС"), 3, true, true}, false); // before its district
+    all.AddOwner({unrelated, pes, QStringLiteral("Новый район"), 2, true, false}, false);
+    all.AddOwner({-4, -3, QStringLiteral("СШ-1"), 4, true, true}, false);
+    TFiderClass& f = FileFider(9000, 2);
+    f.NewOwnerGUID = -4;
+    f.NewOwnerIsNew = true;
+    const ImportedRows rows = Before();
+
+    Store();
+
+    ExpectNoFaults(rows);
+
+    EXPECT_EQ(Count(QStringLiteral(R"(select count(*) from "Centers")")), centres);
+    EXPECT_EQ(Count(QStringLiteral(R"(select count(*) from "Fiders" where "Name"='Ф-9000')")), 0);
+    EXPECT_EQ(all.ErrList(), (QStringList{QStringLiteral("Не записан уровень «Новая ПС»: уровень над ним не записан"),
+                                          QStringLiteral("Не записан уровень «СШ-1»: уровень над ним не записан"),
+                                          QStringLiteral("Фидер «Ф-9000» не записан: его новая секция не записана")}));
 }
 
 TEST_F(FiderStoring, SchemeTakesNewKeysEverywhere)
@@ -133,7 +180,8 @@ TEST_F(FiderStoring, SchemeTakesNewKeysEverywhere)
 
     Store();
 
-    ASSERT_TRUE(all.ErrList().isEmpty()) << all.ErrList().join('\n').toStdString();
+    // The link to the feeder left out is named.
+    ASSERT_EQ(all.ErrList(), QStringList{QStringLiteral("Связь узлов 9003 и 9701 не записана: узел 9701 не записан")});
     const qint32 key = f.GUID();
     EXPECT_NE(key, 9000);
     EXPECT_EQ(f.NodeAt(0)->Node().si.GUID, key) << "the head node carries the feeder's key";
@@ -178,20 +226,110 @@ TEST_F(FiderStoring, RefusedRowsAreListedAndTheRestIsStored)
     EXPECT_EQ(Count(QStringLiteral(R"(select count(*) from "Fiders" where "Name"='Ф-9500')")), 0);
 }
 
+// A section holds one voltage: a feeder of another voltage than its section is not stored, also when
+// the section is new and took its voltage from the first feeder placed into it.
+TEST_F(FiderStoring, AFeederOfAnotherVoltageThanItsSectionIsNotStoredAndNamed)
+{
+    ASSERT_EQ(Count(QStringLiteral(R"(select "Unom" from "Sections" where GUID=%1)").arg(section)), 10);
+    TFiderClass& fits = FileFider(9000, 2);
+    TFiderClass& other = FileFider(9100, 2);
+    other.Unom = 35;
+    all.AddOwner({-4, Count(QStringLiteral(R"(select "OwnerGUID" from "Sections" where GUID=%1)").arg(section)),
+                  QStringLiteral("СШ-2"), 4, true, false},
+                 false);
+    TFiderClass& first = FileFider(9200, 2);
+    first.NewOwnerGUID = -4;
+    first.NewOwnerIsNew = true;
+    first.Unom = 6;
+    TFiderClass& second = FileFider(9300, 2);
+    second.NewOwnerGUID = -4;
+    second.NewOwnerIsNew = true;
+    second.OwnerGUID = -4; // the file's first feeder of that section, but not the first placed there
+    const ImportedRows rows = Before();
+
+    Store();
+
+    ExpectNoFaults(rows);
+
+    EXPECT_NE(fits.GUID(), 9000);
+    EXPECT_EQ(Count(QStringLiteral(R"(select count(*) from "Fiders" where "Name"='Ф-9200' and "OwnerGUID"=%1)").arg(all.OwnerWrite(0)->GUID)), 1);
+    EXPECT_EQ(Count(QStringLiteral(R"(select "Unom" from "Sections" where GUID=%1)").arg(all.OwnerWrite(0)->GUID)), 6);
+    for (const char* name : {"Ф-9100", "Ф-9300"})
+        EXPECT_EQ(Count(QStringLiteral(R"(select count(*) from "Fiders" where "Name"='%1')").arg(QLatin1String(name))), 0) << name;
+    EXPECT_EQ(all.ErrList(), (QStringList{QStringLiteral("Фидер «Ф-9100» не записан: Несоответствие Uном ! (фидер 35 кВ, секция 10 кВ)"),
+                                          QStringLiteral("Фидер «Ф-9300» не записан: Несоответствие Uном ! (фидер 10 кВ, секция 6 кВ)")}));
+}
+
+// A node the target refuses stands for nothing: the lines at it and its loads are not stored (the load
+// of a refused head node would otherwise name the node's key in the file, here an unrelated node of the
+// target), and each is named.
+TEST_F(FiderStoring, ANodeTheTargetRefusesTakesItsLinesAndLoadsAlong)
+{
+    Include(all.Options, flSelectedSamples);
+    all.AddSampleDate(MakeDate(4242, true, false, {_CheckedP}));
+    const qint32 unrelated = Count(QStringLiteral(R"(select min(GUID) from "Nodes" where GUID<>"OwnerGUID")"));
+    TFiderClass& f = FileFider(unrelated, 3);
+    TACNodeLoadInfo& head = f.NodeAt(0)->Node();
+    head.info = QString(60, QLatin1Char('x')); // longer than the target takes
+    auto load = std::make_unique<TSample>();
+    load->GUID = unrelated;
+    load->SampleIdent = 4242;
+    load->TypeOfSample = _PLoads;
+    load->NodeParent = &head;
+    f.AddSample(std::move(load));
+    const int loads = Count(QStringLiteral(R"(select count(*) from "PLoads")"));
+    const ImportedRows rows = Before();
+
+    Store();
+
+    ExpectNoFaults(rows);
+
+    const QString name = QStringLiteral("Ф-%1").arg(unrelated);
+    EXPECT_EQ(Count(QStringLiteral(R"(select count(*) from "PLoads")")), loads);
+    EXPECT_EQ(Count(QStringLiteral(R"(select count(*) from "Nodes" where "OwnerGUID"=%1)").arg(f.GUID())), 2);
+    EXPECT_EQ(Count(QStringLiteral(R"(select count(*) from "Lines" where "OwnerGUID"=%1)").arg(f.GUID())), 1);
+    const QStringList errors = all.ErrList();
+    ASSERT_EQ(errors.size(), 3) << errors.join('\n').toStdString();
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Не записан узел %1 фидера «%2»: ").arg(unrelated).arg(name))) << errors[0].toStdString();
+    EXPECT_EQ(errors[1], QStringLiteral("Линия %1 фидера «%2» не записана: узел %3 не записан").arg(unrelated + 101).arg(name).arg(unrelated));
+    EXPECT_EQ(errors[2], QStringLiteral("Замер узла %1 фидера «%2» за дату 4242 не записан: узел %1 не записан").arg(f.GUID()).arg(name));
+}
+
+// A target that makes each new feeder's head node itself: that node is the head, with its lines.
+TEST_F(FiderStoring, AHeadNodeTheTargetMadeWithTheFeederIsTheHead)
+{
+    RefData().SQLConnection.close();
+    db.connection().executeOnce(QStringLiteral(
+        R"(CREATE TRIGGER "Fiders_Head" FOR "Fiders" AFTER INSERT AS BEGIN INSERT INTO "Nodes" (GUID, "OwnerGUID") VALUES (NEW.GUID, NEW.GUID); END)"));
+    db.connection().close();
+    TFiderClass& f = FileFider(9000, 3);
+
+    Store();
+
+    EXPECT_TRUE(all.ErrList().isEmpty()) << all.ErrList().join('\n').toStdString();
+    EXPECT_EQ(Count(QStringLiteral(R"(select count(*) from "Nodes" where "OwnerGUID"=%1)").arg(f.GUID())), 3);
+    EXPECT_EQ(Count(QStringLiteral(R"(select count(*) from "Lines" l join "Nodes" a on a.GUID=l."Node1" join "Nodes" b on b.GUID=l."Node2" where l."OwnerGUID"=%1)").arg(f.GUID())), 2);
+    EXPECT_EQ(Count(QStringLiteral(R"(select count(*) from "Lines" where "Node1"=%1)").arg(f.GUID())), 1);
+}
+
 TEST_F(FiderStoring, ASamplesOnlyFeederWritesNoRowsOfItsOwn)
 {
     const qint32 existing = Count(QStringLiteral(R"(select min(GUID) from "Fiders")"));
     const int fiders = Count(QStringLiteral(R"(select count(*) from "Fiders")"));
     const int nodes = Count(QStringLiteral(R"(select count(*) from "Nodes")"));
+    Include(all.Options, flSelectedSamples);
+    all.AddSampleDate(MakeDate(4242, true, false, {_CheckedP}));
     TFiderClass& f = FileFider(9000, 3);
     f.SamplesOnly = true;
     f.SampleGUID = existing;
     auto sample = std::make_unique<TSample>();
     sample->GUID = 9000;
+    sample->SampleIdent = 4242;
     sample->TypeOfSample = _PSamples;
     f.AddSample(std::move(sample));
     auto load = std::make_unique<TSample>();
     load->GUID = 9002; // a node the target does not know
+    load->SampleIdent = 4242;
     load->TypeOfSample = _PLoads;
     f.AddSample(std::move(load));
 
@@ -200,8 +338,8 @@ TEST_F(FiderStoring, ASamplesOnlyFeederWritesNoRowsOfItsOwn)
     EXPECT_EQ(Count(QStringLiteral(R"(select count(*) from "Fiders")")), fiders);
     EXPECT_EQ(Count(QStringLiteral(R"(select count(*) from "Nodes")")), nodes);
     EXPECT_EQ(f.SampleAt(0)->Sample().GUID, existing);
-    EXPECT_TRUE(f.SampleAt(0)->UpdatedGuid);
-    EXPECT_FALSE(f.SampleAt(1)->UpdatedGuid);
+    EXPECT_EQ(Count(QStringLiteral(R"(select count(*) from "PSamples" where GUID=%1 and "SampleIdent"=4242)").arg(existing)), 1);
+    EXPECT_EQ(Count(QStringLiteral(R"(select count(*) from "PLoads" where "SampleIdent"=4242)")), 0);
     EXPECT_EQ(f.Rezults().FiderIdent, existing);
     ASSERT_EQ(all.ErrList().size(), 1);
     EXPECT_TRUE(all.ErrList().front().contains(QStringLiteral("9002")));

@@ -511,7 +511,9 @@ TEST_F(FileReaderTest, ANodeCarryingALowVoltageLineGetsACompanionLineToIt)
 
 class FileReaderMissingTransformer : public FileReaderTest, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(FileReaderMissingTransformer, StopsAnInteractiveImportButNotASilentOne)
+// A silent read shows no window but does not let the file be stored either: its rows would name
+// entries of the target that are not theirs.
+TEST_P(FileReaderMissingTransformer, StopsAnInteractiveImportAndASilentOne)
 {
     const bool silent = GetParam();
     all.SilentMode = silent;
@@ -519,7 +521,7 @@ TEST_P(FileReaderMissingTransformer, StopsAnInteractiveImportButNotASilentOne)
     EXPECT_EQ(all.ErrList(), QStringList{QStringLiteral("Трансформатор=501")});
     if (silent) {
         EXPECT_TRUE(ui.errorLists.empty());
-        EXPECT_TRUE(all.CanWriteBD);
+        EXPECT_FALSE(all.CanWriteBD);
     } else {
         ASSERT_EQ(ui.errorLists.size(), 1u);
         EXPECT_EQ(ui.errorLists[0].caption, QStringLiteral("Отсутствуют значения"));
@@ -537,13 +539,18 @@ TEST_F(FileReaderTest, TheCheckListsEachMissingBalanceStructureAndEquipmentOnce)
     Read("reference_check.xml");
     const QStringList expected = {
         QStringLiteral("Баланс=9"),                // node 51 (and 52, listed once)
-        QStringLiteral("Трансформатор=600"),       // node 52: three-winding book; 53 (reactor) is not checked
+        QStringLiteral("Трансформатор=600"),       // node 52: three-winding book
+        QStringLiteral("Реактор=999"),             // node 53: any book of node equipment
         QStringLiteral("Баланс=8"),                // line 61
         QStringLiteral("Структура=4"),             // line 61
         QStringLiteral("Провод/Выключатель=12"),   // line 61: conductor
         QStringLiteral("Провод/Выключатель=22"),   // line 62: switching device
-        QStringLiteral("Провод/Выключатель=13"),   // line 63: its sections
+        QStringLiteral("Провод/Выключатель=13"),   // line 63: its sections, of every kind
         QStringLiteral("Провод/Выключатель=23"),
+        QStringLiteral("Провод/Выключатель=99"),
+        QStringLiteral("Провод/Выключатель=77"),   // line 64: a line of another kind that names an entry
+                                                   // line 65: balance group and structure 0 are none
+        QStringLiteral("Провод 0,38 кВ=14"),       // a 0.38 kV segment's phase conductor (its neutral 11 is there)
     };
     EXPECT_EQ(all.ErrList(), expected);
     ASSERT_EQ(ui.errorLists.size(), 1u);

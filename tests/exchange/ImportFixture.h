@@ -11,7 +11,9 @@
 #include "exchange/FiderLoading.h"
 #include "exchange/FileReader.h"
 #include "exchange/FileWriter.h"
+#include "exchange/ReferenceSync.h"
 
+#include "support/ImportedRows.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TestDatabase.h"
@@ -96,6 +98,31 @@ protected:
     {
         ReadForImport(all, file);
         ImportPlacement(all, RefData().SQLConnection).PlaceByNames();
+    }
+
+    // The rows of the target that the comparison of reference books matches for the file read into
+    // `all` (the target connected): the import may name them. Balance groups as nodes and lines store
+    // them.
+    static void ChooseCompared(ImportedRows& rows, TALLFiders& all)
+    {
+        for (const TCompareRow& row : CreateCompareTable(all)) {
+            if (row.IDBD < 0)
+                continue;
+            switch (row.TypeRef) {
+            case kTypeRefBalance:
+                rows.Choose(QStringLiteral("Owners"), StoredBalance(row.IDBD));
+                break;
+            case kTypeRefStructure:
+                rows.Choose(QStringLiteral("Structures"), row.IDBD);
+                break;
+            case kTypeRefPeriod:
+                rows.Choose(QStringLiteral("Periods"), row.IDBD);
+                break;
+            default:
+                rows.Choose(QStringLiteral("References"), row.IDBD);
+                break;
+            }
+        }
     }
 
     // What a database holds, by names: the hierarchy of each feeder with its counts, its samples and

@@ -8,13 +8,20 @@ namespace {
 TEST_F(Import, TheDemoNetworkArrivesWholeWithEveryKeyPointingAtATargetRow)
 {
     const QString file = Exported();
+    ImportedRows rows(target.connection());
+    rows.Choose(QStringLiteral("AOEnergo"), company);
+    target.connection().close();
     TALLFiders all;
-    ReadAndPlace(all, file);
+    ReadForImport(all, file);
+    ChooseCompared(rows, all);
+    ImportPlacement(all, RefData().SQLConnection).PlaceByNames();
 
     ASSERT_TRUE(WriteBD_2(all));
     EXPECT_TRUE(all.ErrList().isEmpty()) << all.ErrList().join('\n').toStdString();
     EXPECT_EQ(ui.beeps, 1);
     RefData().SQLConnection.close();
+    const QStringList faults = rows.Faults(target.connection());
+    EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
 
     const QStringList expected = Content(source.connection());
     const QStringList stored = Content(target.connection());
@@ -66,18 +73,22 @@ TEST_F(Import, ASecondImportOfTheSameFileTakesEveryFeederAsSamplesOnlyAndAddsNoR
     }
     RefData().SQLConnection.close();
     const QStringList before = TableCounts(target.connection());
+    ImportedRows rows(target.connection());
     target.connection().close();
 
     TALLFiders second;
     ReadForImport(second, file);
     second.GUIDEx = links; // the node links the first import saved
+    ChooseCompared(rows, second);
     ImportPlacement placement(second, RefData().SQLConnection);
     placement.PlaceByNames();
     for (int i = 0; i < second.CountFiders(); ++i) {
         const TFiderClass& f = *second.Fider(i);
         EXPECT_TRUE(f.selected && f.SamplesOnly) << f.Name.toStdString();
         EXPECT_EQ(f.SampleGUID, links.FindMOX(f.GUID())) << f.Name.toStdString();
+        rows.Choose(QStringLiteral("Fiders"), f.SampleGUID);
     }
+    rows.ChooseAll(QStringLiteral("SamplesDates")); // the first import's dates, found by their intervals
     // The lines of feeders that exist are left out, each named with the reason.
     const QStringList skipped = placement.Skipped();
     EXPECT_EQ(skipped.size(), second.LVFiderCount());
@@ -91,6 +102,7 @@ TEST_F(Import, ASecondImportOfTheSameFileTakesEveryFeederAsSamplesOnlyAndAddsNoR
     EXPECT_FALSE(second.ErrList().isEmpty());
     for (const QString& line : second.ErrList())
         EXPECT_TRUE(line.contains(QStringLiteral("PRIMARY or UNIQUE KEY"))) << line.toStdString();
+    EXPECT_TRUE(rows.Faults(target.connection()).isEmpty());
 }
 
 // Keys of new levels are the source's and keys of existing ones the target's: the same number may
@@ -120,6 +132,11 @@ TEST_F(Import, AFeederPlacedIntoAnExistingSectionStaysThereWhenANewSectionHadThe
     target.connection().close();
     RefData().SQLConnection.close();
 
+    ImportedRows rows(target.connection());
+    rows.Choose(QStringLiteral("AOEnergo"), company).Choose(QStringLiteral("PES"), 900001).Choose(QStringLiteral("RES"), 900002);
+    rows.Choose(QStringLiteral("Centers"), 900003).Choose(QStringLiteral("Sections"), key);
+    target.connection().close();
+    ChooseCompared(rows, all);
     TmoxTreeNode* existing = plan.FindTarget(key);
     ASSERT_TRUE(existing);
     ASSERT_EQ(plan.DropOn(alone, *existing).kind, ImportPlacement::Drop::Copied);
@@ -132,6 +149,8 @@ TEST_F(Import, AFeederPlacedIntoAnExistingSectionStaysThereWhenANewSectionHadThe
                                            R"(where s."Name"=? and s."OwnerGUID"=900003)"),
                             {QVariant(section.OwnerRecord()->Name)}),
               section.Count() - 1);
+    const QStringList faults = rows.Faults(target.connection());
+    EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
 }
 
 TEST_F(Import, TheImportWindowDecidesWhatIsStored)

@@ -116,7 +116,9 @@ TEST_F(SampleWriting, DatesAreReKeyedOnceEvenWhenANewKeyIsAnotherDatesOldKey)
     EXPECT_NE(second, dateKey);
     EXPECT_EQ(f.SampleAt(0)->Sample().SampleIdent, dateKey);
     EXPECT_EQ(f.SampleAt(1)->Sample().SampleIdent, second);
-    EXPECT_EQ(f.SampleAt(2)->Sample().SampleIdent, 777) << "an unticked date is not stored";
+    // An unticked date is not stored, and its samples go nowhere: no date of the import (now the
+    // target's keys) is theirs.
+    EXPECT_FALSE(SampleDateKnown(all, f.SampleAt(2)->Sample().SampleIdent)) << f.SampleAt(2)->Sample().SampleIdent;
 }
 
 TEST_F(SampleWriting, EachKindGoesToItsTableAndRefusedRowsAreListed)

@@ -172,6 +172,45 @@ TEST_F(Placement, OntoAnImportedNetworkFeedersFindTheirNamesakesAndTheVoltageIsC
     EXPECT_TRUE(again.Skipped().contains(QStringLiteral("Фидер «%1»: Несоответствие Uном !").arg(fider->Text())));
 }
 
+// A new section takes the voltage of the first feeder placed into it: a feeder of another voltage that
+// comes with the copied levels stays behind and is named, and what is stored holds one voltage.
+TEST_F(Placement, AFeederOfAnotherVoltageStaysOutOfTheNewSectionItsFirstFeederGaveItsVoltage)
+{
+    const QString file = Exported();
+    ImportedRows rows(target.connection());
+    rows.Choose(QStringLiteral("AOEnergo"), company);
+    target.connection().close();
+    TALLFiders all;
+    ReadForImport(all, file);
+    ChooseCompared(rows, all);
+    ImportPlacement plan(all, RefData().SQLConnection);
+    TExchangeTreeNode* section = FirstOf(plan.FileTree(), kLevelSection);
+    ASSERT_TRUE(section && section->Count() >= 2);
+    auto& odd = static_cast<TExchangeTreeNode&>(*section->Item(section->Count() - 1));
+    ASSERT_EQ(odd.Fider()->Unom, 10);
+    odd.Fider()->Unom = 6;
+
+    plan.PlaceByNames();
+    EXPECT_FALSE(odd.Fider()->selected);
+    EXPECT_TRUE(plan.Skipped().contains(QStringLiteral("Фидер «%1»: Несоответствие Uном !").arg(odd.Text())))
+        << plan.Skipped().join('\n').toStdString();
+    // Dropped again onto the new section's copy, it is refused as well.
+    TmoxTreeNode* copy = nullptr;
+    for (TTreeNode* node : plan.DatabaseTree().AllNodes())
+        if (node->Level() == kLevelSection && static_cast<TmoxTreeNode*>(node)->FileNode() == section)
+            copy = static_cast<TmoxTreeNode*>(node);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(plan.DropOn(odd, *copy).kind, ImportPlacement::Drop::VoltageMismatch);
+
+    ASSERT_TRUE(WriteBD_2(all));
+    RefData().SQLConnection.close();
+    EXPECT_EQ(target.scalar(QStringLiteral(R"(select count(*) from "Fiders")")), all.CountFiders() - 1);
+    EXPECT_EQ(target.scalar(QStringLiteral(R"(select count(*) from "Fiders" where "Name"=?)"), {QVariant(odd.Text())}), 0);
+    EXPECT_EQ(target.scalar(QStringLiteral(R"(select count(*) from "Sections" where "Unom"<>10)")), 0);
+    const QStringList faults = rows.Faults(target.connection());
+    EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+}
+
 // The section's own feeders are read before the drop, however the section was opened: a feeder whose
 // name is there is matched, never stored a second time.
 TEST_F(Placement, AFeederDroppedOnASectionNeverOpenedFindsItsNamesake)

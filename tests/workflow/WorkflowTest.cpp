@@ -3,7 +3,10 @@
 #include "workflow/ExportRun.h"
 #include "workflow/ImportRun.h"
 
+#include "exchange/ExchangeFile.h"
 #include "exchange/ImportFixture.h"
+
+#include <QRegularExpression>
 
 #include <stdexcept>
 
@@ -113,6 +116,38 @@ TEST_F(Roads, TheLaunchedImportHandsTheNamedFilesToTheImportWindowAndPutsTheSepa
     });
     EXPECT_THROW(RunImport(target.database(), file, false), std::runtime_error);
     EXPECT_EQ(DecimalSeparator(), QLatin1Char(','));
+}
+
+// The launched import is silent (no window of the reference check), but a file that lacks entries its
+// lines name is not stored: the rows would name entries of the target that are not theirs.
+TEST_F(Roads, TheLaunchedSilentImportStoresNoFileThatLacksReferences)
+{
+    pugi::xml_document document;
+    LoadExchangeDocument(document, Export());
+    pugi::xml_node conductors = document.document_element().child("Reference").child("Provods");
+    const QString missing = QString::fromUtf8(conductors.first_child().child_value("Ident"));
+    conductors.remove_child(conductors.first_child());
+    const QString file = folder.filePath(QStringLiteral("lacking.xml"));
+    SaveExchangeDocument(document, file);
+
+    ui.mergeAnswers.push_back([&](TALLFiders& shown) {
+        // The window reads the named file and everything is placed.
+        Include(shown.Options, flXML_Read);
+        EXPECT_TRUE(ReadXML(shown, file));
+        EXPECT_EQ(shown.ErrList().filter(QRegularExpression(QStringLiteral("^Провод.*=%1$").arg(missing))).size(), 1)
+            << shown.ErrList().join('\n').toStdString();
+        EXPECT_TRUE(ui.errorLists.empty());
+        ImportPlacement(shown, RefData().SQLConnection).PlaceByNames();
+        return true;
+    });
+    const QStringList errors = RunImport(target.database(), file, true);
+    EXPECT_EQ(errors.filter(QRegularExpression(QStringLiteral("^Провод.*=%1$").arg(missing))).size(), 1) << errors.join('\n').toStdString();
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_TRUE(ui.messages.back().text.startsWith(QStringLiteral("Данные не сохранены"))) << ui.messages.back().text.toStdString();
+    EXPECT_EQ(ui.beeps, 0);
+    RefData().SQLConnection.close();
+    EXPECT_EQ(target.scalar(QStringLiteral(R"(select count(*) from "Fiders")")), 0);
+    EXPECT_EQ(target.scalar(QStringLiteral(R"(select count(*) from "Provods")")), 0);
 }
 
 } // namespace

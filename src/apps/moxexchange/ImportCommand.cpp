@@ -150,7 +150,7 @@ int RunImport(const QStringList& list)
 {
     const Arguments args(list,
                          {QStringLiteral("--no-topology"), QStringLiteral("--samples"), QStringLiteral("--results"),
-                          QStringLiteral("--coords"), QStringLiteral("--dry-run")},
+                          QStringLiteral("--coords"), QStringLiteral("--dry-run"), QStringLiteral("--allow-missing-references")},
                          {QStringLiteral("--place"), QStringLiteral("--links"), QStringLiteral("--save-links"),
                           QStringLiteral("--on-exists")});
     args.expectPositional({QStringLiteral("база данных"), QStringLiteral("файл обмена")});
@@ -175,7 +175,17 @@ int RunImport(const QStringList& list)
 
     TImportRun run(database);
     TALLFiders& all = run.Container();
-    run.ReadFile(file, true); // missing references are listed, the import goes on without them
+    run.ReadFile(file, true);
+    // A file lacking references its rows need is refused unless told to import without them.
+    if (!all.CanWriteBD && !args.has(QStringLiteral("--allow-missing-references"))) {
+        Print(QStringLiteral("Импорт не выполнен: в файле нет значений, на которые он ссылается:"));
+        for (const QString& line : all.ErrList())
+            Print(QStringLiteral("  ") + line);
+        Print(QStringLiteral("Укажите --allow-missing-references, чтобы импортировать без них "
+                             "(строки, которым они нужны, будут пропущены или записаны без них и перечислены)."));
+        return 3;
+    }
+    all.AllowMissingReferences = args.has(QStringLiteral("--allow-missing-references"));
     if (!all.ErrList().isEmpty()) {
         Print(QStringLiteral("В файле нет значений, на которые он ссылается:"));
         for (const QString& line : all.ErrList())
