@@ -16,6 +16,7 @@
 #include <bitset>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -329,6 +330,7 @@ private:
     QString path_;
     Values values_;
     std::vector<TFiderClass*> needDates_; // feeders whose own sample dates come from the source database
+    std::unordered_set<qint32> fiderGUIDs_; // of the feeders built
 };
 
 bool FileReader::Read()
@@ -511,9 +513,10 @@ void FileReader::ReadFider(const Element& e)
 }
 
 // A working feeder from the raw one, unless the container has a feeder of that key (the first wins).
+// Reading began with an empty container: the feeders it holds are those built here.
 void FileReader::BuildFider(TFider& raw)
 {
-    if (all_.FindFiderGuid(raw.GUID))
+    if (!fiderGUIDs_.insert(raw.GUID).second)
         return;
     TFiderClass& fider = *all_.NewFider(raw.GUID);
     fider.TakeHeader(raw);
