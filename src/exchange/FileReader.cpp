@@ -13,6 +13,8 @@
 #include "exchange/FiderLoading.h"
 #include "exchange/SampleReading.h"
 
+#include <QSet>
+
 #include <bitset>
 #include <memory>
 #include <unordered_map>
@@ -325,12 +327,14 @@ private:
     void ReadLVConsumer(const Element& e, LVContext& lv);
     void ReadLVSample(const Element& e, LVContext& lv);
     void ReadLVLoad(const Element& e, LVContext& lv);
+    void AddDroppedLine(const QString& line);
 
     TALLFiders& all_;
     QString path_;
     Values values_;
     std::vector<TFiderClass*> needDates_; // feeders whose own sample dates come from the source database
     std::unordered_set<qint32> fiderGUIDs_; // of the feeders built
+    QSet<QString> droppedLines_;            // in the error list
 };
 
 bool FileReader::Read()
@@ -689,7 +693,7 @@ void FileReader::ReadLVSample(const Element& e, LVContext& lv)
     if (TLVNode* node = lv.Node(read.node))
         node->Samples.InsertItem(std::move(sample));
     else
-        all_.AddError(QStringLiteral("Не найден владелец для замера %1/Фидер: %2").arg(read.node).arg(lv.fider.Name));
+        AddDroppedLine(QStringLiteral("Не найден владелец для замера %1/Фидер: %2").arg(read.node).arg(lv.fider.Name));
 }
 
 void FileReader::ReadLVLoad(const Element& e, LVContext& lv)
@@ -700,8 +704,17 @@ void FileReader::ReadLVLoad(const Element& e, LVContext& lv)
     if (TLVNode* node = lv.Node(read.node))
         node->PLoads.InsertItem(std::move(load));
     else
-        all_.AddError(
+        AddDroppedLine(
             QStringLiteral("Не найден владелец для замера по узлу %1/Фидер: %2").arg(read.node).arg(lv.fider.Name));
+}
+
+// Once each: the error list was emptied when reading began, so the lines met so far are all it holds.
+void FileReader::AddDroppedLine(const QString& line)
+{
+    if (!droppedLines_.contains(line)) {
+        droppedLines_.insert(line);
+        all_.ErrList().append(line);
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "common/DecimalSeparator.h"
 #include "exchange/ExchangeFile.h"
+#include "exchange/GUIDEx.h"
 
 #include "support/QtPrinters.h"
 #include "support/ScriptedInteraction.h"
@@ -154,6 +155,15 @@ INSTANTIATE_TEST_SUITE_P(
                     false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The node-links file is an exchange document too.
+TEST_F(FileReaderBadFiles, ANodeLinksFileOfAnotherRootIsRefused)
+{
+    all.GUIDEx.AddItem(101, 7);
+    ui.fileAnswers.push_back(Fixture("wrong_root.xml"));
+    EXPECT_THROW(ReadExXML(all), ExchangeFormatError);
+    EXPECT_EQ(all.GUIDEx.FindMOX(7), 101);
+}
+
 // Files read as they are meant ----------------------------------------------------------------------
 
 TEST_F(FileReaderBadFiles, AWindows1251FileKeepsItsCyrillicNames)
@@ -260,6 +270,23 @@ TEST_F(FileReaderBadFiles, ListsReadOnlyTheItemsOfTheirName)
     EXPECT_EQ(lv.Results.WResultsCount(), 1);
     // Nothing the passed-over elements name is missed by the check.
     EXPECT_TRUE(all.ErrList().isEmpty()) << all.ErrList().join(QLatin1Char('|')).toStdString();
+}
+
+// Elements nested far deeper than any exchange file nests them: the reference books are still found
+// below the "Reference" element, and the read ends as a read does.
+TEST_F(FileReaderBadFiles, DeepNestingIsReadWithoutExhaustingTheStack)
+{
+    constexpr int kDepth = 200000;
+    QByteArray bytes = kDeclaration + "<MOXStorage><Reference>";
+    bytes += QByteArray("<a>").repeated(kDepth);
+    bytes += "<Provods><ProvodRef><Ident>11</Ident></ProvodRef></Provods>";
+    bytes += QByteArray("</a>").repeated(kDepth);
+    bytes += "</Reference><Fiders><Fider><GUID>5</GUID><Notes>" + QByteArray("<b>").repeated(kDepth)
+             + QByteArray("</b>").repeated(kDepth) + "</Notes></Fider></Fiders></MOXStorage>";
+    ASSERT_TRUE(ReadXML(all, Written(bytes)));
+    EXPECT_EQ(all.Reference.Provods().Count(), 1);
+    ASSERT_EQ(all.CountFiders(), 1);
+    EXPECT_EQ(all.Fider(0)->GUID(), 5);
 }
 
 } // namespace
