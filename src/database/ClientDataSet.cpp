@@ -777,7 +777,7 @@ int TClientDataSet::ApplyUpdates(int maxErrors)
     const Record* current = this->current();
     for (auto& [record, keys] : applied) {
         if (record->status == Record::Deleted) {
-            records_.erase(std::find_if(records_.begin(), records_.end(), [&](const auto& r) { return r.get() == record; }));
+            records_.erase(std::find_if(records_.begin(), records_.end(), [gone = record](const auto& r) { return r.get() == gone; }));
             continue;
         }
         for (size_t k = 0; k < keys.size() && k < size_t(keyFields_.size()); ++k)

@@ -8,6 +8,8 @@
 
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -26,10 +28,11 @@ std::unordered_set<qint32> SourceIdentsOf(const RefClasses::TXMLCustomClass& boo
 // the sample dates), so that writing the container again keeps it.
 void NamePeriodsOfSampleDates(TALLFiders& all)
 {
+    const TALLFiders& periods = all;
     for (TSampleDate& row : all.AllSampleDates()) {
         int index = -1;
-        if (row.Period.Name.isEmpty() && all.FindPeriod(row.Period.Ident, index))
-            row.Period.Name = all.Period(index)->Name;
+        if (row.Period.Name.isEmpty() && periods.FindPeriod(row.Period.Ident, index))
+            row.Period.Name = periods.Period(index)->Name;
     }
 }
 
@@ -79,12 +82,13 @@ bool CheckReferences(TALLFiders& all)
         }
     };
 
+    const TALLFiders& tables = all;
     std::unordered_set<qint32> balances;
-    for (int i = 0; i < all.CountBalances(); ++i)
-        balances.insert(all.Balance(i)->Ident);
+    for (int i = 0; i < tables.CountBalances(); ++i)
+        balances.insert(tables.Balance(i)->Ident);
     std::unordered_set<qint32> structures;
-    for (int i = 0; i < all.CountStructures(); ++i)
-        structures.insert(all.Structure(i)->Ident);
+    for (int i = 0; i < tables.CountStructures(); ++i)
+        structures.insert(tables.Structure(i)->Ident);
     RefClasses::TReference& books = all.Reference;
     // Reference kinds 4 two-winding, 5 split-winding, 6 three-winding, 7 autotransformers.
     const std::unordered_set<qint32> transformers[] = {
@@ -165,10 +169,11 @@ void DeriveSampleDateFlags(TALLFiders& all)
         bool pr = false;
         bool wr = false;
     };
-    std::vector<std::unordered_map<qint32, Found>> perFider(size_t(all.CountFiders()));
+    // For each date, the feeders that have data of it, in feeder order, with what they have.
+    std::unordered_map<qint32, std::vector<std::pair<int, Found>>> byDate;
     for (int f = 0; f < all.CountFiders(); ++f) {
         const TFiderClass& fider = *all.Fider(f);
-        auto& found = perFider[size_t(f)];
+        std::unordered_map<qint32, Found> found;
         for (int i = 0; i < fider.CountSamples(); ++i) {
             const TSample& sample = fider.SampleAt(i)->Sample();
             Found& date = found[sample.SampleIdent]; // a sample of any kind merges the row
@@ -179,16 +184,30 @@ void DeriveSampleDateFlags(TALLFiders& all)
             found[fider.Rezults().WResult(i)->SampleIdent].wr = true;
         for (int i = 0; i < fider.Rezults().PResultsCount(); ++i)
             found[fider.Rezults().PResult(i)->SampleIdent].pr = true;
+        for (const auto& [ident, kinds] : found)
+            byDate[ident].emplace_back(f, kinds);
     }
+
+    // The feeders' own tables by key, for the merges.
+    std::vector<KeyIndex<qint32>> ownRows(size_t(all.CountFiders()));
+    const auto merge = [&](int f, const TSampleDate& row) {
+        TTableSampleDates& own = all.Fider(f)->SampleDates();
+        const int found = ownRows[size_t(f)].Find(row.Ident, own.size(), [&own](size_t i) { return own[i].Ident; });
+        if (found >= 0) {
+            MergeIntoSampleDate(own[size_t(found)], row);
+        } else {
+            ownRows[size_t(f)].Appended(row.Ident, own.size());
+            own.push_back(row);
+        }
+    };
 
     for (TSampleDate& row : all.AllSampleDates()) {
         row.P = row.W = row.Pr = row.Wr = false;
         row.selected = 0;
-        for (int f = 0; f < all.CountFiders(); ++f) {
-            const auto date = perFider[size_t(f)].find(row.Ident);
-            if (date == perFider[size_t(f)].end())
-                continue;
-            const Found& found = date->second;
+        const auto feeders = byDate.find(row.Ident);
+        if (feeders == byDate.end())
+            continue;
+        for (const auto& [f, found] : feeders->second) {
             const auto mark = [&row](bool has, bool TSampleDate::*kind, TrecordCheck checked) {
                 if (has) {
                     row.*kind = true;
@@ -201,7 +220,7 @@ void DeriveSampleDateFlags(TALLFiders& all)
             mark(found.pr, &TSampleDate::Pr, _CheckedPr);
             // A merge only adds to a row, so merging the row as it stands after this feeder leaves the
             // feeder's table as merging it after each of its samples and results would.
-            all.Fider(f)->AddSampleDate(row);
+            merge(f, row);
         }
     }
 }

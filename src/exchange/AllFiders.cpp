@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <unordered_set>
 #include <utility>
 
@@ -32,26 +33,22 @@ T* At(const std::vector<std::unique_ptr<T>>& list, int index)
     return index >= 0 && index < int(list.size()) ? list[size_t(index)].get() : nullptr;
 }
 
-template <typename Row, typename Key>
-int IndexOfIdent(const std::vector<Row>& table, Key ident)
+template <typename T>
+const T* RowAt(const std::vector<T>& list, int index)
 {
-    for (size_t i = 0; i < table.size(); ++i)
-        if (table[i].Ident == ident)
-            return int(i);
-    return -1;
-}
-
-int IndexOfOwner(const TTableOwners& table, qint32 guid)
-{
-    for (size_t i = 0; i < table.size(); ++i)
-        if (table[i]->GUID == guid)
-            return int(i);
-    return -1;
+    return index >= 0 && index < int(list.size()) ? &list[size_t(index)] : nullptr;
 }
 
 TOwnerItem* OwnerAt(const TTableOwners& table, int index)
 {
     return index >= 0 && index < int(table.size()) ? table[size_t(index)].get() : nullptr;
+}
+
+// The row of a key in a table of rows with an "Ident", through its index.
+template <typename Row, typename Key>
+int IndexOfIdent(const KeyIndex<Key>& index, const std::vector<Row>& table, Key ident)
+{
+    return index.Find(ident, table.size(), [&table](size_t i) { return table[i].Ident; });
 }
 
 // The pairs of a check member and the mark of its change in the options window.
@@ -90,15 +87,19 @@ void TALLFiders::Clear()
 {
     ++FRevision;
     FFiders.clear();
-    FReadOwners.clear();
-    FWriteOwners.clear();
+    ClearOwners(true);
+    ClearOwners(false);
     FBalances.clear();
+    FBalanceIndex.Clear();
     FStructures.clear();
+    FStructureIndex.Clear();
     Reference.Clear();
     FErrList.clear();
     CanWriteBD = true;
-    if (!Has(Options, flXML_Write)) // the export window keeps the dates the user ticked
+    if (!Has(Options, flXML_Write)) { // the export window keeps the dates the user ticked
         FSampleDates.clear();
+        FSampleDateIndex.Clear();
+    }
     FReplaced->Clear();
 }
 
@@ -171,36 +172,74 @@ TLVFider* TALLFiders::NewLVFider()
 
 // Owners --------------------------------------------------------------------------------------------
 
+int TALLFiders::OwnerIndex(qint32 guid, bool isRead) const
+{
+    const TTableOwners& table = isRead ? FReadOwners : FWriteOwners;
+    return (isRead ? FReadOwnerIndex : FWriteOwnerIndex).Find(guid, table.size(), [&table](size_t i) {
+        return table[i]->GUID;
+    });
+}
+
+const TOwnerItem* TALLFiders::FindOwner(qint32 guid, bool isRead) const
+{
+    return OwnerAt(isRead ? FReadOwners : FWriteOwners, OwnerIndex(guid, isRead));
+}
+
+void TALLFiders::ClearOwners(bool isRead)
+{
+    if (isRead) {
+        FReadOwners.clear();
+        FReadOwnerIndex.Clear();
+    } else {
+        FWriteOwners.clear();
+        FWriteOwnerIndex.Clear();
+        FWriteOwnerNewIndex.Clear();
+    }
+}
+
 void TALLFiders::AddOwner(const TOwnerItem& value, bool isRead)
 {
     TTableOwners& table = isRead ? FReadOwners : FWriteOwners;
+    const size_t size = table.size();
     if (isRead) {
-        if (IndexOfOwner(table, value.GUID) >= 0)
+        if (OwnerIndex(value.GUID, true) >= 0)
             return;
     } else {
         // The write table holds target keys of existing levels beside source keys of new ones, which
         // come from another database's generator: the same number may stand for both.
-        for (const auto& row : table)
-            if (row->GUID == value.GUID && row->isNewGuid == value.isNewGuid)
-                return;
+        const auto keyOf = [&table](size_t i) { return WriteOwnerKey(table[i]->GUID, table[i]->isNewGuid); };
+        if (FWriteOwnerNewIndex.Find(WriteOwnerKey(value.GUID, value.isNewGuid), size, keyOf) >= 0)
+            return;
+        FWriteOwnerNewIndex.Appended(WriteOwnerKey(value.GUID, value.isNewGuid), size);
     }
     table.push_back(std::make_unique<TOwnerItem>(value));
+    (isRead ? FReadOwnerIndex : FWriteOwnerIndex).Appended(value.GUID, size);
     ++FRevision;
 }
 
-bool TALLFiders::OwnerExists(qint32 guid, bool isRead) const
+bool TALLFiders::OwnerExists(qint32 guid, bool isRead) const { return OwnerIndex(guid, isRead) >= 0; }
+
+// A row handed out by position may have its key changed.
+TOwnerItem* TALLFiders::OwnerRead(int index)
 {
-    return IndexOfOwner(isRead ? FReadOwners : FWriteOwners, guid) >= 0;
+    FReadOwnerIndex.Invalidate();
+    return OwnerAt(FReadOwners, index);
 }
 
-TOwnerItem* TALLFiders::OwnerRead(int index) { return OwnerAt(FReadOwners, index); }
-TOwnerItem* TALLFiders::OwnerWrite(int index) { return OwnerAt(FWriteOwners, index); }
+TOwnerItem* TALLFiders::OwnerWrite(int index)
+{
+    FWriteOwnerIndex.Invalidate();
+    FWriteOwnerNewIndex.Invalidate();
+    return OwnerAt(FWriteOwners, index);
+}
+
+const TOwnerItem* TALLFiders::OwnerRead(int index) const { return OwnerAt(FReadOwners, index); }
+const TOwnerItem* TALLFiders::OwnerWrite(int index) const { return OwnerAt(FWriteOwners, index); }
 
 TOwnerItem* TALLFiders::FindOwnerRecord(qint32 guid, int& index, bool isRead)
 {
-    TTableOwners& table = isRead ? FReadOwners : FWriteOwners;
-    index = IndexOfOwner(table, guid);
-    return OwnerAt(table, index);
+    index = OwnerIndex(guid, isRead);
+    return OwnerAt(isRead ? FReadOwners : FWriteOwners, index);
 }
 
 void TALLFiders::DeleteOwner(int index, bool isRead)
@@ -208,6 +247,12 @@ void TALLFiders::DeleteOwner(int index, bool isRead)
     TTableOwners& table = isRead ? FReadOwners : FWriteOwners;
     if (index >= 0 && index < int(table.size())) {
         table.erase(table.begin() + index);
+        if (isRead) {
+            FReadOwnerIndex.Invalidate();
+        } else {
+            FWriteOwnerIndex.Invalidate();
+            FWriteOwnerNewIndex.Invalidate();
+        }
         ++FRevision;
     }
 }
@@ -216,10 +261,9 @@ void TALLFiders::GetOwnersByLvl(qint32 guidLvl, int lvl, TOwners& result, bool i
 {
     if (lvl < 0)
         return;
-    const TTableOwners& table = isRead ? FReadOwners : FWriteOwners;
     qint32 guid = guidLvl;
     for (int level = lvl; level >= 0; --level) {
-        const TOwnerItem* owner = OwnerAt(table, IndexOfOwner(table, guid));
+        const TOwnerItem* owner = FindOwner(guid, isRead);
         // A level above the section has no slot: such a chain is as broken as a missing owner.
         if (!owner || owner->Lvl != level || !IsOwnerLevel(level)) {
             result.AOEnerg.Lvl = -1;
@@ -232,7 +276,7 @@ void TALLFiders::GetOwnersByLvl(qint32 guidLvl, int lvl, TOwners& result, bool i
 
 bool TALLFiders::IsUnderOwner(qint32 ownerGUID, qint32 sectionGUID) const
 {
-    const TOwnerItem* owner = OwnerAt(FReadOwners, IndexOfOwner(FReadOwners, ownerGUID));
+    const TOwnerItem* owner = FindOwner(ownerGUID, true);
     if (!owner)
         return false;
     const int level = owner->Lvl;
@@ -247,7 +291,7 @@ bool TALLFiders::IsUnderOwner(qint32 ownerGUID, qint32 sectionGUID) const
 
 bool TALLFiders::FindFreeFider(qint32 guid) const
 {
-    const TOwnerItem* owner = OwnerAt(FReadOwners, IndexOfOwner(FReadOwners, guid));
+    const TOwnerItem* owner = FindOwner(guid, true);
     if (!owner || !IsOwnerLevel(owner->Lvl))
         return false;
     return std::any_of(FFiders.begin(), FFiders.end(), [&](const auto& fider) {
@@ -265,61 +309,109 @@ double TALLFiders::GetUnomSection(qint32 sectionGUID) const
 
 // Balance groups, structures, periods ---------------------------------------------------------------
 
+int TALLFiders::BalanceIndex(qint32 ident) const { return IndexOfIdent(FBalanceIndex, FBalances, ident); }
+
 void TALLFiders::AddBalance(const TBalanceItem& value)
 {
-    if (!BalanceExists(value.Ident))
-        FBalances.push_back(value);
+    if (BalanceExists(value.Ident))
+        return;
+    FBalanceIndex.Appended(value.Ident, FBalances.size());
+    FBalances.push_back(value);
 }
 
-bool TALLFiders::BalanceExists(qint32 ident) const { return IndexOfIdent(FBalances, ident) >= 0; }
-TBalanceItem* TALLFiders::Balance(int index) { return RowAt(FBalances, index); }
+bool TALLFiders::BalanceExists(qint32 ident) const { return BalanceIndex(ident) >= 0; }
+
+TBalanceItem* TALLFiders::Balance(int index)
+{
+    FBalanceIndex.Invalidate();
+    return RowAt(FBalances, index);
+}
+
+const TBalanceItem* TALLFiders::Balance(int index) const { return RowAt(FBalances, index); }
+
+int TALLFiders::StructureIndex(qint32 ident) const
+{
+    if (ident < std::numeric_limits<qint16>::min() || ident > std::numeric_limits<qint16>::max())
+        return -1;
+    return IndexOfIdent(FStructureIndex, FStructures, qint16(ident));
+}
 
 void TALLFiders::AddStructure(const TStructureItem& value)
 {
-    if (!StructureExists(value.Ident))
-        FStructures.push_back(value);
+    if (StructureExists(value.Ident))
+        return;
+    FStructureIndex.Appended(value.Ident, FStructures.size());
+    FStructures.push_back(value);
 }
 
-bool TALLFiders::StructureExists(qint32 ident) const
+bool TALLFiders::StructureExists(qint32 ident) const { return StructureIndex(ident) >= 0; }
+
+TStructureItem* TALLFiders::Structure(int index)
 {
-    for (const TStructureItem& row : FStructures)
-        if (row.Ident == ident)
-            return true;
-    return false;
+    FStructureIndex.Invalidate();
+    return RowAt(FStructures, index);
 }
 
-TStructureItem* TALLFiders::Structure(int index) { return RowAt(FStructures, index); }
+const TStructureItem* TALLFiders::Structure(int index) const { return RowAt(FStructures, index); }
+
+int TALLFiders::PeriodIndex(qint32 ident) const { return IndexOfIdent(FPeriodIndex, FPeriods, ident); }
 
 void TALLFiders::AddPeriod(const TPeriodItem& value)
 {
-    int index = -1;
-    if (!FindPeriod(value.Ident, index))
-        FPeriods.push_back(value);
+    if (PeriodIndex(value.Ident) >= 0)
+        return;
+    FPeriodIndex.Appended(value.Ident, FPeriods.size());
+    FPeriods.push_back(value);
 }
 
 bool TALLFiders::FindPeriod(qint32 ident, int& index) const
 {
-    index = IndexOfIdent(FPeriods, ident);
+    index = PeriodIndex(ident);
     return index >= 0;
 }
 
-TPeriodItem* TALLFiders::Period(int index) { return RowAt(FPeriods, index); }
+TPeriodItem* TALLFiders::Period(int index)
+{
+    FPeriodIndex.Invalidate();
+    return RowAt(FPeriods, index);
+}
+
+const TPeriodItem* TALLFiders::Period(int index) const { return RowAt(FPeriods, index); }
 
 // Sample dates --------------------------------------------------------------------------------------
 
+int TALLFiders::SampleDateIndex(qint32 ident) const { return IndexOfIdent(FSampleDateIndex, FSampleDates, ident); }
+
+void TALLFiders::AddSampleDate(const TSampleDate& value)
+{
+    const int row = SampleDateIndex(value.Ident);
+    if (row >= 0) {
+        MergeIntoSampleDate(FSampleDates[size_t(row)], value);
+        return;
+    }
+    FSampleDateIndex.Appended(value.Ident, FSampleDates.size());
+    FSampleDates.push_back(value);
+}
+
 bool TALLFiders::SampleDateExist(qint32 ident, int& index) const
 {
-    index = FindSampleDateRow(FSampleDates, ident);
+    index = SampleDateIndex(ident);
     return index >= 0;
 }
 
 TSampleDate* TALLFiders::FindSampleDate(qint32 ident, int& index)
 {
-    index = FindSampleDateRow(FSampleDates, ident);
+    index = SampleDateIndex(ident);
+    return index >= 0 ? &FSampleDates[size_t(index)] : nullptr;
+}
+
+TSampleDate* TALLFiders::SampleDate(int index)
+{
+    FSampleDateIndex.Invalidate();
     return RowAt(FSampleDates, index);
 }
 
-TSampleDate* TALLFiders::SampleDate(int index) { return RowAt(FSampleDates, index); }
+const TSampleDate* TALLFiders::SampleDate(int index) const { return RowAt(FSampleDates, index); }
 
 void TALLFiders::CollectSampleDates(TTableSampleDates& table, qint32 ownerGUID) const
 {
@@ -333,12 +425,15 @@ void TALLFiders::CollectSampleDates(TTableSampleDates& table, qint32 ownerGUID) 
         {_CheckedPr, _IsGrayPr},
         {_CheckedWr, _IsGrayWr},
     }};
+    KeyIndex<qint32> rows;
+    const auto identOf = [&table](size_t i) { return table[i].Ident; };
     for (const auto& fider : FFiders) {
         if (ownerGUID != -1 && !IsUnderOwner(ownerGUID, fider->OwnerGUID))
             continue;
         for (const TSampleDate& own : fider->SampleDates()) {
-            const int row = FindSampleDateRow(table, own.Ident);
+            const int row = rows.Find(own.Ident, table.size(), identOf);
             if (row < 0) {
+                rows.Appended(own.Ident, table.size());
                 table.push_back(own);
                 continue;
             }
@@ -410,7 +505,7 @@ void TALLFiders::ResetWriteSelection()
         line->NewOwnerGUID = -1;
         line->NewOwnerIsNew = true;
     }
-    FWriteOwners.clear();
+    ClearOwners(false);
     ++FRevision;
 }
 
@@ -441,6 +536,7 @@ bool TALLFiders::ChangeOptions(qint32 nodeGUID)
     if (all) {
         Options = chosen;
         FSampleDates = std::move(table);
+        FSampleDateIndex.Invalidate();
     }
     return true;
 }
@@ -493,8 +589,10 @@ void TALLFiders::ReplaceBalance(qint32 oldIdent, qint32 newIdent)
         }
     }
     for (size_t i = 0; i < FBalances.size(); ++i)
-        if (FBalances[i].Ident == oldIdent && FReplaced->balanceRows.insert(i).second)
+        if (FBalances[i].Ident == oldIdent && FReplaced->balanceRows.insert(i).second) {
             FBalances[i].Ident = newIdent;
+            FBalanceIndex.Invalidate();
+        }
 }
 
 void TALLFiders::ReplaceStructure(qint32 oldIdent, qint32 newIdent)
@@ -508,8 +606,10 @@ void TALLFiders::ReplaceStructure(qint32 oldIdent, qint32 newIdent)
                 line.si.Structure.Ident = qint16(newIdent);
         }
     for (size_t i = 0; i < FStructures.size(); ++i)
-        if (FStructures[i].Ident == oldIdent && FReplaced->structureRows.insert(i).second)
+        if (FStructures[i].Ident == oldIdent && FReplaced->structureRows.insert(i).second) {
             FStructures[i].Ident = qint16(newIdent);
+            FStructureIndex.Invalidate();
+        }
 }
 
 void TALLFiders::ReplaceLineReference(qint32 oldIdent, qint32 newIdent)

@@ -2,9 +2,15 @@
 // The exchange container: the feeders and 0.38 kV lines of one exchange with the tables they share
 // (owners read from the source and to be written into the target, balance groups, structures,
 // periods, sample dates), the options, the error list and the reference books.
+//
+// Each table is looked up by its key through an index (KeyIndex.h): adding a row, finding one and
+// telling whether a key is there take constant time, and the first row of a key is the one found. A key
+// is changed in place only in a row taken by position (OwnerRead, Balance, AllSampleDates, ...: the
+// index is then built anew at the next lookup), never through a pointer that a lookup by key returned.
 
 #include "exchange/FiderClass.h"
 #include "exchange/GUIDEx.h"
+#include "exchange/KeyIndex.h"
 #include "exchange/LVFider.h"
 #include "references/RefContainer.h"
 
@@ -109,6 +115,8 @@ public:
     bool OwnerExists(qint32 guid, bool isRead) const;
     TOwnerItem* OwnerRead(int index);
     TOwnerItem* OwnerWrite(int index);
+    const TOwnerItem* OwnerRead(int index) const;
+    const TOwnerItem* OwnerWrite(int index) const;
     int CountOwnersRead() const { return int(FReadOwners.size()); }
     int CountOwnersWrite() const { return int(FWriteOwners.size()); }
     TOwnerItem* FindOwnerRecord(qint32 guid, int& index, bool isRead);
@@ -128,24 +136,37 @@ public:
     void AddBalance(const TBalanceItem& value);
     bool BalanceExists(qint32 ident) const;
     TBalanceItem* Balance(int index);
+    const TBalanceItem* Balance(int index) const;
     int CountBalances() const { return int(FBalances.size()); }
     void AddStructure(const TStructureItem& value);
     bool StructureExists(qint32 ident) const;
     TStructureItem* Structure(int index);
+    const TStructureItem* Structure(int index) const;
     int CountStructures() const { return int(FStructures.size()); }
     void AddPeriod(const TPeriodItem& value);
     bool FindPeriod(qint32 ident, int& index) const;
     TPeriodItem* Period(int index);
+    const TPeriodItem* Period(int index) const;
     int CountPeriods() const { return int(FPeriods.size()); }
-    TTablePeriods& Periods() { return FPeriods; }
+    TTablePeriods& Periods()
+    {
+        FPeriodIndex.Invalidate();
+        return FPeriods;
+    }
 
     // Sample dates
-    void AddSampleDate(const TSampleDate& value) { MergeSampleDate(FSampleDates, value); }
+    void AddSampleDate(const TSampleDate& value);
     bool SampleDateExist(qint32 ident, int& index) const;
     TSampleDate* FindSampleDate(qint32 ident, int& index);
     TSampleDate* SampleDate(int index);
+    const TSampleDate* SampleDate(int index) const;
     int CountSampleDates() const { return int(FSampleDates.size()); }
-    TTableSampleDates& AllSampleDates() { return FSampleDates; }
+    TTableSampleDates& AllSampleDates()
+    {
+        FSampleDateIndex.Invalidate();
+        return FSampleDates;
+    }
+    const TTableSampleDates& AllSampleDates() const { return FSampleDates; }
     // Merges the feeders' own dates into `table` (all feeders with owner -1, else those below it),
     // marking the dates whose selection differs between feeders as grey.
     void CollectSampleDates(TTableSampleDates& table, qint32 ownerGUID) const;
@@ -188,6 +209,24 @@ private:
     TTableStructures FStructures;
     std::vector<qint32> FDelFiders;
     TTablePeriods FPeriods;
+
+    // The first row of each key: owners by GUID in both tables, and in the write table also by GUID
+    // and whether it is new (a new level and an existing one may have the same number).
+    int OwnerIndex(qint32 guid, bool isRead) const;
+    const TOwnerItem* FindOwner(qint32 guid, bool isRead) const;
+    static qint64 WriteOwnerKey(qint32 guid, bool isNewGuid) { return qint64(guid) * 2 + (isNewGuid ? 1 : 0); }
+    void ClearOwners(bool isRead);
+    KeyIndex<qint32> FReadOwnerIndex;
+    KeyIndex<qint32> FWriteOwnerIndex;
+    KeyIndex<qint64> FWriteOwnerNewIndex;
+    KeyIndex<qint32> FBalanceIndex;
+    KeyIndex<qint16> FStructureIndex;
+    KeyIndex<qint32> FPeriodIndex;
+    KeyIndex<qint32> FSampleDateIndex;
+    int BalanceIndex(qint32 ident) const;
+    int StructureIndex(qint32 ident) const;
+    int PeriodIndex(qint32 ident) const;
+    int SampleDateIndex(qint32 ident) const;
 
     // Values already replaced in this pass (balance: by line/node; structure: by line).
     struct ReplaceMarks;

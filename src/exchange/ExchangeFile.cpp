@@ -1,12 +1,16 @@
 #include "exchange/ExchangeFile.h"
 
+#include "exchange/FileEncoding.h"
+
 #include "common/FileCheck.h"
 #include "common/Readable.h"
+#include "common/Value.h"
 
 #include <QFile>
 #include <QSaveFile>
 
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -78,6 +82,23 @@ QString WriteFailure(const QSaveFile& file, int error)
 // elements holding one value, and this halves the nodes the document needs.
 constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_embed_pcdata;
 
+// The whole file in a block of pugixml's allocation.
+TextBlock ReadWholeFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ExchangeFormatError(QStringLiteral("Не удалось открыть файл %1: %2").arg(path, file.errorString()));
+    const qint64 size = file.size();
+    void* buffer = pugi::get_memory_allocation_function()(size_t(size > 0 ? size : 1));
+    if (!buffer)
+        throw ExchangeFormatError(QStringLiteral("Недостаточно памяти для чтения файла %1").arg(path));
+    if (file.read(static_cast<char*>(buffer), size) != size) {
+        pugi::get_memory_deallocation_function()(buffer);
+        throw ExchangeFormatError(QStringLiteral("Не удалось прочитать файл %1: %2").arg(path, file.errorString()));
+    }
+    return {static_cast<char*>(buffer), size_t(size)};
+}
+
 } // namespace
 
 pugi::xml_node NewExchangeDocument(pugi::xml_document& document)
@@ -90,26 +111,28 @@ pugi::xml_node NewExchangeDocument(pugi::xml_document& document)
     return document.append_child("MOXStorage");
 }
 
-void LoadExchangeDocument(pugi::xml_document& document, const QString& path)
+pugi::xml_node LoadExchangeDocument(pugi::xml_document& document, const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw ExchangeFormatError(QStringLiteral("Не удалось открыть файл %1: %2").arg(path, file.errorString()));
-    // The document parses the text where it lies and keeps it: one copy of the file in memory.
-    const qint64 size = file.size();
-    void* buffer = pugi::get_memory_allocation_function()(size_t(size > 0 ? size : 1));
-    if (!buffer)
-        throw ExchangeFormatError(QStringLiteral("Недостаточно памяти для чтения файла %1").arg(path));
-    if (file.read(static_cast<char*>(buffer), size) != size) {
-        pugi::get_memory_deallocation_function()(buffer);
-        throw ExchangeFormatError(QStringLiteral("Не удалось прочитать файл %1: %2").arg(path, file.errorString()));
-    }
+    // The document parses the text where it lies and keeps it: one copy of the file in memory (a file
+    // in another encoding than UTF-8 is converted once).
+    const TextBlock text = ExchangeTextAsUtf8(ReadWholeFile(path), path);
     const pugi::xml_parse_result result =
-        document.load_buffer_inplace_own(buffer, size_t(size), kParseOptions, pugi::encoding_auto);
-    if (!result)
-        throw ExchangeFormatError(QStringLiteral("Файл %1 не является документом XML: %2 (позиция %3)")
+        document.load_buffer_inplace_own(text.data, text.size, kParseOptions, pugi::encoding_utf8);
+    if (!result) {
+        // Parsing changed the text where it lies: the position is counted in the file's text anew.
+        const TextBlock again = ExchangeTextAsUtf8(ReadWholeFile(path), path);
+        const TextPosition at = PositionInUtf8(again.data, again.size, size_t(result.offset));
+        pugi::get_memory_deallocation_function()(again.data);
+        throw ExchangeFormatError(QStringLiteral("Файл %1 не является документом XML: %2 (строка %3, столбец %4)")
                                       .arg(path, ParseFailure(result.status))
-                                      .arg(result.offset));
+                                      .arg(at.line)
+                                      .arg(at.column));
+    }
+    const pugi::xml_node root = document.document_element();
+    if (std::strcmp(root.name(), "MOXStorage") != 0)
+        throw ExchangeFormatError(QStringLiteral("Файл %1 не является файлом обмена: его корневой элемент %2, а не MOXStorage")
+                                      .arg(path, QuotedValue(QString::fromUtf8(root.name()))));
+    return root;
 }
 
 void SaveExchangeDocument(const pugi::xml_document& document, const QString& path)

@@ -1,7 +1,7 @@
 #pragma once
 // What the exchange file's writer and reader share: the document with its declaration and root,
-// loading (a parser that never resolves entities nor fetches anything) and saving (the old file is
-// replaced only by a complete new one).
+// loading (the file's own encoding, checked; a parser that never resolves entities nor fetches anything)
+// and saving (the old file is replaced only by a complete new one).
 
 #include <pugixml.hpp>
 
@@ -22,8 +22,10 @@ private:
 // A new document: the declaration and an empty root "MOXStorage"; returns the root.
 pugi::xml_node NewExchangeDocument(pugi::xml_document& document);
 
-// Loads a file; throws ExchangeFormatError for a file that cannot be read or is not well-formed XML.
-void LoadExchangeDocument(pugi::xml_document& document, const QString& path);
+// Loads a file and returns its root "MOXStorage". Throws ExchangeFormatError for a file that cannot be
+// read, holds bytes its encoding does not allow (FileEncoding.h), is not well-formed XML or has another
+// root; the message names the file and, for a fault in the text, its line and column.
+pugi::xml_node LoadExchangeDocument(pugi::xml_document& document, const QString& path);
 
 // Writes the document to a temporary file beside `path` and renames it over `path`; throws
 // ExchangeFormatError when the file cannot be written (the old file, if any, stays as it was).

@@ -41,7 +41,11 @@ void MergeSampleDate(TTableSampleDates& table, const TSampleDate& date)
         table.push_back(date);
         return;
     }
-    TSampleDate& existing = table[size_t(row)];
+    MergeIntoSampleDate(table[size_t(row)], date);
+}
+
+void MergeIntoSampleDate(TSampleDate& existing, const TSampleDate& date)
+{
     existing.P = existing.P || date.P;
     existing.W = existing.W || date.W;
     existing.Pr = existing.Pr || date.Pr;

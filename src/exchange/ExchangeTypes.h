@@ -138,6 +138,8 @@ using TTypesRef = std::vector<TTypeRecord>;
 // Merges a date into a table: an existing row (same Ident) takes the or of the kind flags and gains the
 // checked members the date has; otherwise the date is appended.
 void MergeSampleDate(TTableSampleDates& table, const TSampleDate& date);
+// The merge into the row of the same Ident.
+void MergeIntoSampleDate(TSampleDate& existing, const TSampleDate& date);
 // The index of the row with that Ident, or -1.
 int FindSampleDateRow(const TTableSampleDates& table, qint32 ident);
 

@@ -77,12 +77,13 @@ inline bool Is(const Element& e, const char* name) { return std::strcmp(e.name()
 // True when `name`, upper-cased, is `upper`: line ends are named in any case ("node1", "Node1").
 bool IsUpperName(const char* name, const char* upper);
 
-// Every element child of a list is read as one of its items, whatever its name.
+// The items of a list are its child elements of the item's name; elements of other names are no items
+// and are passed over.
 template <class Read>
-void ForEachItem(const Element& list, Read&& read)
+void ForEachItem(const Element& list, const char* name, Read&& read)
 {
     for (const Element& item : list.children())
-        if (item.type() == pugi::node_element)
+        if (item.type() == pugi::node_element && Is(item, name))
             read(item);
 }
 

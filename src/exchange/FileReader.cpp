@@ -13,9 +13,12 @@
 #include "exchange/FiderLoading.h"
 #include "exchange/SampleReading.h"
 
+#include <QSet>
+
 #include <bitset>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -295,7 +298,7 @@ private:
     void ReadReference(const Element& e);
     void ReadInfo(const Element& e, bool firstPass);
     template <class Item, class Add>
-    void ReadTableRow(const Element& e, const FieldTable<Item>& fields, Add&& add);
+    void ReadTableRow(const Element& e, const char* name, const FieldTable<Item>& fields, Add&& add);
     void ReadExLine(const Element& e);
 
     // A medium-voltage feeder being read: the raw feeder and its nodes by key.
@@ -324,11 +327,14 @@ private:
     void ReadLVConsumer(const Element& e, LVContext& lv);
     void ReadLVSample(const Element& e, LVContext& lv);
     void ReadLVLoad(const Element& e, LVContext& lv);
+    void AddDroppedLine(const QString& line);
 
     TALLFiders& all_;
     QString path_;
     Values values_;
     std::vector<TFiderClass*> needDates_; // feeders whose own sample dates come from the source database
+    std::unordered_set<qint32> fiderGUIDs_; // of the feeders built
+    QSet<QString> droppedLines_;            // in the error list
 };
 
 bool FileReader::Read()
@@ -336,10 +342,7 @@ bool FileReader::Read()
     all_.Clear();
     all_.FileXML = path_;
     pugi::xml_document document;
-    LoadExchangeDocument(document, path_);
-    const Element root = document.document_element();
-    if (!root)
-        return true;
+    const Element root = LoadExchangeDocument(document, path_);
 
     FirstPass(root);
     const int linksBefore = all_.ExLines().ExLinesCount(); // the container keeps those of earlier files
@@ -383,28 +386,28 @@ void FileReader::SecondPass(const Element& root)
             ReadInfo(e, false);
             break;
         case Section::Owners:
-            ReadTableRow(e, kOwnerFields, [this](const TOwnerItem& item) { all_.AddOwner(item, true); });
+            ReadTableRow(e, "OwnerItem", kOwnerFields, [this](const TOwnerItem& item) { all_.AddOwner(item, true); });
             break;
         case Section::Balances:
-            ReadTableRow(e, kBalanceFields, [this](const TBalanceItem& item) { all_.AddBalance(item); });
+            ReadTableRow(e, "BalanceItem", kBalanceFields, [this](const TBalanceItem& item) { all_.AddBalance(item); });
             break;
         case Section::Periods:
-            ReadTableRow(e, kPeriodFields, [this](const TPeriodItem& item) { all_.AddPeriod(item); });
+            ReadTableRow(e, "PeriodItem", kPeriodFields, [this](const TPeriodItem& item) { all_.AddPeriod(item); });
             break;
         case Section::Structures:
-            ReadTableRow(e, kStructureFields, [this](const TStructureItem& item) { all_.AddStructure(item); });
+            ReadTableRow(e, "Structure", kStructureFields, [this](const TStructureItem& item) { all_.AddStructure(item); });
             break;
         case Section::SampleDates:
-            ReadTableRow(e, kSampleDateFields, [this](const TSampleDate& item) { all_.AddSampleDate(item); });
+            ReadTableRow(e, "SampleDate", kSampleDateFields, [this](const TSampleDate& item) { all_.AddSampleDate(item); });
             break;
         case Section::ExLines:
-            ForEachItem(e, [this](const Element& item) { ReadExLine(item); });
+            ForEachItem(e, "ExLine", [this](const Element& item) { ReadExLine(item); });
             break;
         case Section::Fiders:
             ReadFiders(e);
             break;
         case Section::LVFiders:
-            ForEachItem(e, [this](const Element& item) { ReadLVFider(item); });
+            ForEachItem(e, "LVFider", [this](const Element& item) { ReadLVFider(item); });
             break;
         }
     }
@@ -459,9 +462,9 @@ void FileReader::ReadInfo(const Element& e, bool firstPass)
 
 // Each item of a table section starts as a fresh row and is added to the container's table.
 template <class Item, class Add>
-void FileReader::ReadTableRow(const Element& section, const FieldTable<Item>& fields, Add&& add)
+void FileReader::ReadTableRow(const Element& section, const char* name, const FieldTable<Item>& fields, Add&& add)
 {
-    ForEachItem(section, [&](const Element& e) {
+    ForEachItem(section, name, [&](const Element& e) {
         Item item;
         ReadFields(values_, fields, e, item);
         add(item);
@@ -477,7 +480,7 @@ void FileReader::ReadExLine(const Element& e)
 
 void FileReader::ReadFiders(const Element& e)
 {
-    ForEachItem(e, [this](const Element& item) { ReadFider(item); });
+    ForEachItem(e, "Fider", [this](const Element& item) { ReadFider(item); });
     // The container's sample dates cannot change inside the section: the feeders' own dates are read
     // from the source database for all of them at once.
     if (!needDates_.empty()) {
@@ -494,26 +497,30 @@ void FileReader::ReadFider(const Element& e)
         if (const Setter<TFider> set = kFiderFields.Find(child.name()))
             set(values_, child, fider);
         else if (Is(child, "Nodes"))
-            ForEachItem(child, [&](const Element& item) { ReadNode(item, raw); });
+            ForEachItem(child, "Node", [&](const Element& item) { ReadNode(item, raw); });
         else if (Is(child, "Lines"))
-            ForEachItem(child, [&](const Element& item) { ReadLine(item, fider); });
+            ForEachItem(child, "Line", [&](const Element& item) { ReadLine(item, fider); });
         else if (Is(child, "Samples"))
-            ForEachItem(child, [&](const Element& item) { ReadSample(item, raw); });
+            for (const Element& item : child.children()) {
+                if (Is(item, "Sample") || Is(item, "GenSample"))
+                    ReadSample(item, raw);
+            }
         else if (Is(child, "Results"))
             for (const Element& group : child.children()) {
                 if (Is(group, "WResults"))
-                    ForEachItem(group, [&](const Element& item) { ReadResults(item, *fider.FResults.AddWresult()); });
+                    ForEachItem(group, "Result", [&](const Element& item) { ReadResults(item, *fider.FResults.AddWresult()); });
                 else if (Is(group, "PResults"))
-                    ForEachItem(group, [&](const Element& item) { ReadResults(item, *fider.FResults.AddPresult()); });
+                    ForEachItem(group, "Result", [&](const Element& item) { ReadResults(item, *fider.FResults.AddPresult()); });
             }
     }
     BuildFider(fider);
 }
 
 // A working feeder from the raw one, unless the container has a feeder of that key (the first wins).
+// Reading began with an empty container: the feeders it holds are those built here.
 void FileReader::BuildFider(TFider& raw)
 {
-    if (all_.FindFiderGuid(raw.GUID))
+    if (!fiderGUIDs_.insert(raw.GUID).second)
         return;
     TFiderClass& fider = *all_.NewFider(raw.GUID);
     fider.TakeHeader(raw);
@@ -558,7 +565,7 @@ void FileReader::ReadLine(const Element& e, TFider& fider)
         else if (IsUpperName(child.name(), "NODE2"))
             values_.TakeInLine(child, line.si.GUID, line.si.node2);
         else if (Is(child, "onDoubleLines"))
-            ForEachItem(child, [&](const Element& item) {
+            ForEachItem(child, "DoubleLine", [&](const Element& item) {
                 LineSection section{*line.AddDLine(), line.si.GUID};
                 ReadFields(values_, kSectionFields, item, section);
             });
@@ -626,28 +633,21 @@ void FileReader::ReadLVFider(const Element& e)
 {
     LVContext lv{*all_.NewLVFider(), {}};
     TLVFider& fider = lv.fider;
-    // Consumer, sample and load lists hold items of one name; others are passed over.
-    const auto named = [](const Element& list, const char* name, auto&& read) {
-        ForEachItem(list, [&](const Element& item) {
-            if (Is(item, name))
-                read(item);
-        });
-    };
     for (const Element& child : e.children()) {
         if (const Setter<TLVFider> set = kLVFiderFields.Find(child.name()))
             set(values_, child, fider);
         else if (Is(child, "LVNodes"))
-            ForEachItem(child, [&](const Element& item) { ReadLVNode(item, lv); });
+            ForEachItem(child, "LVNode", [&](const Element& item) { ReadLVNode(item, lv); });
         else if (Is(child, "LVLines"))
-            ForEachItem(child, [&](const Element& item) { ReadLVLine(item, lv); });
+            ForEachItem(child, "Line", [&](const Element& item) { ReadLVLine(item, lv); });
         else if (Is(child, "LVConsumers"))
-            named(child, "LVConsumer", [&](const Element& item) { ReadLVConsumer(item, lv); });
+            ForEachItem(child, "LVConsumer", [&](const Element& item) { ReadLVConsumer(item, lv); });
         else if (Is(child, "LVSamples"))
-            named(child, "LVSample", [&](const Element& item) { ReadLVSample(item, lv); });
+            ForEachItem(child, "LVSample", [&](const Element& item) { ReadLVSample(item, lv); });
         else if (Is(child, "LVLoads"))
-            named(child, "LVLoad", [&](const Element& item) { ReadLVLoad(item, lv); });
+            ForEachItem(child, "LVLoad", [&](const Element& item) { ReadLVLoad(item, lv); });
         else if (Is(child, "LVWResults"))
-            ForEachItem(child, [&](const Element& item) { ReadResults(item, *fider.Results.AddWresult()); });
+            ForEachItem(child, "LVWResult", [&](const Element& item) { ReadResults(item, *fider.Results.AddWresult()); });
     }
 }
 
@@ -693,7 +693,7 @@ void FileReader::ReadLVSample(const Element& e, LVContext& lv)
     if (TLVNode* node = lv.Node(read.node))
         node->Samples.InsertItem(std::move(sample));
     else
-        all_.AddError(QStringLiteral("Не найден владелец для замера %1/Фидер: %2").arg(read.node).arg(lv.fider.Name));
+        AddDroppedLine(QStringLiteral("Не найден владелец для замера %1/Фидер: %2").arg(read.node).arg(lv.fider.Name));
 }
 
 void FileReader::ReadLVLoad(const Element& e, LVContext& lv)
@@ -704,8 +704,17 @@ void FileReader::ReadLVLoad(const Element& e, LVContext& lv)
     if (TLVNode* node = lv.Node(read.node))
         node->PLoads.InsertItem(std::move(load));
     else
-        all_.AddError(
+        AddDroppedLine(
             QStringLiteral("Не найден владелец для замера по узлу %1/Фидер: %2").arg(read.node).arg(lv.fider.Name));
+}
+
+// Once each: the error list was emptied when reading began, so the lines met so far are all it holds.
+void FileReader::AddDroppedLine(const QString& line)
+{
+    if (!droppedLines_.contains(line)) {
+        droppedLines_.insert(line);
+        all_.ErrList().append(line);
+    }
 }
 
 } // namespace

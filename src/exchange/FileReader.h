@@ -14,7 +14,10 @@
 // the sample-date flags of the feeders (only with flXML_Read), the owners' levels and one companion
 // line per medium-voltage node that carries a 0.38 kV line.
 //
-// Returns true once the file is read. A file that cannot be read or parsed, and a value its field
-// cannot take, throw ExchangeFormatError (lines excepted: their faulty values are skipped, an empty one
-// is reported in a message).
+// Lists are read by their items' names: an element of another name inside a list is passed over.
+//
+// Returns true once the file is read. A file that cannot be read, is not text in its encoding, is not
+// well-formed XML or has another root than "MOXStorage" (ExchangeFile.h), and a value its field cannot
+// take, throw ExchangeFormatError (lines excepted: their faulty values are skipped, an empty one is
+// reported in a message).
 bool ReadXML(TALLFiders& all, const QString& path);

@@ -64,10 +64,7 @@ void SaveNodeLinks(const TGUIDEx& map, const QString& file)
 void LoadNodeLinks(TGUIDEx& map, const QString& file)
 {
     pugi::xml_document document;
-    LoadExchangeDocument(document, file);
-    const pugi::xml_node root = document.document_element();
-    if (!root)
-        return;
+    const pugi::xml_node root = LoadExchangeDocument(document, file);
     for (const pugi::xml_node& connection : root.children("MOXConnection")) {
         map.Clear();
         map.ReadXML(connection);

@@ -261,7 +261,7 @@ void ReadSampleRows(SampleKindIndex kind, const QString& dates, const QString& c
 void ReadGrouped(SampleKindIndex kind, const std::map<QString, std::vector<qint32>>& groups, SampleRows& out)
 {
     for (const auto& [dates, feeders] : groups)
-        ForEachSlice(feeders, kKeysPerStatement, [&](const Keys& slice) {
+        ForEachSlice(feeders, kKeysPerStatement, [&, &dates = dates](const Keys& slice) {
             ReadSampleRows(kind, dates, ObjectCondition(kind), slice, out);
         });
 }
@@ -405,7 +405,7 @@ void ReadResultsFor(const std::map<QString, std::vector<TFiderClass*>>& groups, 
             keys.push_back(f->GUID());
             targets.emplace(f->GUID(), &f->Rezults());
         }
-        ForEachSlice(keys, kKeysPerStatement, [&](const Keys& slice) {
+        ForEachSlice(keys, kKeysPerStatement, [&, &dates = dates](const Keys& slice) {
             ReadResultRows(QString::fromUtf8(power ? kPResultsSql : kWResultsSql).arg(dates, QStringLiteral("{keys}")),
                            slice, power, targets);
         });

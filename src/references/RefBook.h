@@ -212,26 +212,25 @@ public:
         return copy;
     }
 
+    // Every item element at any depth below `node`, in document order. The walk keeps its place in the
+    // document itself, not on the stack: however deep a file nests its elements, it is read.
     void ReadXML(const pugi::xml_node& node) override
     {
-        if (node.type() != pugi::node_element)
-            return;
-        if (std::strcmp(node.name(), layout_.item) == 0) {
-            E* entry = Add();
-            for (const pugi::xml_node& child : node.children()) {
-                const char* text = child.text().get();
-                if (!text || !*text)
+        for (pugi::xml_node n = node; n;) {
+            if (n.type() == pugi::node_element) {
+                if (std::strcmp(n.name(), layout_.item) == 0)
+                    ReadEntry(n);
+                if (const pugi::xml_node child = n.first_child()) {
+                    n = child;
                     continue;
-                for (const auto& f : layout_.elements) {
-                    if (std::strcmp(child.name(), f.name) == 0) {
-                        SetFromText(*entry, f, QString::fromUtf8(text));
-                        break;
-                    }
                 }
             }
+            while (n != node && !n.next_sibling())
+                n = n.parent();
+            if (n == node)
+                break;
+            n = n.next_sibling();
         }
-        for (const pugi::xml_node& child : node.children())
-            ReadXML(child);
     }
 
     void WriteXML(pugi::xml_node& node) override
@@ -296,6 +295,23 @@ protected:
     virtual void AfterRead(E&) {}
 
 private:
+    // A new entry from an item element: each child with a value sets the field of its name.
+    void ReadEntry(const pugi::xml_node& item)
+    {
+        E* entry = Add();
+        for (const pugi::xml_node& child : item.children()) {
+            const char* text = child.text().get();
+            if (!text || !*text)
+                continue;
+            for (const auto& f : layout_.elements) {
+                if (std::strcmp(child.name(), f.name) == 0) {
+                    SetFromText(*entry, f, QString::fromUtf8(text));
+                    break;
+                }
+            }
+        }
+    }
+
     static QString TextOf(const E& e, const FieldRef<E>& f)
     {
         return std::visit(

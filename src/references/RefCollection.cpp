@@ -95,7 +95,7 @@ namespace {
 
 [[noreturn]] void BadNumber(const QString& text, const char* element)
 {
-    throw RefFormatError(QStringLiteral("Неверное число «%1» в элементе %2").arg(text, QLatin1String(element)));
+    throw RefFormatError(QStringLiteral("Неверное число %1 в элементе %2").arg(QuotedValue(text), QLatin1String(element)));
 }
 
 qint64 ParseInteger(const QString& text, const char* element, qint64 minimum, qint64 maximum)

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -246,6 +248,135 @@ TEST(Container, SharedTablesKeepOneRowPerIdent)
     EXPECT_TRUE(all.FindPeriod(8, index));
     EXPECT_EQ(all.Period(index)->Name, QStringLiteral("p"));
     EXPECT_EQ(all.CountDelFiders(), 1);
+}
+
+// Each table through its own operations: rows added by key, a key changed in place the way the import
+// changes it, rows removed where the table allows it.
+struct KeyedTable {
+    const char* name;
+    void (*add)(TALLFiders&, qint32 key);
+    void (*changeKey)(TALLFiders&, int row, qint32 key);
+    int (*find)(TALLFiders&, qint32 key); // the row, or -1
+    int (*count)(const TALLFiders&);
+};
+void PrintTo(const KeyedTable& t, std::ostream* out) { *out << t.name; }
+
+int OwnerRow(TALLFiders& all, qint32 key, bool isRead)
+{
+    int row = -2;
+    const TOwnerItem* found = all.FindOwnerRecord(key, row, isRead);
+    EXPECT_EQ(found != nullptr, all.OwnerExists(key, isRead));
+    return row;
+}
+
+const KeyedTable kKeyedTables[] = {
+    {"ReadOwners", [](TALLFiders& all, qint32 key) { all.AddOwner(Owner(key, -1, 0), true); },
+     [](TALLFiders& all, int row, qint32 key) { all.OwnerRead(row)->GUID = key; },
+     [](TALLFiders& all, qint32 key) { return OwnerRow(all, key, true); },
+     [](const TALLFiders& all) { return all.CountOwnersRead(); }},
+    // Storing gives a new level its key in the target (and it is new no more).
+    {"WriteOwners", [](TALLFiders& all, qint32 key) { all.AddOwner(Owner(key, -1, 0), false); },
+     [](TALLFiders& all, int row, qint32 key) { all.OwnerWrite(row)->GUID = key; },
+     [](TALLFiders& all, qint32 key) { return OwnerRow(all, key, false); },
+     [](const TALLFiders& all) { return all.CountOwnersWrite(); }},
+    {"Balances", [](TALLFiders& all, qint32 key) { all.AddBalance({key, QString()}); },
+     [](TALLFiders& all, int row, qint32 key) {
+         all.BeginReplacePass();
+         all.ReplaceBalance(std::as_const(all).Balance(row)->Ident, key);
+     },
+     [](TALLFiders& all, qint32 key) {
+         for (int i = 0; i < all.CountBalances(); ++i)
+             if (std::as_const(all).Balance(i)->Ident == key) {
+                 EXPECT_TRUE(all.BalanceExists(key));
+                 return i;
+             }
+         EXPECT_FALSE(all.BalanceExists(key));
+         return -1;
+     },
+     [](const TALLFiders& all) { return all.CountBalances(); }},
+    {"Structures", [](TALLFiders& all, qint32 key) { all.AddStructure({qint16(key), QString(), QString()}); },
+     [](TALLFiders& all, int row, qint32 key) {
+         all.BeginReplacePass();
+         all.ReplaceStructure(std::as_const(all).Structure(row)->Ident, key);
+     },
+     [](TALLFiders& all, qint32 key) {
+         for (int i = 0; i < all.CountStructures(); ++i)
+             if (std::as_const(all).Structure(i)->Ident == key) {
+                 EXPECT_TRUE(all.StructureExists(key));
+                 return i;
+             }
+         EXPECT_FALSE(all.StructureExists(key));
+         return -1;
+     },
+     [](const TALLFiders& all) { return all.CountStructures(); }},
+    {"Periods", [](TALLFiders& all, qint32 key) { all.AddPeriod({key, QString()}); },
+     [](TALLFiders& all, int row, qint32 key) { all.Periods()[size_t(row)].Ident = key; },
+     [](TALLFiders& all, qint32 key) {
+         int row = -2;
+         return all.FindPeriod(key, row) ? row : -1;
+     },
+     [](const TALLFiders& all) { return all.CountPeriods(); }},
+    // Storing the dates gives each its key in the target.
+    {"SampleDates", [](TALLFiders& all, qint32 key) { all.AddSampleDate(MakeDate(key, true, false, {})); },
+     [](TALLFiders& all, int row, qint32 key) { all.AllSampleDates()[size_t(row)].Ident = key; },
+     [](TALLFiders& all, qint32 key) {
+         int row = -2, again = -2;
+         const TSampleDate* found = all.FindSampleDate(key, row);
+         EXPECT_EQ(all.SampleDateExist(key, again), found != nullptr);
+         EXPECT_EQ(again, row);
+         return row;
+     },
+     [](const TALLFiders& all) { return all.CountSampleDates(); }},
+};
+
+class ContainerKeys : public ::testing::TestWithParam<KeyedTable> {};
+
+TEST_P(ContainerKeys, AreFoundAfterTheirRowsChangeInPlace)
+{
+    const KeyedTable& t = GetParam();
+    TALLFiders all;
+    for (qint32 key : {1, 2, 3})
+        t.add(all, key);
+    EXPECT_EQ(t.find(all, 2), 1);
+    t.changeKey(all, 1, 20);
+    EXPECT_EQ(t.find(all, 20), 1);
+    EXPECT_EQ(t.find(all, 2), -1);
+    t.add(all, 20); // there already
+    EXPECT_EQ(t.count(all), 3);
+    t.add(all, 2); // gone: added anew at the end
+    EXPECT_EQ(t.count(all), 4);
+    EXPECT_EQ(t.find(all, 2), 3);
+    EXPECT_EQ(t.find(all, 3), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, ContainerKeys, ::testing::ValuesIn(kKeyedTables),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A key that two rows of the write table share (a new level and an existing one) finds the first row,
+// and the second once the first is gone; so does a key that a change in place gave a later row.
+TEST(ContainerKeys, FindTheFirstRowOfAKey)
+{
+    TALLFiders all;
+    TOwnerItem existing = Owner(7, -1, 0);
+    TOwnerItem added = Owner(7, -1, 0);
+    added.isNewGuid = true;
+    all.AddOwner(existing, false);
+    all.AddOwner(Owner(8, -1, 0), false);
+    all.AddOwner(added, false);
+    all.AddOwner(added, false);
+    ASSERT_EQ(all.CountOwnersWrite(), 3);
+    int row = -1;
+    EXPECT_FALSE(all.FindOwnerRecord(7, row, false)->isNewGuid);
+    EXPECT_EQ(row, 0);
+    all.DeleteOwner(0, false);
+    EXPECT_TRUE(all.FindOwnerRecord(7, row, false)->isNewGuid);
+    EXPECT_EQ(row, 1);
+    all.OwnerWrite(1)->GUID = 8;
+    all.FindOwnerRecord(8, row, false);
+    EXPECT_EQ(row, 0);
+    all.DeleteOwner(0, false);
+    all.FindOwnerRecord(8, row, false);
+    EXPECT_EQ(row, 0);
 }
 
 TEST(Container, SampleDateMergeKeepsTheFirstRowsNameAndDates)
