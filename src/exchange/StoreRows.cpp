@@ -3,6 +3,7 @@
 #include "common/Value.h"
 #include "database/DataModules.h"
 #include "database/DbError.h"
+#include "database/DbMessage.h"
 
 DbConnection& TargetConnection() { return RefData().SQLConnection; }
 
@@ -44,7 +45,7 @@ std::optional<qint32> InsertReturningKey(TALLFiders& all, SqlStatement& insert, 
 
 void ListRefused(TALLFiders& all, const QString& row, const DbError& error)
 {
-    all.AddError(row + QStringLiteral(": ") + OneLineMessage(error.message()));
+    all.AddError(row + QStringLiteral(": ") + ReadableMessage(error));
 }
 
 qint32 ReturnedKey(SqlStatement& insert)

@@ -101,7 +101,7 @@ TEST_F(Import, ASecondImportOfTheSameFileTakesEveryFeederAsSamplesOnlyAndAddsNoR
     // Every sample was there already: each is listed as refused by the target, none went astray.
     EXPECT_FALSE(second.ErrList().isEmpty());
     for (const QString& line : second.ErrList())
-        EXPECT_TRUE(line.contains(QStringLiteral("PRIMARY or UNIQUE KEY"))) << line.toStdString();
+        EXPECT_TRUE(line.contains(QStringLiteral("уже есть запись с ключом"))) << line.toStdString();
     EXPECT_TRUE(rows.Faults(target.connection()).isEmpty());
 }
 
