@@ -322,27 +322,47 @@ std::optional<bool> InUseAs(const TBaseElement& entry, const QString& text)
     return FirstIdent(Kind<E>::Key(*typed, text)) >= 0;
 }
 
-void Remap(TALLFiders& all, qint32 typeRef, qint32 from, qint32 to)
+// What holds a reference of each kind: lines (conductors and switching devices), nodes (transformers and
+// reactors), balance groups, structures; periods keep their identifiers.
+enum class THolder { Line, Node, Balance, Structure, None };
+
+THolder HolderOf(qint32 typeRef)
 {
     switch (typeRef) {
     case 1:
     case 2:
-        all.ReplaceLineReference(from, to);
-        break;
+        return THolder::Line;
     case 4:
     case 5:
     case 6:
     case 7:
     case 14:
+        return THolder::Node;
+    case kTypeRefBalance:
+        return THolder::Balance;
+    case kTypeRefStructure:
+        return THolder::Structure;
+    default:
+        return THolder::None;
+    }
+}
+
+void Remap(TALLFiders& all, qint32 typeRef, qint32 from, qint32 to)
+{
+    switch (HolderOf(typeRef)) {
+    case THolder::Line:
+        all.ReplaceLineReference(from, to);
+        break;
+    case THolder::Node:
         all.ReplaceNodeTransformer(from, to);
         break;
-    case kTypeRefBalance:
+    case THolder::Balance:
         all.ReplaceBalance(from, to);
         break;
-    case kTypeRefStructure:
+    case THolder::Structure:
         all.ReplaceStructure(from, to);
         break;
-    default: // periods keep their identifiers
+    case THolder::None:
         break;
     }
 }
@@ -359,27 +379,25 @@ PassKeys KeysOfPass(const TCompareTable& table, const std::vector<qint32>& targe
     PassKeys keys;
     for (size_t i = 0; i < table.size(); ++i) {
         const TCompareRow& row = table[i];
-        switch (row.TypeRef) {
-        case 1:
-        case 2:
-            keys.lineEntries.emplace(row.IDXML, targets[i]);
+        std::unordered_map<qint32, qint32>* map = nullptr;
+        switch (HolderOf(row.TypeRef)) {
+        case THolder::Line:
+            map = &keys.lineEntries;
             break;
-        case 4:
-        case 5:
-        case 6:
-        case 7:
-        case 14:
-            keys.nodeEntries.emplace(row.IDXML, targets[i]);
+        case THolder::Node:
+            map = &keys.nodeEntries;
             break;
-        case kTypeRefBalance:
-            keys.balances.emplace(row.IDXML, targets[i]);
+        case THolder::Balance:
+            map = &keys.balances;
             break;
-        case kTypeRefStructure:
-            keys.structures.emplace(row.IDXML, targets[i]);
+        case THolder::Structure:
+            map = &keys.structures;
             break;
-        default:
+        case THolder::None:
             break;
         }
+        if (map)
+            map->emplace(row.IDXML, targets[i]);
     }
     return keys;
 }
