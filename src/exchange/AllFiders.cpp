@@ -170,6 +170,14 @@ TLVFider* TALLFiders::NewLVFider()
     return FLVFiders.back().get();
 }
 
+void TALLFiders::DeleteLVFider(int index)
+{
+    if (index < 0 || index >= LVFiderCount())
+        return;
+    FLVFiders.erase(FLVFiders.begin() + index);
+    ++FRevision;
+}
+
 // Owners --------------------------------------------------------------------------------------------
 
 int TALLFiders::OwnerIndex(qint32 guid, bool isRead) const

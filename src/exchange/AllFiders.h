@@ -101,6 +101,8 @@ public:
     int LVFiderCount() const { return int(FLVFiders.size()); }
     TLVFider* LVFider(int index) const;
     TLVFider* NewLVFider();
+    // Frees and removes the line at a valid index; any other index changes nothing.
+    void DeleteLVFider(int index);
     // Appends a 0.38 kV line made elsewhere (the container owns it from now on).
     void AdoptLVFider(std::unique_ptr<TLVFider> line)
     {

@@ -539,6 +539,7 @@ void ReadLVFidersOf(TALLFiders& all, const Keys& feeders)
             lv->Dkor = r.dateTime(cDkor);
             lv->GUID = r.i32(cGuid);
             lv->OwnerGUID = r.i32(cOwner);
+            lv->FiderGUID = r.i32(cFider);
             lv->Options = all.Options;
             lvGuids.push_back(lv->GUID);
             lines.push_back(lv.get());

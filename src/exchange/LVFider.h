@@ -159,6 +159,9 @@ protected:
 
 class TLVFider : public TcommonFider {
 public:
+    // The medium-voltage feeder whose scheme holds the node the line hangs on, when loaded from a
+    // database (0: not known, as for a line read from a file).
+    qint32 FiderGUID = 0;
     qint32 Fdelta = 0;
     flOption Options = kDefaultOptions;
     TLVSamplesClass Samples; // the head's samples (no reader fills them: LV samples are on the nodes)

@@ -46,14 +46,16 @@ TACTreeVtew::~TACTreeVtew()
     FTreeView.Clear();
 }
 
-void TACTreeVtew::SetBaseName(const QString& value)
+bool TACTreeVtew::SetBaseName(const QString& value)
 {
     try {
         FSQLConnection.setDatabase(value);
         ReadBD();
         OpenNode(nullptr);
+        return true;
     } catch (const std::exception& error) {
         Interaction().showMessage(MessageKind::Error, MessageOf(error));
+        return false;
     }
 }
 

@@ -52,8 +52,9 @@ public:
     TACTreeVtew& operator=(const TACTreeVtew&) = delete;
 
     // Switches the connection to another database, reads all its feeders and shows the companies. An
-    // error on the way is shown as a message and swallowed: what was read until then stays.
-    void SetBaseName(const QString& value);
+    // error on the way is shown as a message and swallowed: what was read until then stays. True when
+    // everything was read.
+    bool SetBaseName(const QString& value);
     // Reads the table anew (the tree is emptied first): every feeder, or only those of sections of
     // voltage `unom` when it is a number. Throws DbError.
     void ReadBD(double unom = kNotSet);

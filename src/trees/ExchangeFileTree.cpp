@@ -48,6 +48,12 @@ TExchangeFileTree::TExchangeFileTree(TALLFiders& all) : all_(all) {}
 
 TExchangeFileTree::~TExchangeFileTree() = default;
 
+std::unique_ptr<TExchangeTreeNode> TExchangeFileTree::NewNode(int level, TOwnerItem* owner, TFiderClass* fider,
+                                                              TNodeClass* substation, TLVFider* line) const
+{
+    return std::make_unique<TExchangeTreeNode>(level, owner, fider, substation, line);
+}
+
 const TExchangeFileTree::Index& TExchangeFileTree::Current(bool rebuild)
 {
     if (index_ && !rebuild && index_->revision == all_.Revision())
@@ -89,7 +95,7 @@ void TExchangeFileTree::ExpandNode(TTreeNode* node)
         Clear();
         // Keys may have been rewritten in place since the last time (storing does): index afresh.
         for (TOwnerItem* owner : Current(true).companies) {
-            auto root = std::make_unique<TExchangeTreeNode>(kLevelCompany, owner, nullptr, nullptr, nullptr);
+            auto root = NewNode(kLevelCompany, owner, nullptr, nullptr, nullptr);
             root->SetText(owner->Name);
             root->SetImages(kPictureCompany, kPictureCompany + 1);
             AddPlaceholder(root.get());
@@ -109,7 +115,7 @@ void TExchangeFileTree::ExpandNode(TTreeNode* node)
     if (level < kLevelSection) {
         const int picture = ChildPicture(level);
         for (TOwnerItem* owner : Index::Below(index.owners, guid)) {
-            auto child = std::make_unique<TExchangeTreeNode>(level + 1, owner, nullptr, nullptr, nullptr);
+            auto child = NewNode(level + 1, owner, nullptr, nullptr, nullptr);
             if (level == kLevelCentre) {
                 // The section's voltage is its first feeder's, 6 kV without feeders.
                 const auto& fiders = Index::Below(index.fiders, owner->GUID);
@@ -130,7 +136,7 @@ void TExchangeFileTree::ExpandNode(TTreeNode* node)
     const std::vector<TFiderClass*>& fiders = Index::Below(index.fiders, guid);
     const int first = node->Count();
     for (TFiderClass* f : fiders) {
-        auto fider = std::make_unique<TExchangeTreeNode>(kLevelFider, nullptr, f, nullptr, nullptr);
+        auto fider = NewNode(kLevelFider, nullptr, f, nullptr, nullptr);
         fider->SetText(f->Name);
         fider->SetImages(kPictureFider, kPictureFider + 1);
         children.push_back(std::move(fider));
@@ -144,7 +150,7 @@ void TExchangeFileTree::ExpandNode(TTreeNode* node)
         for (int n = 0; n < f->CountNodes(); ++n) {
             TNodeClass* scheme = f->NodeAt(n);
             for (TLVFider* lv : Index::Below(index.lines, scheme->Node().si.GUID)) {
-                auto substation = std::make_unique<TExchangeTreeNode>(kLevelSubstation, nullptr, nullptr, scheme, nullptr);
+                auto substation = NewNode(kLevelSubstation, nullptr, nullptr, scheme, nullptr);
                 substation->SetText(scheme->Node().si.Name);
                 substation->SetImages(kPictureSubstation, kPictureSubstation + 1);
                 substations.push_back(std::move(substation));
@@ -153,7 +159,7 @@ void TExchangeFileTree::ExpandNode(TTreeNode* node)
         }
         AddAll(fiderNode, std::move(substations));
         for (size_t k = 0; k < lines.size(); ++k) {
-            auto line = std::make_unique<TExchangeTreeNode>(kLevelLVFider, nullptr, nullptr, nullptr, lines[k]);
+            auto line = NewNode(kLevelLVFider, nullptr, nullptr, nullptr, lines[k]);
             line->SetText(lines[k]->Name);
             line->SetImages(kPictureLVFider, kPictureLVFider + 1);
             Add(fiderNode->Item(int(k)), std::move(line));

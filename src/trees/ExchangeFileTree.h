@@ -59,6 +59,9 @@ public:
 
 protected:
     void LoadChildren(TTreeNode* node) override { OpenNode(node); }
+    // Makes each node the tree builds; a tree of a window may make nodes of its own kind.
+    virtual std::unique_ptr<TExchangeTreeNode> NewNode(int level, TOwnerItem* owner, TFiderClass* fider,
+                                                       TNodeClass* substation, TLVFider* line) const;
 
 private:
     struct Index;
