@@ -19,6 +19,9 @@ const QString kHint = QStringLiteral("перетащите объекты для
 const QString kNameExists = QStringLiteral("Элемент с таким именем существует");
 const QString kVoltageMismatch = QStringLiteral("Несоответствие Uном !");
 const QString kAlreadyCopied = QStringLiteral("Элемент скопирован");
+const QString kSaved = QStringLiteral("Данные сохранены.");
+// The first letter is a Latin C, as the users have always seen it.
+const QString kSaveChanges = QStringLiteral("Cохранить изменения?");
 
 quint64 KeyOf(int level, qint32 key) { return (quint64(quint32(level)) << 32) | quint32(key); }
 
@@ -43,8 +46,10 @@ const TACOwner* EntryOf(const TTreeNode& node)
     return db ? db->ACOwner() : nullptr;
 }
 
+} // namespace
+
 // The progress window for the lifetime of the scope, when `shown`.
-class ProgressScope {
+class TExportPlacement::ProgressScope {
 public:
     ProgressScope(bool shown, int maximum) : shown_(shown)
     {
@@ -67,8 +72,6 @@ public:
 private:
     bool shown_;
 };
-
-} // namespace
 
 // ---- nodes of the exchange tree
 
@@ -183,6 +186,22 @@ std::vector<TExportPlacement::TCopyResult> TExportPlacement::Drop(const std::vec
     auto* first = static_cast<TExportTreeNode*>(file_.Item(0));
     if (first && first->IsHint())
         file_.Clear();
+    // One progress window for the whole drop, over the feeders it may load.
+    std::unordered_set<qint32> fresh;
+    for (TTreeNode* s : nodes) {
+        if (!EntryOf(*s) || s->Owner() != &database_)
+            continue;
+        database_.ExpandAll(s);
+        for (TTreeNode* n : Subtree(*s))
+            if (n->Level() == kLevelFider && !all_.FindFiderGuid(n->Key()))
+                fresh.insert(n->Key());
+    }
+    ProgressScope progress(int(fresh.size()) > kProgressAbove, int(fresh.size()));
+    struct DropProgress {
+        TExportPlacement& self;
+        DropProgress(TExportPlacement& s, ProgressScope& p) : self(s) { self.dropProgress_ = &p; self.dropLoaded_ = 0; }
+        ~DropProgress() { self.dropProgress_ = nullptr; }
+    } dropProgress{*this, progress};
     std::vector<TCopyResult> results;
     for (TTreeNode* s : nodes) {
         const TACOwner* entry = EntryOf(*s);
@@ -200,6 +219,7 @@ std::vector<TExportPlacement::TCopyResult> TExportPlacement::Drop(const std::vec
     }
     if (file_.Count() == 0)
         AddHint();
+    Interaction().beep();
     canSave_ = true;
     return results;
 }
@@ -285,13 +305,18 @@ void TExportPlacement::LoadFeeders(const std::vector<qint32>& keys)
     for (qint32 key : keys)
         if (!all_.FindFiderGuid(key) && seen.insert(key).second)
             fresh.push_back(key);
-    ProgressScope progress(int(fresh.size()) > kProgressAbove, int(fresh.size()));
+    // Within a drop the drop's progress window moves on; a copy made on its own shows one of its own.
+    ProgressScope own(!dropProgress_ && int(fresh.size()) > kProgressAbove, int(fresh.size()));
+    ProgressScope& progress = dropProgress_ ? *dropProgress_ : own;
+    const int before = dropProgress_ ? dropLoaded_ : 0;
     for (size_t done = 0; done < fresh.size(); done += kKeysPerStatement) {
         const auto from = fresh.begin() + std::ptrdiff_t(done);
         const auto to = fresh.begin() + std::ptrdiff_t(std::min(fresh.size(), done + kKeysPerStatement));
         AddFidersBD(all_, std::vector<qint32>(from, to));
-        progress.Set(int(to - fresh.begin()));
+        progress.Set(before + int(to - fresh.begin()));
     }
+    if (dropProgress_)
+        dropLoaded_ = before + int(fresh.size());
 }
 
 // ---- removal
@@ -441,11 +466,19 @@ bool TExportPlacement::Save(const QString& idbd)
         return false;
     changed_ = false;
     canSave_ = false;
+    Interaction().showMessage(MessageKind::Information, kSaved);
     return true;
 }
 
-bool TExportPlacement::OpenFile()
+void TExportPlacement::OfferToSave(const QString& idbd)
 {
+    if (changed_ && Interaction().askYesNo(kSaveChanges))
+        Save(idbd);
+}
+
+bool TExportPlacement::OpenFile(const QString& idbd)
+{
+    OfferToSave(idbd);
     // While reading, the container keeps the sample dates the user has chosen.
     Include(all_.Options, flXML_Write);
     struct Restore {
@@ -473,8 +506,9 @@ bool TExportPlacement::OpenFile()
     return true;
 }
 
-void TExportPlacement::NewFile()
+void TExportPlacement::NewFile(const QString& idbd)
 {
+    OfferToSave(idbd);
     file_.Clear();
     AddHint();
     all_.FileXML.clear();

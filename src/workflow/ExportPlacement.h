@@ -143,16 +143,20 @@ public:
     bool EditOptionsOf(const TTreeNode* selected);
 
     // Writes the exchange file with `idbd` as the database's identifier (the file is chosen first when
-    // none is set). False when the choice was cancelled. Throws when the file cannot be written.
+    // none is set) and tells the user "Данные сохранены.". False when the choice was cancelled. Throws
+    // when the file cannot be written.
     bool Save(const QString& idbd);
     // Opens an exchange file (chosen in the open dialog) in place of what the exchange tree holds and
     // ties its nodes to the database tree. False when the choice was cancelled. Throws when the file
     // cannot be read; the exchange tree then shows what the container holds.
-    bool OpenFile();
+    // Both this and NewFile first offer to save unsaved changes (with `idbd`, as Save).
+    bool OpenFile(const QString& idbd = {});
     // Begins a new exchange file: the exchange tree holds nothing, the container is emptied.
-    void NewFile();
+    void NewFile(const QString& idbd = {});
 
 private:
+    class ProgressScope;
+
     void NodesAboutToBeInserted(TTreeNode*, int, int) override {}
     void NodesInserted(TTreeNode*, int, int) override { dirty_ = true; }
     void NodesAboutToBeRemoved(TTreeNode*, int, int) override {}
@@ -162,6 +166,8 @@ private:
     void NodeChanged(TTreeNode*) override {}
 
     void AddHint();
+    // "Cохранить изменения?" when the exchange tree changed since it was last saved; Yes saves.
+    void OfferToSave(const QString& idbd);
     // The copy of database node `n` as the last child of `parent` (a root for nullptr).
     TTreeNode* AddCopy(TTreeNode& n, TTreeNode* parent);
     // The copy of `s`'s parent: found, or made with the missing copies above it.
@@ -191,4 +197,7 @@ private:
     // The exchange nodes that stand for database objects, by level and key, in tree order.
     mutable std::unordered_map<quint64, std::vector<TExportTreeNode*>> counterparts_;
     mutable bool dirty_ = true;
+    // While a drop runs: its progress window and the feeders loaded so far.
+    ProgressScope* dropProgress_ = nullptr;
+    int dropLoaded_ = 0;
 };

@@ -98,6 +98,7 @@ TEST_F(ExportPlacementTest, ACompanyDroppedIsCopiedWholeAndItsFeedersLoadUnderTh
     EXPECT_EQ(ui.progress[ui.progress.size() - 2], 24);
     EXPECT_EQ(ui.progress.back(), -1);
     EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(ui.beeps, 1); // the drop is over
 }
 
 TEST_F(ExportPlacementTest, AFeederBringsItsAncestorsTopDownWithThePicturesOfTheirLevels)
@@ -247,6 +248,7 @@ TEST_F(ExportPlacementTest, AFeederIsRefusedBySectionCopiesHoldingAnotherVoltage
     EXPECT_FALSE(All().FindFiderGuid(stays->Key()));
 
     // The same feeder onto an empty section copy (made for it) is taken.
+    ui.yesNoAnswers.push_back(false); // unsaved changes: not saved
     placement->NewFile();
     EXPECT_EQ(DropOne(stays), TExportPlacement::Copy::Copied);
     ASSERT_TRUE(CopyOf(stays));
@@ -294,10 +296,12 @@ TEST_F(ExportPlacementTest, RemovingKeepsWhatTheRestNeedsAndAFeederTakenAgainIsN
     EXPECT_TRUE(placement->IsCopied(*section->Parent()));
     EXPECT_EQ(All().CountFiders(), 24 - section->Count());
 
-    // Both back: the tree holds every feeder once, and a file of it holds what the command line's
-    // export of all feeders holds (no 0.38 kV line twice, no owner missing).
-    Drop({feeder});
-    Drop({section});
+    // The tree holds every feeder once, and a file of it holds what the command line's export of all
+    // feeders holds (no 0.38 kV line twice, no owner missing).
+    // Both back: the section brings the feeder with it, and the feeder dropped after it is refused by
+    // its name.
+    EXPECT_EQ(DropOne(section), TExportPlacement::Copy::Copied);
+    EXPECT_EQ(DropOne(feeder), TExportPlacement::Copy::NameExists);
     EXPECT_EQ(All().CountFiders(), 24);
     EXPECT_EQ(CopiedOutline(), Outline(Db()));
     const QString saved = FilePath(QStringLiteral("saved.xml"));
@@ -306,7 +310,6 @@ TEST_F(ExportPlacementTest, RemovingKeepsWhatTheRestNeedsAndAFeederTakenAgainIsN
     ASSERT_TRUE(placement->Save(QString()));
     ExportByRoad(FeedersBelow(*company), road);
     EXPECT_EQ(ContentOfFile(saved), ContentOfFile(road));
-    // The messages of the second drops: the section's feeder is there by name.
     EXPECT_EQ(whole.size(), Outline(File()).size());
 }
 
@@ -402,8 +405,12 @@ TEST_F(ExportPlacementTest, TheCheckBoxesChooseWhatGoesAlongAndTheBoxTickedOpens
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const int windows = ui.optionsWindows;
-        if (c.window)
-            ui.optionsAnswers.push_back(ScriptedInteraction::OptionsAnswer{All().Options, {}});
+        if (c.window) {
+            // The window gives back the options it was opened with: the box's part chosen.
+            flOption given = All().Options;
+            Include(given, c.samplesClicked ? flSelectedSamples : flSelectedResults);
+            ui.optionsAnswers.push_back(ScriptedInteraction::OptionsAnswer{given, {}});
+        }
         c.samplesClicked ? placement->ChooseSamples(c.samples, c.results) : placement->ChooseResults(c.samples, c.results);
         EXPECT_EQ(ui.optionsWindows - windows, c.window ? 1 : 0);
         EXPECT_EQ(placement->CanEditOptions(), c.samples || c.results);
@@ -455,6 +462,7 @@ TEST_F(ExportPlacementTest, ADoubleClickOpensTheOptionsOfTheNodeChosen)
         EXPECT_EQ(changed, c.changed);
     }
     // The hint carries nothing to set.
+    ui.yesNoAnswers.push_back(false); // unsaved changes: not saved
     placement->NewFile();
     const int windows = ui.optionsWindows;
     EXPECT_FALSE(placement->EditOptionsOf(File().Item(0)));
@@ -477,6 +485,7 @@ TEST_F(ExportPlacementTest, AnOpenedFileIsTiedToTheDatabaseTreeByKeysEvenPastANo
     Drop({DbFirst(kLevelFider, 23)}); // something of the other branch, replaced by the file
 
     ui.fileAnswers.push_back(file);
+    ui.yesNoAnswers.push_back(false); // unsaved changes: not saved
     ASSERT_TRUE(placement->OpenFile());
     ASSERT_EQ(ui.fileDialogs.size(), 1u);
     EXPECT_FALSE(ui.fileDialogs[0].save);
@@ -494,7 +503,7 @@ TEST_F(ExportPlacementTest, AnOpenedFileIsTiedToTheDatabaseTreeByKeysEvenPastANo
             for (TTreeNode* n = node; n; n = n->Parent())
                 if (n == branch)
                     return true;
-            return n == nullptr && node == Db().Item(0);
+            return false;
         }();
         const bool changedKey = node->Key() == feeders.front();
         EXPECT_EQ(placement->IsCopied(*node), (inBranch || node == Db().Item(0)) && !changedKey) << node->Text().toStdString();
@@ -504,12 +513,11 @@ TEST_F(ExportPlacementTest, AnOpenedFileIsTiedToTheDatabaseTreeByKeysEvenPastANo
     EXPECT_EQ(ui.progress.front(), -int(File().AllNodes().size()) - 1);
     EXPECT_EQ(ui.progress.back(), -1);
 
-    // Drops onto a tied tree: a feeder of the file is there by name, the branch is copied already.
+    // Drops onto a tied tree: a feeder of the file and the branch are there by name; so is the feeder
+    // whose key the file changed (the name is checked before the copy).
     TTreeNode* second = FirstOf(Db(), kLevelFider, 1);
     EXPECT_EQ(DropOne(second), TExportPlacement::Copy::NameExists);
-    EXPECT_EQ(DropOne(branch), TExportPlacement::Copy::AlreadyCopied);
-    // The feeder whose key the file changed is copied into the tied section, beside its namesake? No:
-    // its name is there.
+    EXPECT_EQ(DropOne(branch), TExportPlacement::Copy::NameExists);
     EXPECT_EQ(DropOne(FirstOf(Db(), kLevelFider)), TExportPlacement::Copy::NameExists);
 }
 
@@ -552,6 +560,7 @@ TEST_F(ExportPlacementTest, OpeningIsCancelledOrFailsWithoutLosingTrackOfWhatThe
     Drop({DbFirst(kLevelFider)});
     const QStringList before = Outline(File());
     ui.fileAnswers.push_back(QString());
+    ui.yesNoAnswers.push_back(false); // unsaved changes: not saved
     EXPECT_FALSE(placement->OpenFile());
     EXPECT_EQ(Outline(File()), before);
     EXPECT_FALSE(Has(All().Options, flXML_Write));
@@ -563,6 +572,7 @@ TEST_F(ExportPlacementTest, OpeningIsCancelledOrFailsWithoutLosingTrackOfWhatThe
         f.write("<?xml version=\"1.0\"?><MOXStorage><INFO>");
     }
     ui.fileAnswers.push_back(broken);
+    ui.yesNoAnswers.push_back(false); // unsaved changes: not saved
     EXPECT_THROW(placement->OpenFile(), std::exception);
     EXPECT_FALSE(Has(All().Options, flXML_Write));
     EXPECT_NE(All().FileXML, broken);
@@ -578,6 +588,7 @@ TEST_F(ExportPlacementTest, ANewFileEmptiesTheTreeAndTheContainerButKeepsTheChos
     All().FileXML = FilePath(QStringLiteral("old.xml"));
     const int dates = All().CountSampleDates();
     ASSERT_GT(dates, 0);
+    ui.yesNoAnswers.push_back(false); // unsaved changes: not saved
     placement->NewFile();
     EXPECT_TRUE(OnlyHint());
     EXPECT_TRUE(CopiedOutline().isEmpty());
@@ -592,6 +603,65 @@ TEST_F(ExportPlacementTest, ANewFileEmptiesTheTreeAndTheContainerButKeepsTheChos
     // A drop after it loads from the database again.
     EXPECT_EQ(DropOne(DbFirst(kLevelFider)), TExportPlacement::Copy::Copied);
     EXPECT_FALSE(Has(All().Options, flXML_Write));
+}
+
+// A new file and an opened one replace what the exchange tree holds: unsaved changes are offered to be
+// saved first ("Cохранить изменения?", its first letter a Latin C), and Yes saves them.
+TEST_F(ExportPlacementTest, ReplacingUnsavedChangesAsksToSaveThemFirst)
+{
+    const QString question = QStringLiteral("Cохранить изменения?");
+    ASSERT_EQ(question.at(0), QLatin1Char('C'));
+    const QString other = FilePath(QStringLiteral("other.xml"));
+    ExportByRoad({FirstOf(Db(), kLevelFider, 5)->Key()}, other);
+    struct Case {
+        const char* name;
+        bool open;    // open a file; else begin a new one
+        bool change;  // drop a feeder first
+        bool yes;     // the answer to the question
+    };
+    const Case cases[] = {
+        {"new, nothing changed", false, false, false},
+        {"new, changes not saved", false, true, false},
+        {"new, changes saved", false, true, true},
+        {"open, nothing changed", true, false, false},
+        {"open, changes not saved", true, true, false},
+        {"open, changes saved", true, true, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.questions.clear();
+        ui.messages.clear();
+        placement->NewFile(); // nothing changed since the last case ended
+        const QString saved = FilePath(QStringLiteral("saved-%1.xml").arg(++n));
+        if (c.change)
+            Drop({DbFirst(kLevelFider)});
+        if (c.change)
+            ui.yesNoAnswers.push_back(c.yes);
+        if (c.yes)
+            ui.fileAnswers.push_back(saved);
+        if (c.open) {
+            ui.fileAnswers.push_back(other);
+            ASSERT_TRUE(placement->OpenFile(QStringLiteral("ИД")));
+            EXPECT_EQ(All().CountFiders(), 1);
+            EXPECT_EQ(All().FileXML, other);
+        } else {
+            placement->NewFile(QStringLiteral("ИД"));
+            EXPECT_TRUE(OnlyHint());
+        }
+        EXPECT_EQ(ui.questions, c.change ? std::vector<QString>{question} : std::vector<QString>{});
+        EXPECT_EQ(QFile::exists(saved), c.yes);
+        EXPECT_EQ(ui.sawMessage(QStringLiteral("Данные сохранены.")), c.yes);
+        if (c.yes) {
+            TImportRun read{QString()};
+            read.ReadFile(saved, true);
+            EXPECT_EQ(read.Container().CountFiders(), 1);
+            EXPECT_EQ(read.Container().IDBD, QStringLiteral("ИД"));
+        }
+        EXPECT_FALSE(placement->Changed());
+        EXPECT_TRUE(ui.yesNoAnswers.empty());
+        EXPECT_TRUE(ui.fileAnswers.empty());
+    }
 }
 
 } // namespace
