@@ -12,4 +12,8 @@ public:
 
     QPushButton* Button4 = nullptr; // "Экспорт XML"
     QPushButton* Button6 = nullptr; // "ИмпортXML"
+
+    // The export: a database chosen (the ones used last offered first), remembered, and the export window
+    // over it.
+    void Button4Click();
 };
