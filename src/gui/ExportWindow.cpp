@@ -55,6 +55,10 @@ QTreeView* NewTreeView(QWidget* parent, QAbstractItemView::SelectionMode selecti
     view->setDefaultDropAction(Qt::CopyAction);
     view->setDragDropOverwriteMode(true);
     view->setUniformRowHeights(true);
+    // Long captions are scrolled to, not cut short.
+    view->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    view->header()->setStretchLastSection(false);
+    view->setTextElideMode(Qt::ElideNone);
     return view;
 }
 

@@ -6,11 +6,17 @@
 #include "database/Schema.h"
 #include "database/SettingsStore.h"
 #include "demo/DemoNetwork.h"
+#include "gui/ExportWindow.h"
 #include "models/HierarchyTreeModel.h"
 #include "trees/ACTreeVtew.h"
+#include "workflow/ExportPlacement.h"
 #include "workflow/ExportRun.h"
 #include "workflow/ImportRun.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QTreeView>
 
@@ -84,6 +90,42 @@ QImage ExportDatabaseTree()
         loader.OpenNode(nullptr);
         THierarchyTreeModel model(tree, QStringLiteral("database"));
         image = GrabTree(model, [&](QTreeView& view) { OpenFirstPath(model, view, tree.Item(0), 5); });
+    }
+    RefData().SQLConnection.close();
+    return image;
+}
+
+QImage ExportWindowShot()
+{
+    DemoFiles& demo = Demo();
+    QImage image;
+    {
+        TfrmExport window(demo.source);
+        window.show();
+        QApplication::processEvents();
+        // The company dragged onto the exchange tree, as the window's own drag data carries it.
+        THierarchyTreeModel& database = window.DatabaseModel();
+        THierarchyTreeModel& file = window.FileModel();
+        const QModelIndex company = database.index(0, 0);
+        std::unique_ptr<QMimeData> drag(database.mimeData({company}));
+        file.dropMimeData(drag.get(), Qt::CopyAction, -1, -1, {});
+        // A few levels open on both sides: the first path down to the feeders of a section on the left,
+        // down to a section on the right, with a feeder chosen.
+        OpenFirstPath(database, *window.TreeView1, window.Placement().DatabaseTree().Item(0), 5);
+        TTreeNodes& exchange = window.Placement().FileTree();
+        OpenFirstPath(file, *window.TreeView2, exchange.Item(0), 5);
+        TTreeNode* node = exchange.Item(0);
+        for (int i = 0; node && i < 5; ++i)
+            node = node->FirstChild();
+        if (node)
+            window.TreeView2->setCurrentIndex(file.IndexOf(node));
+        window.Edit1->setText(QStringLiteral("РЭС-1"));
+        // The file names are painted a moment after the window settles.
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 300)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        image = window.grab().toImage();
     }
     RefData().SQLConnection.close();
     return image;

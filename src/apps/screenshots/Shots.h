@@ -22,6 +22,9 @@ QImage PlainTree();
 
 // The export window's database tree over a demo network, opened down to the feeders of one centre.
 QImage ExportDatabaseTree();
+// The export window over a demo network after its company has been dropped onto the exchange tree, a
+// few levels open on both sides.
+QImage ExportWindowShot();
 // The import window's trees over a demo target and an exchange file of another demo network, after a
 // section and a feeder have been dropped: the target's tree with the copies (bold green), and the file's.
 QImage ImportDatabaseTree();

@@ -22,6 +22,7 @@ const Shot kShots[] = {
     {"icons-16px-zoom.png", IconPixels},
     {"plain-tree.png", PlainTree},
     {"export-database-tree.png", ExportDatabaseTree},
+    {"export-window.png", ExportWindowShot},
     {"import-database-tree.png", ImportDatabaseTree},
     {"import-file-tree.png", ImportFileTree},
 };
