@@ -182,15 +182,21 @@ bool TExportPlacement::HasCopies() const { return !Counterparts().empty(); }
 
 std::vector<TExportPlacement::TCopyResult> TExportPlacement::Drop(const std::vector<TTreeNode*>& nodes)
 {
+    // Only database nodes are copied; nodes of the exchange tree dragged onto it change nothing (the
+    // hint among them would be gone with the clearing below).
+    std::vector<TTreeNode*> copied;
+    for (TTreeNode* s : nodes)
+        if (s->Owner() == &database_ && EntryOf(*s))
+            copied.push_back(s);
+    if (copied.empty())
+        return {};
     BusyScope busy;
     auto* first = static_cast<TExportTreeNode*>(file_.Item(0));
     if (first && first->IsHint())
         file_.Clear();
     // One progress window for the whole drop, over the feeders it may load.
     std::unordered_set<qint32> fresh;
-    for (TTreeNode* s : nodes) {
-        if (!EntryOf(*s) || s->Owner() != &database_)
-            continue;
+    for (TTreeNode* s : copied) {
         database_.ExpandAll(s);
         for (TTreeNode* n : Subtree(*s))
             if (n->Level() == kLevelFider && !all_.FindFiderGuid(n->Key()))
@@ -203,10 +209,8 @@ std::vector<TExportPlacement::TCopyResult> TExportPlacement::Drop(const std::vec
         ~DropProgress() { self.dropProgress_ = nullptr; }
     } dropProgress{*this, progress};
     std::vector<TCopyResult> results;
-    for (TTreeNode* s : nodes) {
+    for (TTreeNode* s : copied) {
         const TACOwner* entry = EntryOf(*s);
-        if (!entry || s->Owner() != &database_)
-            continue;
         loader_.OpenNode(s);
         if (entry->Lvl == kLevelCompany) {
             // A company gets a new copy every time; its branches are copied below it.

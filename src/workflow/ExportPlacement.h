@@ -104,7 +104,8 @@ public:
     // each time and its branches are copied below it; any other node is copied below the copy of its
     // parent, the missing copies of its ancestors made first, top down. One result per node copied or
     // refused. The database nodes are loaded on the way. Throws when a feeder cannot be loaded (what
-    // was loaded is copied first).
+    // was loaded is copied first). Nodes of any other tree are passed over; a drop of none of the
+    // database's changes nothing.
     std::vector<TCopyResult> Drop(const std::vector<TTreeNode*>& nodes);
     // Copies database node `s` below exchange node `t`, with every node below `s` that holds feeders;
     // the feeders go into the container.

@@ -155,6 +155,21 @@ TEST_F(ExportPlacementTest, TheSameFeederTwiceIsRefusedByItsName)
     EXPECT_TRUE(ui.messages.empty()); // the core only reports
 }
 
+TEST_F(ExportPlacementTest, ExchangeNodesDroppedOntoTheExchangeTreeChangeNothing)
+{
+    // The hint alone, then a copy: neither is taken as something to copy.
+    EXPECT_TRUE(Drop({File().Item(0)}).empty());
+    EXPECT_TRUE(OnlyHint());
+    EXPECT_FALSE(placement->CanSave());
+    TTreeNode* feeder = DbFirst(kLevelFider);
+    Drop({feeder});
+    const QStringList before = Outline(File());
+    EXPECT_TRUE(Drop({CopyOf(feeder), File().Item(0)}).empty());
+    EXPECT_EQ(Outline(File()), before);
+    EXPECT_EQ(All().CountFiders(), 1);
+    EXPECT_EQ(ui.beeps, 1);
+}
+
 TEST_F(ExportPlacementTest, TheSameCompanyTwiceMakesASecondEmptyCopyAndRefusesEachBranch)
 {
     TTreeNode* company = Db().Item(0);
