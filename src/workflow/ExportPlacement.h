@@ -11,8 +11,10 @@
 // pointers, tie the trees together, so the copies stay tied when the database tree is read anew (the
 // voltage filter).
 //
-// Drops and removals report what happened (a refused copy names the message the person is to see);
-// the core shows nothing itself but the progress of long work.
+// Drops and removals report what happened (a refused copy names the message the person is to see, the
+// window shows it). Through the interaction the placement itself only shows the progress of long work,
+// the beep at the end of a drop, "Данные сохранены." after a save and the offer to save changes before
+// they are replaced.
 
 #include "trees/ACTreeVtew.h"
 #include "trees/ExchangeFileTree.h"
