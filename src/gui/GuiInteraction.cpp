@@ -3,6 +3,7 @@
 #include "gui/AddStrDialog.h"
 #include "gui/ErrorsWindow.h"
 #include "gui/LoginDialog.h"
+#include "gui/SamplesWindow.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -36,6 +37,15 @@ void GuiInteraction::setBusy(bool busy)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     else
         QApplication::restoreOverrideCursor();
+}
+
+bool GuiInteraction::editExchangeOptions(flOption& options, TTableSampleDates& table)
+{
+    TfrmSamples window(options, table, parent_);
+    if (window.exec() != QDialog::Accepted)
+        return false;
+    options = window.FOptions;
+    return true;
 }
 
 bool GuiInteraction::isShiftPressed()

@@ -18,8 +18,8 @@ public:
     // The main window has no status line: the steps are not shown.
     void showStatus(const QString&) override {}
     void showErrorList(const QStringList& lines, const QString& caption) override;
-    // The options window arrives with the export window; until then nothing asks for it.
-    bool editExchangeOptions(quint16&, std::vector<TSampleDate>&) override { return false; }
+    // The export settings window "Настройки экспорта", modal; on "Сохранить" the options it shows.
+    bool editExchangeOptions(flOption& options, TTableSampleDates& table) override;
     QString askOpenFile(const QString& filter, const QString& defaultExtension) override;
     QString askSaveFile(const QString& filter, const QString& defaultExtension) override;
     // The comparison window arrives with the import window; until then the proposed actions stand.
