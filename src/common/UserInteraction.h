@@ -30,6 +30,23 @@ public:
     // A message box with an OK button; caption empty means the application's own.
     virtual void showMessage(MessageKind kind, const QString& text, const QString& caption = {}) = 0;
 
+    // A question with Yes and No buttons: true for Yes. By default the answer is No.
+    virtual bool askYesNo(const QString& text, const QString& caption = {})
+    {
+        Q_UNUSED(text);
+        Q_UNUSED(caption);
+        return false;
+    }
+
+    // The choice of a database: a file path, or a server string "host:path" or "host/port:path";
+    // `recent` lists the databases used last, the latest first. Empty when the user cancelled (and by
+    // default).
+    virtual QString askDatabase(const QStringList& recent)
+    {
+        Q_UNUSED(recent);
+        return {};
+    }
+
     // The login dialog. True on OK (request filled with what was typed), false on Cancel.
     virtual bool askLogin(LoginRequest& request) = 0;
 

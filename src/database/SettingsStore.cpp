@@ -82,3 +82,23 @@ QString DefaultPassword()
 {
     return SettingOr("ISC_PASSWORD", QStringLiteral("DefaultPassword"), QStringLiteral("qum5berty"));
 }
+
+QStringList RecentDatabases()
+{
+    const QVariant value = ReadValue(QStringLiteral("RecentDatabases"), {});
+    QStringList list;
+    for (const QString& entry : value.toStringList())
+        if (!entry.trimmed().isEmpty() && !list.contains(entry))
+            list << entry;
+    return list.mid(0, kRecentDatabaseCount);
+}
+
+void RememberDatabase(const QString& database)
+{
+    if (database.trimmed().isEmpty())
+        return;
+    QStringList list = RecentDatabases();
+    list.removeAll(database);
+    list.prepend(database);
+    WriteValue(QStringLiteral("RecentDatabases"), list.mid(0, kRecentDatabaseCount));
+}

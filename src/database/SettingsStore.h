@@ -6,6 +6,7 @@
 // credentials of unattended connections.
 
 #include <QString>
+#include <QStringList>
 
 // A missing text reads as "", a missing integer as -1. The optional sub-key is a group below the key.
 QString ReadRegString(const QString& name, const QString& subKey = {});
@@ -22,3 +23,10 @@ void InitRegistryStore();
 // the system's built-in account.
 QString DefaultUserName();
 QString DefaultPassword();
+
+// The databases used last (file paths or server strings), the latest first, at most
+// kRecentDatabaseCount of them ("RecentDatabases").
+inline constexpr int kRecentDatabaseCount = 10;
+QStringList RecentDatabases();
+// Puts a database at the head of that list (once; the oldest beyond the limit drop off).
+void RememberDatabase(const QString& database);

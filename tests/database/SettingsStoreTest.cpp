@@ -96,4 +96,24 @@ TEST_F(SettingsStore, UnattendedCredentialsComeFromEnvironmentThenSettingsThenBu
     EXPECT_EQ(DefaultPassword(), QStringLiteral("from-env"));
 }
 
+TEST_F(SettingsStore, RecentDatabasesKeepTheLatestFirstOnceEachUpToTheLimit)
+{
+    EXPECT_TRUE(RecentDatabases().isEmpty());
+    const QString server = QStringLiteral("db.local/3051:/srv/сеть.fdb");
+    const QString file = QStringLiteral("/home/оператор/сеть.fdb");
+    RememberDatabase(file);
+    RememberDatabase(server);
+    RememberDatabase(QStringLiteral("  "));
+    EXPECT_EQ(RecentDatabases(), (QStringList{server, file}));
+    RememberDatabase(file); // used again: back to the head, not twice
+    EXPECT_EQ(RecentDatabases(), (QStringList{file, server}));
+
+    for (int i = 0; i < kRecentDatabaseCount + 3; ++i)
+        RememberDatabase(QStringLiteral("/data/%1.gdb").arg(i));
+    const QStringList recent = RecentDatabases();
+    ASSERT_EQ(recent.size(), kRecentDatabaseCount);
+    EXPECT_EQ(recent.front(), QStringLiteral("/data/%1.gdb").arg(kRecentDatabaseCount + 2));
+    EXPECT_FALSE(recent.contains(file));
+}
+
 } // namespace

@@ -6,6 +6,8 @@ ScriptedInteraction::ScriptedInteraction() : scope_(*this) {}
 
 ScriptedInteraction::~ScriptedInteraction()
 {
+    EXPECT_TRUE(yesNoAnswers.empty()) << yesNoAnswers.size() << " Yes/No answer(s) were never asked for";
+    EXPECT_TRUE(databaseAnswers.empty()) << databaseAnswers.size() << " database answer(s) were never asked for";
     EXPECT_TRUE(fileAnswers.empty()) << fileAnswers.size() << " file answer(s) were never asked for";
     EXPECT_TRUE(optionsAnswers.empty()) << optionsAnswers.size() << " options answer(s) were never asked for";
     EXPECT_TRUE(loginAnswers.empty()) << loginAnswers.size() << " login answer(s) were never asked for";
@@ -33,6 +35,30 @@ int ScriptedInteraction::countMessages(MessageKind kind) const
 void ScriptedInteraction::showMessage(MessageKind kind, const QString& text, const QString& caption)
 {
     messages.push_back({kind, text, caption});
+}
+
+bool ScriptedInteraction::askYesNo(const QString& text, const QString&)
+{
+    questions.push_back(text);
+    if (yesNoAnswers.empty()) {
+        ADD_FAILURE() << "unexpected question " << text.toStdString();
+        return false;
+    }
+    const bool answer = yesNoAnswers.front();
+    yesNoAnswers.pop_front();
+    return answer;
+}
+
+QString ScriptedInteraction::askDatabase(const QStringList& recent)
+{
+    databaseChoices.push_back(recent);
+    if (databaseAnswers.empty()) {
+        ADD_FAILURE() << "unexpected choice of a database";
+        return {};
+    }
+    const QString answer = databaseAnswers.front();
+    databaseAnswers.pop_front();
+    return answer;
 }
 
 bool ScriptedInteraction::askLogin(LoginRequest& request)

@@ -32,6 +32,14 @@ public:
         bool savePassword = false;
     };
 
+    // Answers for the coming Yes/No questions, in order (true: Yes), and the questions asked.
+    std::deque<bool> yesNoAnswers;
+    std::vector<QString> questions;
+    // Answers for the coming database choices, in order (an empty text: Cancel), and the recent lists
+    // each choice offered.
+    std::deque<QString> databaseAnswers;
+    std::vector<QStringList> databaseChoices;
+
     // Answers for the coming login dialogs, in order; std::nullopt means Cancel.
     std::deque<std::optional<LoginAnswer>> loginAnswers;
     bool shiftPressed = false;
@@ -94,6 +102,8 @@ public:
     int countMessages(MessageKind kind) const;
 
     void showMessage(MessageKind kind, const QString& text, const QString& caption) override;
+    bool askYesNo(const QString& text, const QString& caption) override;
+    QString askDatabase(const QStringList& recent) override;
     bool askLogin(LoginRequest& request) override;
     bool isShiftPressed() override { return shiftPressed; }
     void showStatus(const QString& text) override { statuses.push_back(text); }
