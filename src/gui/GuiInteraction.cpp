@@ -3,6 +3,7 @@
 #include "gui/AddStrDialog.h"
 #include "gui/ErrorsWindow.h"
 #include "gui/LoginDialog.h"
+#include "gui/ProgressWindow.h"
 #include "gui/SamplesWindow.h"
 
 #include <QApplication>
@@ -10,6 +11,9 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressBar>
+
+GuiInteraction::~GuiInteraction() { delete progress_; }
 
 void GuiInteraction::showMessage(MessageKind kind, const QString& text, const QString& caption)
 {
@@ -46,6 +50,40 @@ bool GuiInteraction::editExchangeOptions(flOption& options, TTableSampleDates& t
         return false;
     options = window.FOptions;
     return true;
+}
+
+void GuiInteraction::startProgress(int maximum)
+{
+    if (progress_)
+        outerProgress_.emplace_back(progress_->Gauge1->maximum(), progress_->Gauge1->value());
+    else
+        progress_ = new TfrmProgress(parent_);
+    progress_->Start(maximum);
+}
+
+TfrmProgress* GuiInteraction::progressWindow() const { return progress_; }
+
+void GuiInteraction::setProgress(int position)
+{
+    if (progress_)
+        progress_->Move(position);
+}
+
+void GuiInteraction::finishProgress()
+{
+    if (!progress_) {
+        outerProgress_.clear();
+        return;
+    }
+    if (!outerProgress_.empty()) {
+        const auto [maximum, position] = outerProgress_.back();
+        outerProgress_.pop_back();
+        progress_->Gauge1->setRange(0, maximum);
+        progress_->Move(position);
+        return;
+    }
+    progress_->Finish();
+    delete progress_;
 }
 
 bool GuiInteraction::isShiftPressed()

@@ -3,12 +3,21 @@
 
 #include "exchange/ExchangeInteraction.h"
 
+#include <QPointer>
+
+#include <utility>
+#include <vector>
+
 class QWidget;
+class TfrmProgress;
 
 class GuiInteraction final : public ExchangeInteraction {
 public:
     // Dialogs are centred on the parent (the main window) when there is one.
     explicit GuiInteraction(QWidget* parent = nullptr) : parent_(parent) {}
+    ~GuiInteraction() override;
+    GuiInteraction(const GuiInteraction&) = delete;
+    GuiInteraction& operator=(const GuiInteraction&) = delete;
 
     void setParent(QWidget* parent) { parent_ = parent; }
 
@@ -17,6 +26,12 @@ public:
     bool isShiftPressed() override;
     // The main window has no status line: the steps are not shown.
     void showStatus(const QString&) override {}
+    // The progress window "TfrmProgress": opened by the first start, closed by the matching finish. A
+    // start while it is open (a long step inside a long run) takes the gauge over; its finish gives
+    // the outer run its range and position back.
+    void startProgress(int maximum) override;
+    void setProgress(int position) override;
+    void finishProgress() override;
     void showErrorList(const QStringList& lines, const QString& caption) override;
     // The export settings window "Настройки экспорта", modal; on "Сохранить" the options it shows.
     bool editExchangeOptions(flOption& options, TTableSampleDates& table) override;
@@ -27,6 +42,11 @@ public:
     bool askAddStr(AddStrRequest& request) override;
     void setBusy(bool busy) override;
 
+    // The open progress window, if any (for tests and the screenshots).
+    TfrmProgress* progressWindow() const;
+
 private:
     QWidget* parent_ = nullptr;
+    QPointer<TfrmProgress> progress_;
+    std::vector<std::pair<int, int>> outerProgress_; // maximum and position of the runs taken over
 };
