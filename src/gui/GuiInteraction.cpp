@@ -1,6 +1,7 @@
 #include "gui/GuiInteraction.h"
 
 #include "gui/AddStrDialog.h"
+#include "gui/DatabaseDialog.h"
 #include "gui/ErrorsWindow.h"
 #include "gui/LoginDialog.h"
 #include "gui/ProgressWindow.h"
@@ -11,6 +12,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QProgressBar>
 
 GuiInteraction::~GuiInteraction() { delete progress_; }
@@ -30,6 +32,19 @@ void GuiInteraction::showMessage(MessageKind kind, const QString& text, const QS
         break;
     }
 }
+
+bool GuiInteraction::askYesNo(const QString& text, const QString& caption)
+{
+    QMessageBox box(QMessageBox::Question, caption.isEmpty() ? QStringLiteral("MOX 3") : caption, text,
+                    QMessageBox::Yes | QMessageBox::No, parent_);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+QString GuiInteraction::askDatabase(const QStringList& recent) { return RunDatabaseDialog(recent, *this, parent_); }
 
 bool GuiInteraction::askLogin(LoginRequest& request) { return RunLoginDialog(request, parent_); }
 

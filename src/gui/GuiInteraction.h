@@ -22,6 +22,10 @@ public:
     void setParent(QWidget* parent) { parent_ = parent; }
 
     void showMessage(MessageKind kind, const QString& text, const QString& caption) override;
+    // A question with the buttons "Да" and "Нет".
+    bool askYesNo(const QString& text, const QString& caption) override;
+    // The dialog "База данных".
+    QString askDatabase(const QStringList& recent) override;
     bool askLogin(LoginRequest& request) override;
     bool isShiftPressed() override;
     // The main window has no status line: the steps are not shown.
