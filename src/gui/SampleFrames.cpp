@@ -78,6 +78,10 @@ TFrameOptions::TFrameOptions(QWidget* parent)
     DBGridEh1 = new QTableView(GroupBox1);
     DBGridEh1->setModel(DataSource1);
     DBGridEh1->verticalHeader()->hide();
+    // Rows as high as a line of text with a little air: a year of periods in sight without scrolling.
+    const int rowHeight = DBGridEh1->fontMetrics().height() + 8;
+    DBGridEh1->verticalHeader()->setMinimumSectionSize(rowHeight);
+    DBGridEh1->verticalHeader()->setDefaultSectionSize(rowHeight);
     DBGridEh1->setShowGrid(true);
     DBGridEh1->setTabKeyNavigation(true);
     DBGridEh1->setSelectionMode(QAbstractItemView::SingleSelection);

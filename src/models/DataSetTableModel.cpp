@@ -242,6 +242,11 @@ QVariant TDataSetTableModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return boolean ? QVariant() : QVariant(field->DisplayText());
+    case Qt::ToolTipRole: {
+        // A text cut off by its column is read in full from the tip.
+        const QString text = boolean ? QString() : field->DisplayText();
+        return text.isEmpty() ? QVariant() : QVariant(text);
+    }
     case Qt::EditRole:
         if (boolean)
             return field->IsNull() ? QVariant() : QVariant(field->AsBoolean());

@@ -103,6 +103,7 @@ TEST(DataSetTableModel, ShowsTheVisibleFieldsWithTheirTextsAndFlagsAsThreeStateC
     EXPECT_EQ(Column(model, 3), Decimals({"10.00", "2.50", "0.13"}));
     EXPECT_EQ(Column(model, 4), QStringList({QStringLiteral("вид 1"), QStringLiteral("вид 3"), QStringLiteral("вид 1")}));
     EXPECT_EQ(Column(model, 3, Qt::EditRole)[1], Decimals({"2.5"})[0]) << "edited as the plain value";
+    EXPECT_EQ(Column(model, 1, Qt::ToolTipRole), Names(model)) << "a text cut off by its column is read from the tip";
 
     const Qt::CheckState expected[] = {Qt::PartiallyChecked, Qt::Checked, Qt::Unchecked};
     for (int row = 0; row < 3; ++row) {
@@ -110,6 +111,7 @@ TEST(DataSetTableModel, ShowsTheVisibleFieldsWithTheirTextsAndFlagsAsThreeStateC
         const QModelIndex flag = model.index(row, 0);
         EXPECT_EQ(flag.data(Qt::CheckStateRole).value<Qt::CheckState>(), expected[row]);
         EXPECT_FALSE(flag.data(Qt::DisplayRole).isValid()) << "a check box shows no text";
+        EXPECT_FALSE(flag.data(Qt::ToolTipRole).isValid()) << "nor a tip";
         EXPECT_FALSE(model.index(row, 1).data(Qt::CheckStateRole).isValid());
     }
     EXPECT_EQ(r.ds.RecNo(), 1) << "drawing the rows leaves the cursor where it was";
