@@ -24,6 +24,10 @@ const Shot kShots[] = {
     {"export-database-tree.png", ExportDatabaseTree},
     {"import-database-tree.png", ImportDatabaseTree},
     {"import-file-tree.png", ImportFileTree},
+    {"main-window.png", MainWindowShot},
+    {"options-window-samples.png", OptionsWindowSamples},
+    {"options-window-results.png", OptionsWindowResults},
+    {"database-dialog.png", DatabaseDialogShot},
 };
 
 } // namespace
