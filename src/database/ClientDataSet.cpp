@@ -56,6 +56,7 @@ std::unique_ptr<TField> FieldForColumn(const SqlStatement::ColumnInfo& column, c
 
 struct TClientDataSet::Record {
     enum Status { Unchanged, Modified, Inserted, Deleted } status = Unchanged;
+    TBookmark bookmark = 0;
     std::vector<QVariant> values;   // one per field, calculated ones included
     std::vector<QVariant> original; // as fetched; kept from the first change on
 };
@@ -64,6 +65,10 @@ TClientDataSet::TClientDataSet() = default;
 
 TClientDataSet::~TClientDataSet()
 {
+    const std::vector<TDataSetListener*> listeners = std::move(listeners_);
+    listeners_.clear();
+    for (TDataSetListener* listener : listeners)
+        listener->DataSetDestroyed();
     state_ = State::Inactive;
     for (TField* field : fields_) {
         field->dataSet_ = nullptr;
@@ -77,6 +82,7 @@ void TClientDataSet::attach(TField* field)
     fields_.push_back(field);
     field->dataSet_ = this;
     renumberFields();
+    changed();
 }
 
 void TClientDataSet::detach(TField* field)
@@ -85,6 +91,7 @@ void TClientDataSet::detach(TField* field)
     field->dataSet_ = nullptr;
     field->index_ = -1;
     renumberFields();
+    changed();
 }
 
 void TClientDataSet::renumberFields()
@@ -236,6 +243,7 @@ void TClientDataSet::Open()
         }
         while (statement->next()) {
             auto record = std::make_unique<Record>();
+            record->bookmark = ++lastBookmark_;
             record->values.resize(fields_.size());
             for (size_t i = 0; i < fields_.size(); ++i)
                 if (columnOf[i] >= 0)
@@ -258,6 +266,37 @@ void TClientDataSet::Open()
         Close();
         throw;
     }
+    changed();
+}
+
+void TClientDataSet::CreateDataSet()
+{
+    requireClosed("Создание набора данных");
+    if (fields_.empty())
+        throw DbError(QStringLiteral("Набор данных без полей не создать"));
+    try {
+        state_ = State::Browse;
+        if (filtered_)
+            filterExpression_ = std::make_unique<TFilterExpression>(compileFilter(filter_));
+        sortKeys_ = resolveIndex(indexName_);
+        pos_ = -1;
+        rebuild(nullptr);
+        First();
+    } catch (...) {
+        Close();
+        throw;
+    }
+    changed();
+}
+
+void TClientDataSet::EmptyDataSet()
+{
+    requireActive();
+    Cancel();
+    records_.clear();
+    rebuild(nullptr);
+    First();
+    changed();
 }
 
 void TClientDataSet::Close()
@@ -274,7 +313,9 @@ void TClientDataSet::Close()
     eof_ = bof_ = true;
     filterExpression_.reset();
     sortKeys_.clear();
+    viewIndex_.clear();
     freeDefaultFields();
+    changed();
 }
 
 TField* TClientDataSet::FindField(const QString& name) const
@@ -302,10 +343,14 @@ const QVariant* TClientDataSet::valueSlot(int index) const
     switch (state_) {
     case State::Edit:
     case State::Insert:
+        if (shown_ && !(state_ == State::Edit && shown_ == editing_))
+            return &shown_->values.at(size_t(index));
         return &buffer_.at(size_t(index));
     case State::CalcFields:
         return &calculating_->values.at(size_t(index));
     case State::Browse:
+        if (shown_)
+            return &shown_->values.at(size_t(index));
         return current() ? &current()->values.at(size_t(index)) : nullptr;
     default:
         return nullptr;
@@ -323,6 +368,8 @@ void TClientDataSet::setFieldValue(TField& field, const QVariant& value)
     case State::Edit:
     case State::Insert:
         buffer_.at(size_t(field.index_)) = CoerceFieldValue(value, field);
+        if (state_ == State::Edit)
+            recordChanged(pos_);
         return;
     default:
         throw DbError(QStringLiteral("Набор данных не редактируется: поле %1 не изменить").arg(field.FieldName));
@@ -336,6 +383,8 @@ int TClientDataSet::RecNo() const
 {
     if (state_ == State::CalcFields)
         return calcRecNo_;
+    if (shown_)
+        return shownIndex_ + 1;
     return view_.empty() || pos_ < 0 ? 0 : pos_ + 1;
 }
 
@@ -376,6 +425,85 @@ void TClientDataSet::Next()
     }
 }
 
+void TClientDataSet::SetRecNo(int recNo)
+{
+    requireActive();
+    checkBrowseMode();
+    if (recNo < 1 || recNo > int(view_.size()))
+        throw DbError(QStringLiteral("Нет строки с номером %1").arg(recNo), commandText_);
+    pos_ = recNo - 1;
+    bof_ = eof_ = false;
+}
+
+bool TClientDataSet::Locate(const QString& fieldNames, const QVariantList& values)
+{
+    requireActive();
+    checkBrowseMode();
+    std::vector<std::pair<int, QVariant>> keys;
+    const QStringList names = fieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (names.size() != values.size())
+        throw DbError(QStringLiteral("Поиск по полям %1: число значений не то").arg(fieldNames));
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const TField& field = FieldByName(names[i].trimmed());
+        keys.emplace_back(field.index_, CoerceFieldValue(values[i], field));
+    }
+    for (size_t row = 0; row < view_.size(); ++row) {
+        const bool match = std::all_of(keys.begin(), keys.end(), [&](const auto& key) {
+            return SameFieldValue(view_[row]->values.at(size_t(key.first)), key.second);
+        });
+        if (match) {
+            pos_ = int(row);
+            bof_ = eof_ = false;
+            return true;
+        }
+    }
+    return false;
+}
+
+TBookmark TClientDataSet::GetBookmark() const
+{
+    const Record* record = current();
+    return record ? record->bookmark : 0;
+}
+
+TBookmark TClientDataSet::BookmarkAt(int index) const
+{
+    return index >= 0 && size_t(index) < view_.size() ? view_[size_t(index)]->bookmark : 0;
+}
+
+int TClientDataSet::IndexOfBookmark(TBookmark bookmark) const
+{
+    const auto at = viewIndex_.find(bookmark);
+    return at == viewIndex_.end() ? -1 : at->second;
+}
+
+bool TClientDataSet::GotoBookmark(TBookmark bookmark)
+{
+    requireActive();
+    checkBrowseMode();
+    const int index = IndexOfBookmark(bookmark);
+    if (index < 0)
+        return false;
+    pos_ = index;
+    bof_ = eof_ = false;
+    return true;
+}
+
+TClientDataSet::RowScope::RowScope(const TClientDataSet& dataSet, int index)
+    : dataSet_(dataSet), previous_(dataSet.shown_), previousIndex_(dataSet.shownIndex_)
+{
+    if (index < 0 || size_t(index) >= dataSet.view_.size())
+        throw DbError(QStringLiteral("Нет строки с номером %1").arg(index + 1), dataSet.commandText_);
+    dataSet.shown_ = dataSet.view_[size_t(index)];
+    dataSet.shownIndex_ = index;
+}
+
+TClientDataSet::RowScope::~RowScope()
+{
+    dataSet_.shown_ = previous_;
+    dataSet_.shownIndex_ = previousIndex_;
+}
+
 void TClientDataSet::Prior()
 {
     requireActive();
@@ -406,6 +534,7 @@ void TClientDataSet::SetFilter(const QString& text)
         filterExpression_ = std::move(expression);
         rebuild(nullptr);
         First();
+        changed();
         return;
     }
     filter_ = text;
@@ -421,6 +550,7 @@ void TClientDataSet::SetFiltered(bool filtered)
         filtered_ = filtered;
         rebuild(nullptr);
         First();
+        changed();
         return;
     }
     filtered_ = filtered;
@@ -460,6 +590,7 @@ void TClientDataSet::SetIndexName(const QString& name)
         indexName_ = name;
         sortKeys_ = std::move(keys);
         rebuild(current());
+        changed();
         return;
     }
     indexName_ = name;
@@ -487,8 +618,11 @@ void TClientDataSet::rebuild(const Record* current)
             return false;
         });
     }
-    for (size_t i = 0; i < view_.size(); ++i)
+    viewIndex_.clear();
+    for (size_t i = 0; i < view_.size(); ++i) {
+        viewIndex_[view_[i]->bookmark] = int(i);
         calculate(*view_[i], int(i) + 1);
+    }
     if (current) {
         const auto at = std::find(view_.begin(), view_.end(), current);
         if (at != view_.end())
@@ -539,6 +673,8 @@ void TClientDataSet::Edit()
     editing_ = current();
     buffer_ = editing_->values;
     state_ = State::Edit;
+    if (AfterEdit)
+        AfterEdit(*this);
 }
 
 void TClientDataSet::Insert() { startInsert(true); }
@@ -588,6 +724,7 @@ void TClientDataSet::Post()
         }
     } else {
         auto record = std::make_unique<Record>();
+        record->bookmark = ++lastBookmark_;
         record->status = Record::Inserted;
         record->values = buffer_;
         target = record.get();
@@ -598,15 +735,19 @@ void TClientDataSet::Post()
     buffer_.clear();
     editing_ = nullptr;
     rebuild(target);
+    changed();
 }
 
 void TClientDataSet::Cancel()
 {
     if (state_ != State::Edit && state_ != State::Insert)
         return;
+    const bool edited = state_ == State::Edit;
     state_ = State::Browse;
     buffer_.clear();
     editing_ = nullptr;
+    if (edited)
+        recordChanged(pos_); // the row shows what it held before
 }
 
 void TClientDataSet::Delete()
@@ -628,6 +769,7 @@ void TClientDataSet::Delete()
         record->status = Record::Deleted;
     }
     rebuild(nullptr);
+    changed();
 }
 
 int TClientDataSet::ChangeCount() const
@@ -652,6 +794,7 @@ void TClientDataSet::CancelUpdates()
     }
     rebuild(nullptr);
     First();
+    changed();
 }
 
 void TClientDataSet::SetUpdateTable(const QString& table, const QStringList& keyFields)
@@ -786,5 +929,56 @@ int TClientDataSet::ApplyUpdates(int maxErrors)
         record->original.clear();
     }
     rebuild(current);
+    changed();
     return errors;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Controls
+
+void TClientDataSet::AddListener(TDataSetListener* listener)
+{
+    if (listener && std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end())
+        listeners_.push_back(listener);
+}
+
+void TClientDataSet::RemoveListener(TDataSetListener* listener)
+{
+    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
+}
+
+void TClientDataSet::DisableControls() { ++disabled_; }
+
+void TClientDataSet::EnableControls()
+{
+    if (disabled_ == 0)
+        return;
+    if (--disabled_ == 0 && changedWhileDisabled_) {
+        changedWhileDisabled_ = false;
+        changed();
+    }
+}
+
+void TClientDataSet::changed()
+{
+    if (disabled_ > 0) {
+        changedWhileDisabled_ = true;
+        return;
+    }
+    const std::vector<TDataSetListener*> listeners = listeners_; // a listener may leave meanwhile
+    for (TDataSetListener* listener : listeners)
+        if (std::find(listeners_.begin(), listeners_.end(), listener) != listeners_.end())
+            listener->DataSetChanged();
+}
+
+void TClientDataSet::recordChanged(int index)
+{
+    if (disabled_ > 0) {
+        changedWhileDisabled_ = true;
+        return;
+    }
+    const std::vector<TDataSetListener*> listeners = listeners_;
+    for (TDataSetListener* listener : listeners)
+        if (std::find(listeners_.begin(), listeners_.end(), listener) != listeners_.end())
+            listener->RecordChanged(index);
 }

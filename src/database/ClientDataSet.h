@@ -17,6 +17,13 @@
 // whose column is missing makes the opening fail naming the field. Calculated fields have no column:
 // OnCalcFields fills them for each row (see Open).
 //
+// In memory. A data set with fields attached and no statement is made empty by CreateDataSet and
+// filled with Append / Post (the window's own tables).
+//
+// Controls. Grids follow a data set as its listeners (TDataSetListener): they hear of every change
+// after it happened. DisableControls / EnableControls put the listeners to sleep around a batch of
+// changes; they hear of it once at the end.
+//
 // Errors are DbError; the messages name what was wrong.
 
 #include "database/DataSetField.h"
@@ -27,11 +34,30 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class DbConnection;
 class SqlStatement;
+class TClientDataSet;
 class TFilterExpression;
+
+// Told of the changes of a data set after they happened, as a grid needs to hear them.
+class TDataSetListener {
+public:
+    virtual ~TDataSetListener() = default;
+    // Anything may have changed: the data set opened or closed, fields were attached or detached, rows
+    // were added, removed, reordered, filtered or posted with new values.
+    virtual void DataSetChanged() = 0;
+    // Values of the row being edited (at `index` among the rows navigation sees) changed; not yet posted.
+    virtual void RecordChanged(int index) = 0;
+    // The data set is being destroyed: the listener forgets it (it is removed already).
+    virtual void DataSetDestroyed() = 0;
+};
+
+// A row of a data set for as long as it exists (0: none); stays the same when the rows are filtered,
+// ordered or edited anew.
+using TBookmark = quint64;
 
 // An ordering of the rows: Fields "A;B"; DescFields names those of them sorted downwards (" B" and
 // "B" alike: names are trimmed).
@@ -42,6 +68,8 @@ struct TIndexDef {
 };
 
 class TClientDataSet {
+    struct Record;
+
 public:
     TClientDataSet();
     virtual ~TClientDataSet();
@@ -77,6 +105,10 @@ public:
     // current. A failure leaves the data set closed.
     void Open();
     void Close(); // drops the rows and the change log
+    // Opens an empty data set in memory with the attached fields (at least one); no statement runs.
+    void CreateDataSet();
+    // Drops every row and the change log; the data set stays open.
+    void EmptyDataSet();
     bool Active() const { return state_ != State::Inactive; }
     void SetActive(bool active) { active ? Open() : Close(); }
 
@@ -101,6 +133,34 @@ public:
     void Last();
     bool Eof() const { return eof_; }
     bool Bof() const { return bof_; }
+    // Moves to the row RecNo `recNo` (1 to RecordCount); another number throws.
+    void SetRecNo(int recNo);
+    // Moves to the first row whose fields ("A;B") hold the values, compared as the fields keep them;
+    // false (the cursor stays) when there is none.
+    bool Locate(const QString& fieldNames, const QVariantList& values);
+
+    // Bookmarks: the current row's (0 with none), the row at `index` among those navigation sees, that
+    // row's index (-1 when it is gone or filtered out), and a move to it (false when it cannot be seen).
+    TBookmark GetBookmark() const;
+    TBookmark BookmarkAt(int index) const;
+    int IndexOfBookmark(TBookmark bookmark) const;
+    bool GotoBookmark(TBookmark bookmark);
+
+    // Shows another row through the fields while it lives, without moving the cursor: what a grid does
+    // to draw every row. `index` counts the rows navigation sees from 0; the row being edited shows its
+    // edit. Only reading is meant meanwhile.
+    class RowScope {
+    public:
+        RowScope(const TClientDataSet& dataSet, int index);
+        ~RowScope();
+        RowScope(const RowScope&) = delete;
+        RowScope& operator=(const RowScope&) = delete;
+
+    private:
+        const TClientDataSet& dataSet_;
+        const Record* previous_;
+        int previousIndex_;
+    };
 
     // --- Filter (see DataSetFilter.h) -------------------------------------------------------------
     // An expression over the data fields (calculated ones are not known to it). The text is checked when the filter applies: when it is set or switched on while the data set is
@@ -121,7 +181,8 @@ public:
     // --- Editing ---------------------------------------------------------------------------------
     enum class State { Inactive, Browse, Edit, Insert, CalcFields };
     State GetState() const { return state_; }
-    void Edit();   // the current row
+    void Edit();   // the current row; AfterEdit runs once the row is in edit
+    std::function<void(TClientDataSet&)> AfterEdit;
     void Insert(); // a new row before the current one
     void Append(); // a new row after the last one
     // Keeps the edited or new row (Required fields must have values) in the change log. Moving to
@@ -144,13 +205,21 @@ public:
     int ApplyUpdates(int maxErrors);
     const QStringList& ApplyErrors() const { return applyErrors_; }
 
+    // --- Controls --------------------------------------------------------------------------------
+    void AddListener(TDataSetListener* listener);
+    void RemoveListener(TDataSetListener* listener);
+    // Calls nest; the listeners hear nothing until the last EnableControls, then DataSetChanged once
+    // when anything changed meanwhile.
+    void DisableControls();
+    void EnableControls();
+    bool ControlsDisabled() const { return disabled_ > 0; }
+
 protected:
     // Runs a statement text with the parameters (by name, or by position for "?") as Execute does.
     void ExecuteText(const QString& sql);
 
 private:
     friend class TField;
-    struct Record;
 
     void attach(TField* field);
     void detach(TField* field);
@@ -170,6 +239,8 @@ private:
     // it is not among them, the row at the same position) the current row.
     void rebuild(const Record* current);
     void calculate(Record& record, int recNo);
+    void changed();
+    void recordChanged(int index);
     // Writes one logged change; for an insert, the key values the database handed back.
     std::vector<QVariant> applyOne(Record& record);
 
@@ -185,6 +256,10 @@ private:
     State state_ = State::Inactive;
     std::vector<std::unique_ptr<Record>> records_; // fetched and inserted rows, deleted ones too
     std::vector<Record*> view_;                    // what navigation sees
+    std::unordered_map<TBookmark, int> viewIndex_; // bookmark -> position in view_
+    TBookmark lastBookmark_ = 0;
+    mutable const Record* shown_ = nullptr;        // the row a RowScope shows
+    mutable int shownIndex_ = -1;
     int pos_ = -1;
     bool eof_ = true;
     bool bof_ = true;
@@ -202,4 +277,8 @@ private:
     QString updateTable_;
     QStringList keyFields_;
     QStringList applyErrors_;
+
+    std::vector<TDataSetListener*> listeners_;
+    int disabled_ = 0;
+    bool changedWhileDisabled_ = false;
 };

@@ -15,7 +15,10 @@
 
 namespace {
 
-bool IsNumber(TFieldType type) { return type != TFieldType::String && type != TFieldType::DateTime; }
+bool IsNumber(TFieldType type)
+{
+    return type != TFieldType::String && type != TFieldType::DateTime && type != TFieldType::Boolean;
+}
 
 [[noreturn]] void Unfit(const QVariant& v, const TField& field)
 {
@@ -107,6 +110,24 @@ QVariant CoerceFieldValue(const QVariant& v, const TField& field)
             Unfit(v, field);
         return value;
     }
+    case TFieldType::Boolean:
+        if (type == QMetaType::Bool)
+            return v.toBool();
+        if (type == QMetaType::QString) {
+            const QString text = v.toString().trimmed();
+            if (text.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0 || text == QStringLiteral("1"))
+                return true;
+            if (text.compare(QStringLiteral("false"), Qt::CaseInsensitive) == 0 || text == QStringLiteral("0"))
+                return false;
+            Unfit(v, field);
+        }
+        if (type == QMetaType::Double || type == QMetaType::Float || v.canConvert<qlonglong>()) {
+            const double number = v.toDouble(&ok);
+            if (!ok)
+                Unfit(v, field);
+            return number != 0;
+        }
+        Unfit(v, field);
     }
     return v;
 }
@@ -200,9 +221,17 @@ QString TField::AsString() const
         return FloatToText(v.toDouble());
     case TFieldType::DateTime:
         return DateTimeToText(v.toDateTime());
+    case TFieldType::Boolean:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     default:
         return v.toString();
     }
+}
+
+bool TField::AsBoolean() const
+{
+    const QVariant v = Value();
+    return !IsNullValue(v) && v.toBool();
 }
 
 void TField::SetValue(const QVariant& value)

@@ -11,7 +11,7 @@
 
 class TClientDataSet;
 
-enum class TFieldType { Integer, SmallInt, Float, Decimal, String, DateTime };
+enum class TFieldType { Integer, SmallInt, Float, Decimal, String, DateTime, Boolean };
 
 // A number after a format of "0" (a digit always shown), "#" (a digit shown when needed) and one ".":
 // "0.000" -> "1.500", "0.##" -> "1.5", "#.0" -> ".5". The point becomes the process's separator.
@@ -33,6 +33,7 @@ public:
     int Precision = 0;
     bool Required = false;      // Post refuses a row without a value here
     bool Visible = true;
+    bool ReadOnly = false;      // grids and other controls do not change it (the program still may)
     QString DisplayFormat;      // numbers: "0.000" gives three decimals, "#" marks an optional digit
     bool Calculated = false;    // filled by the data set's OnCalcFields, not read from a column
     // Replaces Text() and DisplayText(): the handler writes the text to show (it starts empty).
@@ -46,13 +47,15 @@ public:
     int Index() const { return index_; } // position among the data set's fields, -1 when detached
 
     // The value in the current row (in the row being edited while editing, in the row being calculated
-    // inside OnCalcFields). Null is an invalid QVariant; integers are int, reals double, texts QString,
-    // time stamps QDateTime.
+    // inside OnCalcFields, in the row a TClientDataSet::RowScope shows). Null is an invalid QVariant;
+    // integers are int, reals double, texts QString, time stamps QDateTime, Booleans bool.
     QVariant Value() const;
     bool IsNull() const;
     double AsFloat() const;   // 0 for null
     int AsInteger() const;    // 0 for null; reals rounded
-    QString AsString() const; // "" for null; reals as FloatToText, time stamps as dd.MM.yyyy [H:mm:ss]
+    QString AsString() const; // "" for null; reals as FloatToText, time stamps as dd.MM.yyyy [H:mm:ss],
+                              // Booleans as True / False
+    bool AsBoolean() const;   // false for null
     // Sets the value while the data set edits or inserts a row, or (calculated fields) inside
     // OnCalcFields. The value is converted to the field's type; one that does not convert throws.
     void SetValue(const QVariant& value);
@@ -103,7 +106,7 @@ private:
 // Helpers of the data set. Null is an invalid (or null) QVariant.
 inline bool IsNullValue(const QVariant& v) { return !v.isValid() || v.isNull(); }
 // The value in the form the field keeps: int (qlonglong when it does not fit), double, QString,
-// QDateTime. A value that does not convert throws DbError naming the field.
+// QDateTime, bool (from a bool, a number, or the texts True / False / 1 / 0 in any case). A value that does not convert throws DbError naming the field.
 QVariant CoerceFieldValue(const QVariant& value, const TField& field);
 // Equal values of one field (reals within the usual tolerance; null equals only null).
 bool SameFieldValue(const QVariant& a, const QVariant& b);

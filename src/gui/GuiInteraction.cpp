@@ -1,14 +1,21 @@
 #include "gui/GuiInteraction.h"
 
 #include "gui/AddStrDialog.h"
+#include "gui/DatabaseDialog.h"
 #include "gui/ErrorsWindow.h"
 #include "gui/LoginDialog.h"
+#include "gui/ProgressWindow.h"
+#include "gui/SamplesWindow.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QProgressBar>
+
+GuiInteraction::~GuiInteraction() { delete progress_; }
 
 void GuiInteraction::showMessage(MessageKind kind, const QString& text, const QString& caption)
 {
@@ -26,6 +33,19 @@ void GuiInteraction::showMessage(MessageKind kind, const QString& text, const QS
     }
 }
 
+bool GuiInteraction::askYesNo(const QString& text, const QString& caption)
+{
+    QMessageBox box(QMessageBox::Question, caption.isEmpty() ? QStringLiteral("MOX 3") : caption, text,
+                    QMessageBox::Yes | QMessageBox::No, parent_);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+QString GuiInteraction::askDatabase(const QStringList& recent) { return RunDatabaseDialog(recent, *this, parent_); }
+
 bool GuiInteraction::askLogin(LoginRequest& request) { return RunLoginDialog(request, parent_); }
 
 bool GuiInteraction::askAddStr(AddStrRequest& request) { return RunAddStrDialog(request, parent_); }
@@ -36,6 +56,49 @@ void GuiInteraction::setBusy(bool busy)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     else
         QApplication::restoreOverrideCursor();
+}
+
+bool GuiInteraction::editExchangeOptions(flOption& options, TTableSampleDates& table)
+{
+    TfrmSamples window(options, table, parent_);
+    if (window.exec() != QDialog::Accepted)
+        return false;
+    options = window.FOptions;
+    return true;
+}
+
+void GuiInteraction::startProgress(int maximum)
+{
+    if (progress_)
+        outerProgress_.emplace_back(progress_->Gauge1->maximum(), progress_->Gauge1->value());
+    else
+        progress_ = new TfrmProgress(parent_);
+    progress_->Start(maximum);
+}
+
+TfrmProgress* GuiInteraction::progressWindow() const { return progress_; }
+
+void GuiInteraction::setProgress(int position)
+{
+    if (progress_)
+        progress_->Move(position);
+}
+
+void GuiInteraction::finishProgress()
+{
+    if (!progress_) {
+        outerProgress_.clear();
+        return;
+    }
+    if (!outerProgress_.empty()) {
+        const auto [maximum, position] = outerProgress_.back();
+        outerProgress_.pop_back();
+        progress_->Gauge1->setRange(0, maximum);
+        progress_->Move(position);
+        return;
+    }
+    progress_->Finish();
+    delete progress_;
 }
 
 bool GuiInteraction::isShiftPressed()

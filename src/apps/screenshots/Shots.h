@@ -30,6 +30,15 @@ QImage ExportWindowShot();
 QImage ImportDatabaseTree();
 QImage ImportFileTree();
 
+// The main window "MOX 3".
+QImage MainWindowShot();
+// The export settings window with samples and results over a small year of sample dates (a gray date
+// among them): the samples part on its power tab, the results part on its energy tab.
+QImage OptionsWindowSamples();
+QImage OptionsWindowResults();
+// The dialog "База данных" with the databases used last.
+QImage DatabaseDialogShot();
+
 // A tree view showing `model`, prepared by `prepare` (expand, select), as an image; the view is made as
 // large as the rows it shows.
 QImage GrabTree(QAbstractItemModel& model, const std::function<void(QTreeView&)>& prepare);

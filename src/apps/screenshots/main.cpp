@@ -25,6 +25,10 @@ const Shot kShots[] = {
     {"export-window.png", ExportWindowShot},
     {"import-database-tree.png", ImportDatabaseTree},
     {"import-file-tree.png", ImportFileTree},
+    {"main-window.png", MainWindowShot},
+    {"options-window-samples.png", OptionsWindowSamples},
+    {"options-window-results.png", OptionsWindowResults},
+    {"database-dialog.png", DatabaseDialogShot},
 };
 
 } // namespace
