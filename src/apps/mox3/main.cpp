@@ -3,6 +3,7 @@
 #include "database/SettingsStore.h"
 #include "gui/GuiInteraction.h"
 #include "gui/MainWindow.h"
+#include "gui/QtTranslations.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -10,6 +11,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    InstallQtTranslations(app);
     InitRegistryStore();
     InitDataModule();
 

@@ -3,6 +3,8 @@
 // Runs on Qt's offscreen platform unless another is set; writes every picture, or only those named.
 #include "Shots.h"
 
+#include "gui/QtTranslations.h"
+
 #include <QApplication>
 #include <QDir>
 
@@ -37,6 +39,7 @@ int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
+    InstallQtTranslations(app);
     const QStringList arguments = app.arguments().mid(1);
     const QString folder = arguments.value(0, QStringLiteral("build/screenshots"));
     const QStringList only = arguments.mid(1);
