@@ -267,6 +267,20 @@ void TDataCommon::ConnectionBeforeDisconnect()
 // ---------------------------------------------------------------------------------------------------
 // TData
 
+void CreateKeyTableIfMissing(DbConnection& connection)
+{
+    SqlStatement& exists = connection.statement(QStringLiteral(
+        "select rdb$relation_name from rdb$relations where (rdb$system_flag = 0) and "
+        "(rdb$view_source is null) and rdb$relation_name='tmpGUIDs';"));
+    exists.exec();
+    const bool present = exists.next();
+    exists.finish();
+    if (!present)
+        connection.executeOnce(QStringLiteral("CREATE GLOBAL TEMPORARY TABLE \"tmpGUIDs\" (ID INTEGER,\n"
+                                              "GUID  \"TIntegerIdent\",\"OwnerGUID\"  INTEGER) ON COMMIT "
+                                              "DELETE ROWS"));
+}
+
 TData::TData() = default;
 
 int PackFirebirdVersion(const QString& version)
@@ -320,16 +334,7 @@ bool TData::SetDataBaseName(const QString& name)
             odsKnown = false;
         }
         if (odsKnown) {
-            SqlStatement& exists = Connection.statement(QStringLiteral(
-                "select rdb$relation_name from rdb$relations where (rdb$system_flag = 0) and "
-                "(rdb$view_source is null) and rdb$relation_name='tmpGUIDs';"));
-            exists.exec();
-            const bool present = exists.next();
-            exists.finish();
-            if (!present)
-                Connection.executeOnce(QStringLiteral("CREATE GLOBAL TEMPORARY TABLE \"tmpGUIDs\" (ID INTEGER,\n"
-                                                      "GUID  \"TIntegerIdent\",\"OwnerGUID\"  INTEGER) ON COMMIT "
-                                                      "DELETE ROWS"));
+            CreateKeyTableIfMissing(Connection);
         }
     } catch (const std::exception&) {
         FFirebirdVerision = 66816;

@@ -116,6 +116,12 @@ private:
     QString versionText_;
 };
 
+// The temporary table "tmpGUIDs" of the database (ID, GUID, "OwnerGUID"): rows a transaction puts there
+// are its own and go when it ends. Statements over long lists of keys join it instead of carrying the
+// lists. Creates the table when the database has none (the login makes it; a database opened otherwise
+// may lack it). Throws DbError.
+void CreateKeyTableIfMissing(DbConnection& connection);
+
 // Packs "major.minor.release" as major * 65536 + minor * 256 + release (release: at most five
 // characters after the second point). Throws std::invalid_argument for text without two points.
 int PackFirebirdVersion(const QString& version);

@@ -135,16 +135,21 @@ pugi::xml_node LoadExchangeDocument(pugi::xml_document& document, const QString&
     return root;
 }
 
-void SaveExchangeDocument(const pugi::xml_document& document, const QString& path)
+namespace {
+
+constexpr const char* kIndent = "  ";
+
+void OpenForWriting(QSaveFile& file, const QString& path)
 {
-    QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         const QString reason = CannotWriteReason(path);
         throw ExchangeFormatError(QStringLiteral("Не удалось записать файл %1: %2")
                                       .arg(path, reason.isEmpty() ? file.errorString() : reason));
     }
-    FileWriter writer(file);
-    document.save(writer, "  ", pugi::format_default, pugi::encoding_utf8);
+}
+
+void CommitWritten(QSaveFile& file, const FileWriter& writer, const QString& path)
+{
     if (writer.failed())
         throw ExchangeFormatError(QStringLiteral("Не удалось записать файл %1: %2").arg(path, WriteFailure(file, writer.error())));
     errno = 0;
@@ -152,4 +157,60 @@ void SaveExchangeDocument(const pugi::xml_document& document, const QString& pat
         const int error = errno;
         throw ExchangeFormatError(QStringLiteral("Не удалось записать файл %1: %2").arg(path, WriteFailure(file, error)));
     }
+}
+
+} // namespace
+
+void SaveExchangeDocument(const pugi::xml_document& document, const QString& path)
+{
+    QSaveFile file(path);
+    OpenForWriting(file, path);
+    FileWriter writer(file);
+    document.save(writer, kIndent, pugi::format_default, pugi::encoding_utf8);
+    CommitWritten(file, writer, path);
+}
+
+struct ExchangeStream::State {
+    explicit State(const QString& p) : path(p), file(p), writer(file) {}
+    QString path;
+    QSaveFile file;
+    FileWriter writer;
+
+    void tag(const char* opening, const char* name, unsigned depth)
+    {
+        QByteArray text;
+        for (unsigned i = 0; i < depth; ++i)
+            text += kIndent;
+        text += opening;
+        text += name;
+        text += ">\n";
+        writer.write(text.constData(), size_t(text.size()));
+    }
+};
+
+ExchangeStream::ExchangeStream(const QString& path) : state_(std::make_unique<State>(path))
+{
+    OpenForWriting(state_->file, path);
+    // The declaration as the document writes it, then the root's start tag.
+    pugi::xml_document shell;
+    NewExchangeDocument(shell);
+    shell.first_child().print(state_->writer, kIndent, pugi::format_default, pugi::encoding_utf8, 0);
+    state_->tag("<", "MOXStorage", 0);
+}
+
+ExchangeStream::~ExchangeStream() = default;
+
+void ExchangeStream::Element(const pugi::xml_node& element, unsigned depth)
+{
+    element.print(state_->writer, kIndent, pugi::format_default, pugi::encoding_utf8, depth);
+}
+
+void ExchangeStream::Open(const char* name, unsigned depth) { state_->tag("<", name, depth); }
+
+void ExchangeStream::Close(const char* name, unsigned depth) { state_->tag("</", name, depth); }
+
+void ExchangeStream::Finish()
+{
+    state_->tag("</", "MOXStorage", 0);
+    CommitWritten(state_->file, state_->writer, state_->path);
 }

@@ -48,13 +48,16 @@ const char* const kLinesSql =
     "d.\"LineLength\"as\"LineLength2\" from \"Lines\" l left outer join \"DoubleLines\" d  on (d.\"GUID\"=l.\"GUID\") "
     "where l.\"OwnerGUID\" in ({keys}) order by l.\"OwnerGUID\", l.\"GUID\", d.RDB$DB_KEY";
 
+// The links and the 0.38 kV lines are reached from the feeders' nodes (their owner index), never by
+// reading every link or line of the database for each slice: the condition on the node makes the joins
+// inner ones, and "+0" keeps the engine from starting at the links.
 const char* const kExLinesSql =
-    "Select \"ExLines\".*,N2.\"OwnerGUID\", N1.\"OwnerGUID\" as \"FiderGUID\" from \"ExLines\"    Left  join "
-    "\"Nodes\" as N1 on (N1.GUID=\"ExLines\".GUID1)  left join  \"Nodes\" as N2 on (N2.GUID=\"ExLines\".GUID2)  "
+    "Select \"ExLines\".*,N2.\"OwnerGUID\", N1.\"OwnerGUID\" as \"FiderGUID\" from \"Nodes\" as N1 inner join "
+    "\"ExLines\" on (N1.GUID+0=\"ExLines\".GUID1)  left join  \"Nodes\" as N2 on (N2.GUID=\"ExLines\".GUID2)  "
     "Where (N1.\"OwnerGUID\" in ({keys})) order by N1.\"OwnerGUID\", \"ExLines\".GUID1, \"ExLines\".GUID2";
 
 const char* const kLVFidersSql =
-    "SELECT \"LVFiders\".*, \"Nodes\".\"OwnerGUID\" as \"FiderGUID\" from \"LVFiders\"   left join \"Nodes\" on "
+    "SELECT \"LVFiders\".*, \"Nodes\".\"OwnerGUID\" as \"FiderGUID\" from \"LVFiders\"   inner join \"Nodes\" on "
     "\"LVFiders\".\"OwnerGUID\"=\"Nodes\".\"GUID\"  Where \"Nodes\".\"OwnerGUID\" in ({keys}) "
     "order by \"Nodes\".\"OwnerGUID\", \"LVFiders\".\"GUID\"";
 

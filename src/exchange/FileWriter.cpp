@@ -352,6 +352,96 @@ void WriteLVFider(TLVFider& lv, Out list)
 
 bool IsXmlFile(const QString& path) { return QFileInfo(path).suffix().toUpper() == QLatin1String("XML"); }
 
+// Where the finished parts of the document go, in document order: whole elements under the root, or a
+// list under the root and its items one by one.
+class DocumentParts {
+public:
+    virtual ~DocumentParts() = default;
+    virtual void Element(const pugi::xml_node& element) = 0;
+    virtual void OpenList(const char* name) = 0;
+    virtual void Item(const pugi::xml_node& item) = 0;
+    virtual void CloseList() = 0;
+};
+
+// The parts into one document in memory.
+class IntoDocument final : public DocumentParts {
+public:
+    explicit IntoDocument(pugi::xml_node root) : root_(root) {}
+    void Element(const pugi::xml_node& element) override { root_.append_copy(element); }
+    void OpenList(const char* name) override { list_ = root_.append_child(name); }
+    void Item(const pugi::xml_node& item) override { list_.append_copy(item); }
+    void CloseList() override { list_ = {}; }
+
+private:
+    pugi::xml_node root_;
+    pugi::xml_node list_;
+};
+
+// The parts into the file as they come.
+class IntoStream final : public DocumentParts {
+public:
+    explicit IntoStream(ExchangeStream& stream) : stream_(stream) {}
+    void Element(const pugi::xml_node& element) override { stream_.Element(element, 1); }
+    void OpenList(const char* name) override
+    {
+        list_ = name;
+        stream_.Open(name, 1);
+    }
+    void Item(const pugi::xml_node& item) override { stream_.Element(item, 2); }
+    void CloseList() override { stream_.Close(list_, 1); }
+
+private:
+    ExchangeStream& stream_;
+    const char* list_ = "";
+};
+
+// The document of the container, part by part: the head (information, owners, balance groups,
+// structures, dates, periods, reference entries), then each feeder, the links between feeders and each
+// 0.38 kV line built and handed on one at a time, so that at most one of them is held at once.
+void WriteParts(TALLFiders& all, DocumentParts& parts)
+{
+    {
+        pugi::xml_document head;
+        pugi::xml_node root = head.append_child("MOXStorage");
+        WriteInfo(all, root);
+        if (all.CountFiders() > 0) {
+            WriteOwnersBalancesStructures(all, root);
+            WriteSampleDates(all, root, Out(root.child("INFO")));
+            pugi::xml_node reference = root.append_child("Reference");
+            all.Reference.CreateXML(reference);
+        }
+        for (const pugi::xml_node& element : root.children())
+            parts.Element(element);
+    }
+    if (all.CountFiders() == 0)
+        return;
+
+    // The links of each feeder follow all feeders, each feeder's in a section of its own.
+    pugi::xml_document links;
+    pugi::xml_node linksRoot = links.append_child("MOXStorage");
+    pugi::xml_document piece;
+    parts.OpenList("Fiders");
+    for (int i = 0; i < all.CountFiders(); ++i) {
+        piece.reset();
+        WriteFider(all, *all.Fider(i), Out(piece), linksRoot);
+        parts.Item(piece.first_child());
+    }
+    parts.CloseList();
+    for (const pugi::xml_node& section : linksRoot.children())
+        parts.Element(section);
+    links.reset();
+
+    if (all.LVFiderCount() > 0) {
+        parts.OpenList("LVFiders");
+        for (int i = 0; i < all.LVFiderCount(); ++i) {
+            piece.reset();
+            WriteLVFider(*all.LVFider(i), Out(piece));
+            parts.Item(piece.first_child());
+        }
+        parts.CloseList();
+    }
+}
+
 } // namespace
 
 bool ChooseSaveFile(QString& file, const QString& filter, const QString& defaultExtension)
@@ -380,23 +470,15 @@ bool WriteXML(TALLFiders& all)
         ReadLVResultsOf(lines, false);
     }
 
-    pugi::xml_document document;
-    pugi::xml_node root = NewExchangeDocument(document);
-    WriteInfo(all, root);
-    if (all.CountFiders() > 0) {
-        WriteOwnersBalancesStructures(all, root);
-        WriteSampleDates(all, root, Out(root.child("INFO")));
-        pugi::xml_node reference = root.append_child("Reference");
-        all.Reference.CreateXML(reference);
-        Out fiders(root.append_child("Fiders"));
-        for (int i = 0; i < all.CountFiders(); ++i)
-            WriteFider(all, *all.Fider(i), fiders, root);
-        if (all.LVFiderCount() > 0) {
-            Out lines(root.append_child("LVFiders"));
-            for (int i = 0; i < all.LVFiderCount(); ++i)
-                WriteLVFider(*all.LVFider(i), lines);
-        }
-    }
-    SaveExchangeDocument(document, all.FileXML);
+    ExchangeStream stream(all.FileXML);
+    IntoStream parts(stream);
+    WriteParts(all, parts);
+    stream.Finish();
     return true;
+}
+
+void WriteExchangeDocument(TALLFiders& all, pugi::xml_document& document)
+{
+    IntoDocument parts(NewExchangeDocument(document));
+    WriteParts(all, parts);
 }

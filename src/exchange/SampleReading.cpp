@@ -163,7 +163,8 @@ void ReadDatesOfFider(DateKindIndex kind, qint32 fiderGUID, TTableSampleDates& t
 // ---------------------------------------------------------------------------------------------------
 // Samples and loads. "%1" is the list of dates, "%2" the condition on the objects: the feeders for the
 // samples of feeder heads, the nodes ("n") for loads; every row carries the measured object's key in
-// "GUID". The dates are tested row by row ("+0"), so that the engine finds the rows through the objects.
+// "GUID". The dates are tested row by row ("+0"), so that the engine finds the rows through the objects;
+// loads are found from their nodes ("+0" on the node's key), never by reading a whole load table.
 
 enum SampleKindIndex { kPHead, kWHead, kPLoadRows, kPGenRows, kWLoadRows, kWGenRows, kSampleKinds };
 
@@ -175,14 +176,14 @@ const char* const kSampleSql[kSampleKinds] = {
     "\"tau\",t.\"Temperature\" from \"WSamples\" t where t.\"SampleIdent\"+0 in (%1)and %2 "
     "order by t.\"GUID\", t.\"SampleIdent\"",
     " select t.\"SampleIdent\",t.\"LoadType\",t.\"Param1\"as\"P\",t.\"Param2\"as\"Q\", t.\"GUID\" from \"PLoads\" t "
-    "inner join \"Nodes\" n on (n.\"GUID\"=t.\"GUID\") where t.\"SampleIdent\"+0 in (%1)and %2 "
+    "inner join \"Nodes\" n on (n.\"GUID\"+0=t.\"GUID\") where t.\"SampleIdent\"+0 in (%1)and %2 "
     "order by t.\"GUID\", t.\"SampleIdent\"",
-    " select t.*  from \"PLoadsGenerators\" t inner join \"Nodes\" n on (n.\"GUID\"=t.\"GUID\") where "
+    " select t.*  from \"PLoadsGenerators\" t inner join \"Nodes\" n on (n.\"GUID\"+0=t.\"GUID\") where "
     "t.\"SampleIdent\"+0 in (%1)and %2 order by t.\"GUID\", t.\"SampleIdent\"",
     " select t.\"SampleIdent\",t.\"Wa\",t.\"Wr\",t.\"Imax\",t.\"Kzap\"as\"Kz\",t.\"sqrKfg\"as\"tau\",t.\"T\", t.\"GUID\" "
-    "from \"WLoads\" t inner join \"Nodes\" n on (n.\"GUID\"=t.\"GUID\") where t.\"SampleIdent\"+0 in (%1)and "
+    "from \"WLoads\" t inner join \"Nodes\" n on (n.\"GUID\"+0=t.\"GUID\") where t.\"SampleIdent\"+0 in (%1)and "
     "%2 order by t.\"GUID\", t.\"SampleIdent\"",
-    " select t.*  from \"WLoadsGenerators\" t inner join \"Nodes\" n on (n.\"GUID\"=t.\"GUID\") where "
+    " select t.*  from \"WLoadsGenerators\" t inner join \"Nodes\" n on (n.\"GUID\"+0=t.\"GUID\") where "
     "t.\"SampleIdent\"+0 in (%1)and %2 order by t.\"GUID\", t.\"SampleIdent\"",
 };
 
@@ -502,7 +503,7 @@ void ReadNodeLoads(TFiderClass& feeder, TNodeClass& node, const QString& dates, 
                    SampleKindIndex generators)
 {
     const qint32 guid = node.Node().si.GUID;
-    const QString condition = QStringLiteral("t.\"GUID\" in ({keys})");
+    const QString condition = QStringLiteral("n.\"GUID\" in ({keys})");
     TACNodeLoadInfo* parent = feeder.FindNode(guid);
     for (SampleKindIndex kind : {loads, generators}) {
         SampleRows kindRows;

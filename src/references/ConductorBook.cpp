@@ -11,6 +11,16 @@ namespace {
 
 bool IsLowVoltageCable(const TProvod& p) { return (p.CableFlag & 2) != 0 && p.Unom < 1; }
 
+// The conductors (with their type) whose keys the derived table `keys` lists.
+QString ProvodsOfKeys(const char* keys)
+{
+    return QStringLiteral("select distinct p.\"Ident\", p.\"ProvodType\", p.\"Marka\", p.F, p.\"AddStr\", p.R0, p.X0, "
+                          "p.B0, p.\"Idop\", p.G0, p.\"TgDelta\", p.\"Hide\", t.\"Unom\", t.\"Name\",t.\"CableFlags\" "
+                          "from %1 u inner join \"Provods\" p on p.\"Ident\"=u.K inner join \"ProvodTypes\" t on "
+                          "(t.\"Ident\"=p.\"ProvodType\")")
+        .arg(QLatin1String(keys));
+}
+
 } // namespace
 
 template <>
@@ -34,19 +44,9 @@ const RefBookLayout<TProvod>& LayoutOf<TProvod>()
         .readAll = "Select p.\"Ident\", p.\"ProvodType\", p.\"Marka\", p.F, p.\"AddStr\", p.R0, p.X0, p.B0, "
                    "p.\"Idop\", p.G0, p.\"TgDelta\", p.\"Hide\", t.\"Unom\", t.\"Name\",t.\"CableFlags\" from "
                    "\"Provods\" p inner join \"ProvodTypes\" t on (p.\"ProvodType\"=t.\"Ident\")",
-        .readFider =
-            {{"Select distinct p.\"Ident\", p.\"ProvodType\", p.\"Marka\", p.F, p.\"AddStr\", p.R0, p.X0, p.B0, "
-              "p.\"Idop\", p.G0, p.\"TgDelta\", p.\"Hide\", t.\"Unom\", t.\"Name\",t.\"CableFlags\" from \"Lines\" "
-              "ln  left outer join  \"DoubleLines\" dln on (ln.\"GUID\" = dln.\"GUID\")  inner join \"Provods\" p "
-              "on ((ln.\"Provod\"=p.\"Ident\") or (dln.\"Provod\"=p.\"Ident\") )  inner join \"ProvodTypes\" t on "
-              "(t.\"Ident\"=p.\"ProvodType\")  where ln.\"OwnerGUID\" IN (%S) ",
-              " or ln.\"OwnerGUID\" IN ("},
-             {" Select distinct p.\"Ident\", p.\"ProvodType\", p.\"Marka\", p.F, p.\"AddStr\", p.R0, p.X0, p.B0,  "
-              "p.\"Idop\", p.G0, p.\"TgDelta\", p.\"Hide\", t.\"Unom\", t.\"Name\",t.\"CableFlags\"  from "
-              "\"LVLines\" ln  inner join \"Provods\" p on ((ln.\"ProvodPhase\"=p.\"Ident\") or "
-              "(ln.\"ProvodNull\"=p.\"Ident\") )  inner join \"ProvodTypes\" t on (t.\"Ident\"=p.\"ProvodType\")  "
-              "where ln.\"OwnerGUID\" IN (%S) ",
-              " or ln.\"OwnerGUID\" IN ("}},
+        // The conductors of the owners' lines (and their sections), then those of their 0.38 kV lines:
+        // a conductor of both kinds of line comes twice.
+        .readFider = {ProvodsOfKeys(kOwnersLineConductors), ProvodsOfKeys(kOwnersLVLineConductors)},
         .columns = {{"Ident", IdentField{}}, {"Unom", &E::Unom}, {"ProvodType", &E::ProvodType},
                     {"Marka", &E::Marka}, {"F", &E::F}, {"AddStr", &E::AddStr}, {"R0", &E::R0}, {"X0", &E::X0},
                     {"Idop", &E::Idop}, {"CableFlags", &E::CableFlag}, {"Name", &E::strName}, {"B0", &E::B0},

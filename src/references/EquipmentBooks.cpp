@@ -25,11 +25,10 @@ const RefBookLayout<TSwitchGR>& LayoutOf<TSwitchGR>()
         .notCopiedToEntry = &E::sName,
         .readAll = " Select gr.*,gn.\"Name\" from \"SwitchGR\" gr inner join \"SwitchGN\" gn on "
                    "(gn.\"Ident\"=gr.\"SwitchGType\")",
-        .readFider = {{" select distinct gr.*,gn.\"Name\"  from \"Lines\" ln  left outer join  \"DoubleLines\" dln "
-                       "on (ln.\"GUID\" = dln.\"GUID\")  inner join \"SwitchGR\" gr on ((ln.\"Provod\"=gr.\"Ident\") "
-                       "or (dln.\"Provod\"=gr.\"Ident\") )  inner join \"SwitchGN\" gn on "
-                       "(gn.\"Ident\"=gr.\"SwitchGType\") where ln.\"OwnerGUID\" IN (%S) ",
-                       " or ln.\"OwnerGUID\" IN ("}},
+        // A line's "Provod" names a conductor or a switching device.
+        .readFider = {QStringLiteral("select distinct gr.*,gn.\"Name\" from %1 u inner join \"SwitchGR\" gr on "
+                                     "gr.\"Ident\"=u.K inner join \"SwitchGN\" gn on (gn.\"Ident\"=gr.\"SwitchGType\")")
+                          .arg(QLatin1String(kOwnersLineConductors))},
         .columns = {{"Ident", IdentField{}}, {"Marka", &E::Marka}, {"Unom", &E::Unom}, {"Name", &E::sName},
                     {"SwitchGType", &E::SwitchGType}, {"AddStr", &E::AddStr}, {"Inom", &E::Inom},
                     {"Ioff", &E::Ioff}, {"Id", &E::Id}, {"It", &E::It}, {"Toff", &E::Toff}, {"Ton", &E::Ton}},
@@ -85,9 +84,7 @@ const RefBookLayout<TCurrentLimitReactorsRef>& LayoutOf<TCurrentLimitReactorsRef
         .searchKey = {&E::Marka, &E::Unom, &E::Snom, &E::Inom, &E::IsDouble, &E::Dp, &E::X},
         .sortKey = {&E::Unom, &E::Marka, &E::Snom},
         .readAll = "Select * from \"CurrentLimitReactorsRef\"",
-        .readFider = {{"select distinct cr.* from \"Nodes\" nod  inner join \"CurrentLimitReactorsRef\" cr on "
-                       "(nod.\"Transf\"=cr.\"Ident\")  AND (nod.\"OwnerGUID\" IN (%S)",
-                       " or nod.\"OwnerGUID\" IN (", ")"}},
+        .readFider = {EquipmentOfNodes("CurrentLimitReactorsRef")},
         .columns = {{"Ident", IdentField{}}, {"Marka", &E::Marka}, {"Unom", &E::Unom}, {"Snom", &E::Snom},
                     {"Inom", &E::Inom}, {"dP", &E::Dp}, {"isDouble", &E::IsDouble}, {"X", &E::X}, {"Ksv", &E::Ksv}},
         .insertSql = "INSERT INTO \"CurrentLimitReactorsRef\" (\"Marka\",\"Unom\",\"Snom\",\"Inom\",\"dP\","

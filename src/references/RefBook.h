@@ -33,13 +33,6 @@ void CopyEntry(const E& from, E* target)
             field::Assign(*target, from, f.field);
 }
 
-// Throws when an owner list is anything but comma-separated integers: the lists are formatted into the
-// statements of feeder mode.
-void CheckOwnerList(const QString& list);
-
-// The text of a feeder-mode statement for the owner lists.
-QString FiderStatementText(const FiderStatement& statement, const QStringList& ownerLists);
-
 // The error line of an entry that failed to store: mark, "-" and a value when the book shows one,
 // then " (", the rated voltage and " кВ)".
 template <class E>
@@ -259,10 +252,11 @@ public:
     void ReadBD(tReadMetod method, const QStringList* whereSQL) override
     {
         if (method == rReadAll) {
-            ReadRows(layout_.readAll, true);
-        } else if (whereSQL && !whereSQL->isEmpty()) {
-            for (const FiderStatement& statement : layout_.readFider)
-                ReadRows(FiderStatementText(statement, *whereSQL), false);
+            ReadRows(layout_.readAll);
+        } else if (whereSQL && !whereSQL->isEmpty() && !layout_.readFider.empty()) {
+            const OwnerKeys owners(*whereSQL);
+            for (const QString& statement : layout_.readFider)
+                ReadRows(statement);
         }
         Sort();
     }
@@ -369,11 +363,9 @@ private:
             f.field);
     }
 
-    void ReadRows(const QString& sql, bool cached)
+    void ReadRows(const QString& sql)
     {
-        DbConnection& c = RefConnection();
-        std::unique_ptr<SqlStatement> once;
-        SqlStatement& s = cached ? c.statement(sql) : *(once = c.prepareOnce(sql));
+        SqlStatement& s = RefConnection().statement(sql);
         s.exec();
         std::vector<int> columns;
         for (const auto& f : layout_.columns) {

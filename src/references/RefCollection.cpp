@@ -7,6 +7,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 #include <cmath>
 #include <limits>
 
@@ -67,22 +69,97 @@ void AddErrorLine(QStringList& list, const QString& line)
         list << line;
 }
 
-void CheckOwnerList(const QString& list)
+const char* const kOwnersLineConductors =
+    "(select ln.\"Provod\" as K from \"tmpGUIDs\" g inner join \"Lines\" ln on ln.\"OwnerGUID\"=g.ID "
+    "union select dln.\"Provod\" from \"tmpGUIDs\" g inner join \"Lines\" ln on ln.\"OwnerGUID\"=g.ID "
+    "inner join \"DoubleLines\" dln on dln.\"GUID\"=ln.\"GUID\")";
+const char* const kOwnersLVLineConductors =
+    "(select ln.\"ProvodPhase\" as K from \"tmpGUIDs\" g inner join \"LVLines\" ln on ln.\"OwnerGUID\"=g.ID "
+    "union select ln.\"ProvodNull\" from \"tmpGUIDs\" g inner join \"LVLines\" ln on ln.\"OwnerGUID\"=g.ID)";
+const char* const kOwnersNodeEquipment =
+    "(select distinct nod.\"Transf\" as K from \"tmpGUIDs\" g inner join \"Nodes\" nod on nod.\"OwnerGUID\"=g.ID)";
+
+QString EquipmentOfNodes(const char* table)
 {
-    static const QRegularExpression integers(QStringLiteral(R"(^\s*-?\d+(\s*,\s*-?\d+)*\s*$)"));
-    if (!integers.match(list).hasMatch())
-        throw DbError(QStringLiteral("Недопустимый список владельцев: %1").arg(list.left(40)));
+    return QStringLiteral("select distinct tr.* from %1 u inner join \"%2\" tr on tr.\"Ident\"=u.K")
+        .arg(QLatin1String(kOwnersNodeEquipment), QLatin1String(table));
 }
 
-QString FiderStatementText(const FiderStatement& statement, const QStringList& ownerLists)
+namespace {
+
+// The keys of the owner lists, each once, in ascending order.
+std::vector<qint32> OwnerKeysOf(const QStringList& ownerLists)
 {
-    for (const QString& list : ownerLists)
-        CheckOwnerList(list);
-    QString text = QString::fromUtf8(statement.sql);
-    text.replace(QLatin1String("%S"), ownerLists.front());
-    for (qsizetype i = 1; i < ownerLists.size(); ++i)
-        text += QString::fromUtf8(statement.orClause) + ownerLists[i] + QLatin1Char(')');
-    return text + QString::fromUtf8(statement.closing);
+    static const QRegularExpression integers(QStringLiteral(R"(^\s*-?\d+(\s*,\s*-?\d+)*\s*$)"));
+    std::vector<qint32> keys;
+    for (const QString& list : ownerLists) {
+        if (!integers.match(list).hasMatch())
+            throw DbError(QStringLiteral("Недопустимый список владельцев: %1").arg(list.left(40)));
+        for (const QStringView key : QStringView(list).split(QLatin1Char(','))) {
+            bool ok = false;
+            const int value = key.trimmed().toInt(&ok);
+            if (!ok)
+                throw DbError(QStringLiteral("Недопустимый список владельцев: %1").arg(list.left(40)));
+            keys.push_back(value);
+        }
+    }
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    return keys;
+}
+
+OwnerKeys*& InnermostOwnerKeys()
+{
+    static OwnerKeys* innermost = nullptr;
+    return innermost;
+}
+
+} // namespace
+
+OwnerKeys::OwnerKeys(const QStringList& ownerLists) : lists_(ownerLists), outer_(InnermostOwnerKeys())
+{
+    if (outer_ && outer_->lists_ == lists_) {
+        InnermostOwnerKeys() = this;
+        return;
+    }
+    const std::vector<qint32> keys = OwnerKeysOf(ownerLists);
+    DbConnection& c = RefConnection();
+    CreateKeyTableIfMissing(c);
+    c.startTransaction();
+    try {
+        // Ten keys a statement: far fewer calls than one a key.
+        constexpr size_t kPerInsert = 10;
+        static const QString insertTen = [] {
+            QStringList rows;
+            for (size_t i = 0; i < kPerInsert; ++i)
+                rows << QStringLiteral("select cast(? as integer) from rdb$database");
+            return QStringLiteral("insert into \"tmpGUIDs\" (ID) ") + rows.join(QStringLiteral(" union all "));
+        }();
+        const QString insertOne = QStringLiteral("insert into \"tmpGUIDs\" (ID) values (?)");
+        size_t i = 0;
+        for (; i + kPerInsert <= keys.size(); i += kPerInsert)
+            c.execute(insertTen, std::vector<QVariant>(keys.begin() + std::ptrdiff_t(i),
+                                                       keys.begin() + std::ptrdiff_t(i + kPerInsert)));
+        for (; i < keys.size(); ++i)
+            c.execute(insertOne, {keys[i]});
+    } catch (...) {
+        c.rollback();
+        throw;
+    }
+    own_ = true;
+    InnermostOwnerKeys() = this;
+}
+
+OwnerKeys::~OwnerKeys()
+{
+    InnermostOwnerKeys() = outer_;
+    if (!own_)
+        return;
+    try {
+        RefConnection().rollback(); // the rows go with the transaction; nothing else was changed
+    } catch (...) {
+        // A connection that is gone took the transaction with it.
+    }
 }
 
 namespace field {

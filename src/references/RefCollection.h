@@ -112,13 +112,33 @@ struct StoredField {
     bool nullWhenZero = false; // an insignificant value is stored as NULL
 };
 
-// A statement of feeder mode: the first owner list goes into "%S", every further one is appended as
-// `orClause` + list + ")", and `closing` ends the statement.
-struct FiderStatement {
-    const char* sql = "";
-    const char* orClause = "";
-    const char* closing = "";
+// Feeder mode: the keys of the owner lists (comma-separated integers; anything else throws DbError) in
+// the temporary table "tmpGUIDs" of the reference connection, in a transaction of their own, for as long
+// as the scope lives. The statements of feeder mode take their owners from there: the engine then finds
+// the owners' rows through their indexes, however many owners there are. A scope opened inside one for
+// the same lists uses that one's keys.
+class OwnerKeys {
+public:
+    explicit OwnerKeys(const QStringList& ownerLists);
+    ~OwnerKeys();
+    OwnerKeys(const OwnerKeys&) = delete;
+    OwnerKeys& operator=(const OwnerKeys&) = delete;
+
+private:
+    QStringList lists_;
+    bool own_ = false;         // this scope filled the table (and ends its transaction)
+    OwnerKeys* outer_ = nullptr;
 };
+
+// The keys of reference entries that the owners in "tmpGUIDs" name, as one column "K" (a derived table
+// of the feeder-mode statements): the conductors or switching devices of the lines and their sections,
+// the conductors of the 0.38 kV lines (phase and neutral), the equipment of the nodes.
+extern const char* const kOwnersLineConductors;
+extern const char* const kOwnersLVLineConductors;
+extern const char* const kOwnersNodeEquipment;
+
+// The feeder-mode statement of a book of node equipment: the rows of `table` the owners' nodes name.
+QString EquipmentOfNodes(const char* table);
 
 template <class E>
 struct RefBookLayout {
@@ -132,7 +152,7 @@ struct RefBookLayout {
     FieldRef<E> notCopiedToEntry = IdentField{};  // the field an entry's Copy(target) leaves out
 
     QString readAll = {};
-    std::vector<FiderStatement> readFider = {};   // empty: feeder mode reads nothing
+    std::vector<QString> readFider = {};          // owners in "tmpGUIDs" (OwnerKeys); empty: reads nothing
     std::vector<NamedField<E>> columns = {};      // how a row fills an entry ("Ident" included)
 
     QString insertSql = {};                       // hands back "Ident"

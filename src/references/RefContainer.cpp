@@ -1,5 +1,7 @@
 #include "references/RefContainer.h"
 
+#include <optional>
+
 namespace RefClasses {
 
 TReference::TReference()
@@ -40,6 +42,15 @@ void TReference::SaveBD()
 
 void TReference::OpenBD(tReadMetod method, const QStringList* whereSQL)
 {
+    // The owners' keys go into the database once for all books.
+    std::optional<OwnerKeys> owners;
+    if (method == rReadFider && whereSQL && !whereSQL->isEmpty()) {
+        try {
+            owners.emplace(*whereSQL);
+        } catch (const std::exception&) {
+            // Each book meets the same refusal below.
+        }
+    }
     for (TXMLCustomClass* book : std::initializer_list<TXMLCustomClass*>{
              &FProvods, &FTransforms, &FTransforms3, &FTransformsSS, &FTransformsA, &FCurrentLimitReactorsRefs,
              &FSwitchGRs}) {

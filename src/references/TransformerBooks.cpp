@@ -1,8 +1,6 @@
 // The four transformer books: two-winding, three-winding, split-winding and autotransformers.
 #include "references/RefBooks.h"
 
-#include <string_view>
-
 namespace RefClasses {
 
 template <>
@@ -22,9 +20,7 @@ const RefBookLayout<TTransform>& LayoutOf<TTransform>()
         .sortKey = {&E::Unom, &E::Marka, &E::Snom},
         .zeroUnsavedGuidAfterWrite = true,
         .readAll = "Select * from \"Transforms2\"",
-        .readFider = {{"select distinct tr.* from \"Nodes\" nod  inner join \"Transforms2\" tr on "
-                       "(nod.\"Transf\"=tr.\"Ident\")  AND ( nod.\"OwnerGUID\" IN (%S)",
-                       " or nod.\"OwnerGUID\" IN (", ")"}},
+        .readFider = {EquipmentOfNodes("Transforms2")},
         .columns = {{"Ident", IdentField{}}, {"TypeTR", &E::Marka}, {"Unom", &E::Unom}, {"AddStr", &E::AddStr},
                     {"Snom", &E::Snom}, {"Uk", &E::Ukz}, {"Pxx", &E::Pxx}, {"Pkz", &E::Pkz}, {"Ixx", &E::Ixx},
                     {"UnomB", &E::Uhv}, {"UnomH", &E::Ulv}, {"NumberOtp", &E::Notv}, {"DeltaUotp", &E::DeltaOtv}},
@@ -68,12 +64,7 @@ RefBookLayout<E> ThreeWindingLayout(const char* section, const char* item)
         .sortKey = {&E::Unom, &E::Marka, &E::Snom},
         .zeroUnsavedGuidAfterWrite = true,
         .readAll = QStringLiteral("Select * from \"%1\"").arg(table),
-        .readFider = {{section == std::string_view("Transforms3")
-                           ? "select distinct  tr.* from \"Nodes\" nod  inner join \"Transforms3\" tr on "
-                             "(nod.\"Transf\"=tr.\"Ident\")  AND (nod.\"OwnerGUID\" IN (%S)"
-                           : "select distinct  tr.* from \"Nodes\" nod  inner join \"TransformsA\" tr on "
-                             "(nod.\"Transf\"=tr.\"Ident\")  AND (nod.\"OwnerGUID\" IN (%S)",
-                       " or nod.\"OwnerGUID\" IN (", ")"}},
+        .readFider = {EquipmentOfNodes(section)},
         .columns = {{"Ident", IdentField{}}, {"TypeTR", &E::Marka}, {"Unom", &E::Unom}, {"AddStr", &E::AddStr},
                     {"Snom", &E::Snom}, {"UnomB", &E::UnomB}, {"UnomC", &E::UnomC}, {"UnomH", &E::UnomH},
                     {"Pxx", &E::Pxx}, {"Ixx", &E::Ixx}, {"PkzBC", &E::PkzBC}, {"PkzBH", &E::PkzBH},
@@ -138,10 +129,7 @@ const RefBookLayout<TTransformSS>& LayoutOf<TTransformSS>()
         .sortKey = {&E::Unom, &E::Marka, &E::Snom},
         .zeroUnsavedGuidAfterWrite = true,
         .readAll = "Select * from \"TransformsSS\"",
-        // The owner conditions form one group inside the join, so the join holds for every owner list.
-        .readFider = {{"select distinct  tr.* from \"Nodes\" nod  inner join \"TransformsSS\" tr on "
-                       "(nod.\"Transf\"=tr.\"Ident\")  AND (nod.\"OwnerGUID\" IN (%S)",
-                       " or nod.\"OwnerGUID\" IN (", ")"}},
+        .readFider = {EquipmentOfNodes("TransformsSS")},
         .columns = {{"Ident", IdentField{}}, {"TypeTR", &E::Marka}, {"Unom", &E::Unom}, {"AddStr", &E::AddStr},
                     {"Snom", &E::Snom}, {"UkBH", &E::UkBH}, {"UkHH", &E::UkHH}, {"Pxx", &E::Pxx},
                     {"Pkz", &E::Pkz}, {"Ixx", &E::Ixx}, {"UnomB", &E::UnomB}, {"UnomH1", &E::UnomH1},

@@ -43,6 +43,12 @@ protected:
     {
         SetDecimalSeparator(decimalSeparator);
         TALLFiders all;
+        Export(all, Path(QStringLiteral("exported-%1.xml").arg(decimalSeparator == QLatin1Char('.') ? "point" : "comma")));
+        return all.FileXML;
+    }
+
+    void Export(TALLFiders& all, const QString& file)
+    {
         all.FileBD = db.database();
         Include(all.Options, flSelectedSamples);
         Include(all.Options, flSelectedResults);
@@ -53,9 +59,20 @@ protected:
             feeders.push_back(IntValue(s.value(0)));
         db.connection().close();
         AddFidersBD(all, feeders);
-        all.FileXML = Path(QStringLiteral("exported-%1.xml").arg(decimalSeparator == QLatin1Char('.') ? "point" : "comma"));
+        all.FileXML = file;
         EXPECT_TRUE(WriteXML(all));
-        return all.FileXML;
+    }
+
+    // The file's bytes with the moment of writing taken out.
+    static QByteArray BytesWithoutMoment(const QString& file)
+    {
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        QByteArray bytes = f.readAll();
+        const qsizetype from = bytes.indexOf("<modification>");
+        const qsizetype to = bytes.indexOf("</modification>");
+        EXPECT_TRUE(from > 0 && to > from);
+        return bytes.remove(from, to - from);
     }
 
     // Reads a file as an import does and writes it again under another name.
@@ -95,6 +112,26 @@ TEST_F(RoundTrip, ReadingAndWritingAgainGivesTheSameDocument)
     EXPECT_GT(a.size(), 100000) << "the demo network with samples and results";
     ASSERT_EQ(a.size(), b.size());
     EXPECT_TRUE(a == b);
+}
+
+TEST_F(RoundTrip, TheFileWrittenAsItIsMadeIsTheWholeDocumentSavedByteForByte)
+{
+    // The writer hands each feeder to the file as soon as it is made; the file is exactly what saving
+    // the whole document built in memory gives.
+    SetDecimalSeparator(QLatin1Char(','));
+    TALLFiders all;
+    Export(all, Path(QStringLiteral("streamed.xml")));
+    pugi::xml_document document;
+    WriteExchangeDocument(all, document);
+    const QString saved = Path(QStringLiteral("saved.xml"));
+    SaveExchangeDocument(document, saved);
+
+    const QByteArray streamed = BytesWithoutMoment(all.FileXML);
+    for (const char* part : {"<Reference>", "<Fiders>", "<ExLines>", "<LVFiders>", "<Samples>", "<Results>", "<LVWResults>"})
+        EXPECT_TRUE(streamed.contains(part)) << "the demo network has " << part;
+    const QByteArray whole = BytesWithoutMoment(saved);
+    ASSERT_EQ(streamed.size(), whole.size());
+    EXPECT_TRUE(streamed == whole);
 }
 
 TEST_F(RoundTrip, SeparatorsOfWriterAndReaderMayDiffer)

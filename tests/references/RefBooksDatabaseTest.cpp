@@ -147,6 +147,129 @@ TEST_F(RefBooksOnDemo, FeederModeReadsExactlyWhatTheOwnersUse)
     EXPECT_THROW(none.Provods().ReadBD(rReadFider, &unsafe), std::exception);
 }
 
+// The statements feeder mode ran when they carried the owner lists themselves: the first list in "%S",
+// every further one appended as `more` + list + ")", then `closing`.
+struct ListStatement {
+    const char* sql;
+    const char* more;
+    const char* closing;
+};
+
+QString ListStatementText(const ListStatement& s, const QStringList& lists)
+{
+    QString text = QString::fromUtf8(s.sql).replace(QLatin1String("%S"), lists.front());
+    for (qsizetype i = 1; i < lists.size(); ++i)
+        text += QString::fromUtf8(s.more) + lists[i] + QLatin1Char(')');
+    return text + QString::fromUtf8(s.closing);
+}
+
+std::vector<QStringList> RowsOf(SqlStatement& s)
+{
+    std::vector<QStringList> rows;
+    while (s.next()) {
+        QStringList row;
+        for (int i = 0; i < s.columnCount(); ++i)
+            row << s.columnName(i) + QLatin1Char('=') + (s.value(i).isNull() ? QStringLiteral("NULL") : s.value(i).toString());
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST_F(RefBooksOnDemo, FeederModeStatementsReturnTheRowsTheOwnerListsSelected)
+{
+    // Every book's feeder-mode statements, reading their owners from the key table, return the rows, in
+    // the order, that the statements carrying the owner lists returned.
+    const ListStatement conductors{
+        "Select distinct p.\"Ident\", p.\"ProvodType\", p.\"Marka\", p.F, p.\"AddStr\", p.R0, p.X0, p.B0, "
+        "p.\"Idop\", p.G0, p.\"TgDelta\", p.\"Hide\", t.\"Unom\", t.\"Name\",t.\"CableFlags\" from \"Lines\" "
+        "ln  left outer join  \"DoubleLines\" dln on (ln.\"GUID\" = dln.\"GUID\")  inner join \"Provods\" p "
+        "on ((ln.\"Provod\"=p.\"Ident\") or (dln.\"Provod\"=p.\"Ident\") )  inner join \"ProvodTypes\" t on "
+        "(t.\"Ident\"=p.\"ProvodType\")  where ln.\"OwnerGUID\" IN (%S) ",
+        " or ln.\"OwnerGUID\" IN (", ""};
+    const ListStatement lvConductors{
+        " Select distinct p.\"Ident\", p.\"ProvodType\", p.\"Marka\", p.F, p.\"AddStr\", p.R0, p.X0, p.B0,  "
+        "p.\"Idop\", p.G0, p.\"TgDelta\", p.\"Hide\", t.\"Unom\", t.\"Name\",t.\"CableFlags\"  from "
+        "\"LVLines\" ln  inner join \"Provods\" p on ((ln.\"ProvodPhase\"=p.\"Ident\") or "
+        "(ln.\"ProvodNull\"=p.\"Ident\") )  inner join \"ProvodTypes\" t on (t.\"Ident\"=p.\"ProvodType\")  "
+        "where ln.\"OwnerGUID\" IN (%S) ",
+        " or ln.\"OwnerGUID\" IN (", ""};
+    const ListStatement switches{
+        " select distinct gr.*,gn.\"Name\"  from \"Lines\" ln  left outer join  \"DoubleLines\" dln "
+        "on (ln.\"GUID\" = dln.\"GUID\")  inner join \"SwitchGR\" gr on ((ln.\"Provod\"=gr.\"Ident\") "
+        "or (dln.\"Provod\"=gr.\"Ident\") )  inner join \"SwitchGN\" gn on "
+        "(gn.\"Ident\"=gr.\"SwitchGType\") where ln.\"OwnerGUID\" IN (%S) ",
+        " or ln.\"OwnerGUID\" IN (", ""};
+    auto equipment = [](const char* table) {
+        static std::vector<QByteArray> texts;
+        texts.push_back(QStringLiteral("select distinct tr.* from \"Nodes\" nod  inner join \"%1\" tr on "
+                                       "(nod.\"Transf\"=tr.\"Ident\")  AND ( nod.\"OwnerGUID\" IN (%S)")
+                            .arg(QLatin1String(table))
+                            .toUtf8());
+        return ListStatement{texts.back().constData(), " or nod.\"OwnerGUID\" IN (", ")"};
+    };
+    TReference books;
+    const struct {
+        const TXMLCustomClass* book;
+        std::vector<QString> statements;
+        std::vector<ListStatement> before;
+    } cases[] = {
+        {&books.Provods(), books.Provods().Layout().readFider, {conductors, lvConductors}},
+        {&books.SwitchGRs(), books.SwitchGRs().Layout().readFider, {switches}},
+        {&books.Transforms(), books.Transforms().Layout().readFider, {equipment("Transforms2")}},
+        {&books.Transforms3(), books.Transforms3().Layout().readFider, {equipment("Transforms3")}},
+        {&books.TransformsSS(), books.TransformsSS().Layout().readFider, {equipment("TransformsSS")}},
+        {&books.TransformsA(), books.TransformsA().Layout().readFider, {equipment("TransformsA")}},
+        {&books.CurrentLimitReactorsRefs(), books.CurrentLimitReactorsRefs().Layout().readFider,
+         {equipment("CurrentLimitReactorsRef")}},
+    };
+
+    // Owner lists as a container makes them: "-1", then lists of feeders and of 0.38 kV lines; one of the
+    // six feeders stays out.
+    std::vector<int> feeders;
+    for (int guid : Idents(R"(select first 5 GUID from "Fiders" order by GUID)"))
+        feeders.push_back(guid);
+    std::vector<int> lines;
+    for (int guid : Idents(QStringLiteral(R"(select lv.GUID from "LVFiders" lv join "Nodes" n on n.GUID=lv."OwnerGUID" )"
+                                          R"(where n."OwnerGUID" in (%1))").arg(JoinKeys(feeders, 0, feeders.size()))))
+        lines.push_back(guid);
+    ASSERT_FALSE(lines.empty());
+    // Entries that only one branch of a statement finds: a conductor and a switching device that only a
+    // section of a multi-section line names, a conductor that only a neutral wire uses.
+    auto unused = [&](const char* table) {
+        const std::set<int> keys = Idents(QStringLiteral(
+            R"(select "Ident" from "%1" where "Ident" not in (select "Provod" from "Lines" where "Provod" is not null) )"
+            R"(and "Ident" not in (select "Provod" from "DoubleLines" where "Provod" is not null) )"
+            R"(and "Ident" not in (select "ProvodPhase" from "LVLines" where "ProvodPhase" is not null) )"
+            R"(and "Ident" not in (select "ProvodNull" from "LVLines" where "ProvodNull" is not null))").arg(QLatin1String(table)));
+        return std::vector<int>(keys.begin(), keys.end());
+    };
+    const std::vector<int> spare = unused("Provods"), devices = unused("SwitchGR");
+    ASSERT_GE(spare.size(), 2u);
+    ASSERT_FALSE(devices.empty());
+    const int line = *Idents(QStringLiteral(R"(select GUID from "Lines" where "OwnerGUID"=%1)").arg(feeders[1])).begin();
+    db.connection().execute(QStringLiteral(R"(insert into "DoubleLines" (GUID, "Provod", "LineLength") values (?, ?, 1))"),
+                            {line, spare[0]});
+    db.connection().execute(QStringLiteral(R"(insert into "DoubleLines" (GUID, "Provod", "LineLength") values (?, ?, 1))"),
+                            {line, devices[0]});
+    db.connection().execute(QStringLiteral(R"(update "LVLines" set "ProvodNull"=? where GUID=(select min(GUID) from "LVLines" )"
+                                           R"(where "OwnerGUID"=?))"),
+                            {spare[1], lines.back()});
+    const QStringList lists{QStringLiteral("-1"), QStringLiteral("0,") + JoinKeys(feeders, 0, 2),
+                            QStringLiteral("0,") + JoinKeys(feeders, 2, feeders.size()),
+                            QStringLiteral("0,") + JoinKeys(lines, 0, lines.size())};
+
+    for (const auto& c : cases) {
+        ASSERT_EQ(c.statements.size(), c.before.size()) << c.book->SectionName();
+        for (size_t i = 0; i < c.statements.size(); ++i) {
+            const std::vector<QStringList> expected = RowsOf(db.connection().execute(ListStatementText(c.before[i], lists)));
+            EXPECT_FALSE(expected.empty()) << c.book->SectionName() << " statement " << i;
+            const OwnerKeys owners(lists);
+            EXPECT_EQ(RowsOf(RefData().SQLConnection.execute(c.statements[i])), expected)
+                << c.book->SectionName() << " statement " << i;
+        }
+    }
+}
+
 TEST_F(RefBooksOnDemo, OpenBDFillsTheOtherBooksWhenOneTableIsMissing)
 {
     db.connection().close(); // its statements of the fill still use the table
