@@ -1,5 +1,8 @@
 #include "references/RefContainer.h"
 
+#include "database/DbError.h"
+#include "database/DbMessage.h"
+
 #include <optional>
 
 namespace RefClasses {
@@ -42,13 +45,17 @@ void TReference::SaveBD()
 
 void TReference::OpenBD(tReadMetod method, const QStringList* whereSQL)
 {
-    // The owners' keys go into the database once for all books.
+    // The owners' keys go into the database once for all books. Without them every book of the feeders
+    // would come out empty and the file would lack the entries its feeders use: that is an error, not a
+    // book the database lacks.
     std::optional<OwnerKeys> owners;
     if (method == rReadFider && whereSQL && !whereSQL->isEmpty()) {
         try {
             owners.emplace(*whereSQL);
-        } catch (const std::exception&) {
-            // Each book meets the same refusal below.
+        } catch (const std::exception& error) {
+            throw DbError(QStringLiteral("Справочники оборудования фидеров не прочитаны: ключи фидеров не "
+                                         "записаны во временную таблицу \"tmpGUIDs\" (%1)")
+                              .arg(ReadableMessage(error)));
         }
     }
     for (TXMLCustomClass* book : std::initializer_list<TXMLCustomClass*>{

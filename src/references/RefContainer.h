@@ -44,7 +44,8 @@ public:
     // Stores every book (WriteBD, in field order).
     void SaveBD();
     // Reads the seven books feeders name, each on its own: a failing book keeps what it read and the
-    // next book is still read.
+    // next book is still read. In feeder mode, throws DbError when the owners' keys cannot be handed to
+    // the database (the key table "tmpGUIDs" missing and not to be made, or refusing the keys).
     void OpenBD(tReadMetod method, const QStringList* whereSQL);
     void Sort();
 

@@ -270,6 +270,23 @@ TEST_F(RefBooksOnDemo, FeederModeStatementsReturnTheRowsTheOwnerListsSelected)
     }
 }
 
+// A key table that cannot take the owners' keys must not give a file without the entries its feeders use.
+TEST_F(RefBooksOnDemo, FeederModeFailsWhenTheOwnersKeysCannotBeHandedOver)
+{
+    db.connection().close();
+    db.connection().executeOnce(QStringLiteral(R"(create table "tmpGUIDs" (NAME varchar(10)))"));
+    db.connection().close();
+    const std::set<int> feeders = Idents(R"(select first 3 GUID from "Fiders")");
+    const QStringList owners{JoinKeys(std::vector<int>(feeders.begin(), feeders.end()), 0, feeders.size())};
+    TReference container;
+    try {
+        container.OpenBD(rReadFider, &owners);
+        FAIL() << "the books were read without the owners' keys";
+    } catch (const DbError& error) {
+        EXPECT_TRUE(error.message().contains(QStringLiteral("tmpGUIDs"))) << error.message().toStdString();
+    }
+}
+
 TEST_F(RefBooksOnDemo, OpenBDFillsTheOtherBooksWhenOneTableIsMissing)
 {
     db.connection().close(); // its statements of the fill still use the table
