@@ -9,6 +9,8 @@
 
 #include <QSysInfo>
 
+#include <ibase.h>
+
 #include <memory>
 #include <stdexcept>
 
@@ -281,6 +283,19 @@ void CreateKeyTableIfMissing(DbConnection& connection)
                                               "DELETE ROWS"));
 }
 
+namespace {
+
+// True when the engine refused the statement for want of a right (no permission for an object).
+bool LacksRight(const DbError& error)
+{
+    for (const DbEngineError& entry : error.engine())
+        if (entry.code == isc_no_priv)
+            return true;
+    return false;
+}
+
+} // namespace
+
 TData::TData() = default;
 
 int PackFirebirdVersion(const QString& version)
@@ -334,7 +349,14 @@ bool TData::SetDataBaseName(const QString& name)
             odsKnown = false;
         }
         if (odsKnown) {
-            CreateKeyTableIfMissing(Connection);
+            try {
+                CreateKeyTableIfMissing(Connection);
+            } catch (const DbError& error) {
+                // A user who may not create tables (anyone but the database's owner) still works on a
+                // server that reported its version: the missing right says nothing about its age.
+                if (!LacksRight(error))
+                    throw;
+            }
         }
     } catch (const std::exception&) {
         FFirebirdVerision = 66816;

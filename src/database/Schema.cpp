@@ -1,5 +1,6 @@
 #include "database/Schema.h"
 
+#include "database/DataModules.h"
 #include "database/DbError.h"
 
 #include <QDir>
@@ -25,6 +26,10 @@ void ApplySchema(DbConnection& connection)
             throw named;
         }
     }
+    // The temporary table the login makes when missing: made here, with the rights every other table
+    // has, so that users other than the owner (who may not create tables) find it in place.
+    CreateKeyTableIfMissing(connection);
+    connection.executeOnce(QStringLiteral("GRANT ALL ON \"tmpGUIDs\" TO PUBLIC"));
 }
 
 namespace {

@@ -5,10 +5,11 @@
 #include "database/DbConnection.h"
 
 // Creates the database file and every table, generator, trigger and procedure in it (plus the fixed
-// rows: voltages, the default structure, balance groups, the version row). Throws DbError.
+// rows: voltages, the default structure, balance groups, the version row; the temporary table
+// "tmpGUIDs" open to every user). Throws DbError.
 void CreateMoxDatabase(const ConnectionParams& params, bool forcedWrites = true);
 
-// Applies the schema scripts, in order, to an open, empty database.
+// Applies the schema scripts, in order, to an open, empty database, then makes "tmpGUIDs".
 void ApplySchema(DbConnection& connection);
 
 // How many characters a text column of the schema holds (its declared VARCHAR or CHAR length); 0 when

@@ -183,10 +183,14 @@ protected:
     }
 
     void login() { ASSERT_TRUE(data.SetDataBaseName(db.database())); }
+
+    // A new database has the temporary table already; an older one in use may lack it.
+    void dropKeyTable() { db.connection().executeOnce(QStringLiteral("drop table \"tmpGUIDs\"")); }
 };
 
 TEST_F(LoggedIn, ReadsTheServerVersionAndCreatesTheTemporaryTable)
 {
+    dropKeyTable();
     login();
     static const QRegularExpression version(QStringLiteral(R"(^Firebird версия (\d+\.\d+\.\d+)$)"));
     const auto match = version.match(data.ServerVersionText());
@@ -198,15 +202,38 @@ TEST_F(LoggedIn, ReadsTheServerVersionAndCreatesTheTemporaryTable)
 
 TEST_F(LoggedIn, FailingVersionProbeFallsBackToTheOldestVersion)
 {
-    // A user who may not create the temporary table makes the probe fail: no message, old version.
-    if (!TestServer().isEmpty())
-        GTEST_SKIP() << "needs an account that only the embedded engine accepts unchecked";
-    saveCredentials(QStringLiteral("VIEWER"), QStringLiteral("secret"));
+    // A view holds the temporary table's name: making the table fails for another reason than a
+    // missing right, as on a server too old for such tables. No message, the oldest version.
+    dropKeyTable();
+    db.connection().executeOnce(QStringLiteral("create view \"tmpGUIDs\" (ID) as select 1 from rdb$database"));
     login();
     EXPECT_EQ(data.ServerVersionText(), QStringLiteral("Firebird версия 1.5.0 или младше"));
     EXPECT_EQ(data.FFirebirdVerision, 66816);
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_TRUE(data.Connection.isOpen());
+}
+
+TEST_F(LoggedIn, UserWhoMayNotCreateTheTemporaryTableIsToldTheRealVersion)
+{
+    // Only the owner may create tables: another account on a database without the table is refused
+    // the table, which says nothing about the server's age.
+    dropKeyTable();
+    const QString otherUser = qEnvironmentVariable("MOX_TEST_OTHER_USER");
+    if (TestServer().isEmpty())
+        saveCredentials(QStringLiteral("VIEWER"), QStringLiteral("secret")); // the embedded engine checks no password
+    else if (otherUser.isEmpty())
+        GTEST_SKIP() << "needs the server's second account (MOX_TEST_OTHER_USER, MOX_TEST_OTHER_PASSWORD)";
+    else
+        saveCredentials(otherUser, qEnvironmentVariable("MOX_TEST_OTHER_PASSWORD"));
+    login();
+    static const QRegularExpression version(QStringLiteral(R"(^Firebird версия (\d+\.\d+\.\d+)$)"));
+    const auto match = version.match(data.ServerVersionText());
+    ASSERT_TRUE(match.hasMatch()) << data.ServerVersionText().toStdString();
+    EXPECT_EQ(data.FFirebirdVerision, PackFirebirdVersion(match.captured(1)));
+    EXPECT_GE(data.FFirebirdVerision, 3 * 65536);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(data.Connection.isOpen());
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name='tmpGUIDs'")), 0);
 }
 
 TEST_F(LoggedIn, StructureVersionComesFromTheVersionTable)

@@ -274,6 +274,7 @@ TEST_F(RefBooksOnDemo, FeederModeStatementsReturnTheRowsTheOwnerListsSelected)
 TEST_F(RefBooksOnDemo, FeederModeFailsWhenTheOwnersKeysCannotBeHandedOver)
 {
     db.connection().close();
+    db.connection().executeOnce(QStringLiteral(R"(drop table "tmpGUIDs")"));
     db.connection().executeOnce(QStringLiteral(R"(create table "tmpGUIDs" (NAME varchar(10)))"));
     db.connection().close();
     const std::set<int> feeders = Idents(R"(select first 3 GUID from "Fiders")");
