@@ -4,7 +4,12 @@
 #include "database/Schema.h"
 #include "database/SettingsStore.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
+
+#include <atomic>
 
 #include <gtest/gtest.h>
 
@@ -39,12 +44,28 @@ const QString& TemplateFile()
 
 QString TestServer() { return qEnvironmentVariable("MOX_TEST_SERVER"); }
 
+QString TestServerFile(const QString& stem)
+{
+    // The server opens its files as its own user: the test's private folder is out of its reach, so
+    // the run names a folder both can write in. Names are unique across the run's test processes.
+    const QString folder = qEnvironmentVariable("MOX_TEST_SERVER_DIR");
+    if (folder.isEmpty())
+        return {};
+    static std::atomic<int> counter{0};
+    return QDir(folder).filePath(QStringLiteral("%1-%2-%3-%4.fdb")
+                                     .arg(stem)
+                                     .arg(QCoreApplication::applicationPid())
+                                     .arg(++counter)
+                                     .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+}
+
 TestDatabase::TestDatabase(Content content)
 {
     const QString file = folder_.filePath(QStringLiteral("test.fdb"));
     const QString server = TestServer();
     if (!server.isEmpty()) {
-        database_ = server + QLatin1Char(':') + file;
+        const QString serverFile = TestServerFile(QStringLiteral("test"));
+        database_ = server + QLatin1Char(':') + (serverFile.isEmpty() ? file : serverFile);
         if (content == Content::Schema)
             CreateMoxDatabase(params(), false);
         else

@@ -1,7 +1,8 @@
 #pragma once
 // A fresh database for one test. By default an embedded database file in a temporary folder, copied
 // from a schema-only template made once per test program; when MOX_TEST_SERVER names a Firebird server
-// ("localhost/3050"), the database is created on that server instead (same tests, real server).
+// ("localhost/3050"), the database is created on that server instead (same tests, real server), in the
+// folder MOX_TEST_SERVER_DIR names.
 
 #include "support/QtPrinters.h"
 #include "database/DbConnection.h"
@@ -37,3 +38,7 @@ private:
 
 // The server named by MOX_TEST_SERVER, empty for the embedded engine.
 QString TestServer();
+
+// A new, unused file name for a database on the test server, in the folder MOX_TEST_SERVER_DIR names
+// (a folder the server's own user can write in); empty when no such folder is named.
+QString TestServerFile(const QString& stem);

@@ -1,0 +1,126 @@
+// The command-line tool on a Firebird server, run by an ordinary account: the owner (SYSDBA) makes the
+// databases, another user looks into one, exports it and imports the file into the other with nothing
+// but the rights the schema grants. Run only against a server (MOX_TEST_SERVER, MOX_TEST_SERVER_DIR and
+// the second account of the test run).
+#include "database/DbConnection.h"
+#include "database/DbError.h"
+
+#include "support/TestDatabase.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Account {
+    QString user;
+    QString password;
+};
+
+struct ToolRun {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+class ServerCommandLine : public ::testing::Test {
+protected:
+    QTemporaryDir folder;
+    Account owner{qEnvironmentVariable("ISC_USER"), qEnvironmentVariable("ISC_PASSWORD")};
+    Account other{qEnvironmentVariable("MOX_TEST_OTHER_USER"), qEnvironmentVariable("MOX_TEST_OTHER_PASSWORD")};
+    std::vector<QString> made;
+
+    void SetUp() override
+    {
+        if (TestServer().isEmpty() || TestServerFile(QStringLiteral("cli")).isEmpty() || other.user.isEmpty())
+            GTEST_SKIP() << "needs a Firebird server with a second account (MOX_TEST_SERVER, MOX_TEST_SERVER_DIR, "
+                            "MOX_TEST_OTHER_USER)";
+    }
+
+    void TearDown() override
+    {
+        for (const QString& database : made) {
+            ConnectionParams params;
+            params.database = database;
+            params.userName = owner.user;
+            params.password = owner.password;
+            try {
+                DropDatabase(params);
+            } catch (const DbError& error) {
+                ADD_FAILURE() << "cannot drop " << database.toStdString() << ": " << error.message().toStdString();
+            }
+        }
+    }
+
+    ToolRun Tool(const Account& account, const QStringList& arguments)
+    {
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("ISC_USER"), account.user);
+        env.insert(QStringLiteral("ISC_PASSWORD"), account.password);
+        tool.setProcessEnvironment(env);
+        tool.start(QStringLiteral(MOX_EXCHANGE_TOOL), arguments);
+        EXPECT_TRUE(tool.waitForFinished(300000)) << arguments.join(' ').toStdString();
+        return {tool.exitCode(), QString::fromUtf8(tool.readAllStandardOutput()),
+                QString::fromUtf8(tool.readAllStandardError())};
+    }
+
+    // A new database on the server, made by the owner with create-db.
+    QString Create(const QStringList& options)
+    {
+        const QString database = TestServer() + QLatin1Char(':') + TestServerFile(QStringLiteral("cli"));
+        const ToolRun run = Tool(owner, QStringList{QStringLiteral("create-db"), database} + options);
+        EXPECT_EQ(run.code, 0) << run.err.toStdString();
+        if (run.code == 0)
+            made.push_back(database);
+        return database;
+    }
+
+    int Count(const QString& database, const char* table)
+    {
+        DbConnection connection;
+        ConnectionParams params;
+        params.database = database;
+        params.userName = owner.user;
+        params.password = owner.password;
+        connection.setParams(params);
+        SqlStatement& count = connection.execute(QStringLiteral("select count(*) from \"%1\"").arg(QLatin1String(table)));
+        const int value = count.next() ? IntValue(count.value(0)) : -1;
+        count.finish();
+        return value;
+    }
+};
+
+TEST_F(ServerCommandLine, OrdinaryUserSeesTheVersionExportsAndImports)
+{
+    const QString source = Create({QStringLiteral("--demo"), QStringLiteral("--feeders"), QStringLiteral("4"),
+                                   QStringLiteral("--seed"), QStringLiteral("5")});
+    const QString target = Create({QStringLiteral("--company"), QStringLiteral("Приёмник")});
+    ASSERT_EQ(made.size(), 2u);
+
+    const ToolRun info = Tool(other, {QStringLiteral("db-info"), source});
+    ASSERT_EQ(info.code, 0) << info.err.toStdString();
+    EXPECT_TRUE(info.out.contains(QStringLiteral("Firebird версия 3."))) << info.out.toStdString();
+    EXPECT_FALSE(info.out.contains(QStringLiteral("1.5.0 или младше"))) << info.out.toStdString();
+
+    const QString file = folder.filePath(QStringLiteral("exchange.xml"));
+    const ToolRun exported = Tool(other, {QStringLiteral("export"), source, file, QStringLiteral("--samples"),
+                                          QStringLiteral("--results")});
+    ASSERT_EQ(exported.code, 0) << exported.err.toStdString();
+
+    const ToolRun imported = Tool(other, {QStringLiteral("import"), target, file, QStringLiteral("--samples"),
+                                          QStringLiteral("--results")});
+    ASSERT_EQ(imported.code, 0) << imported.err.toStdString();
+    EXPECT_TRUE(imported.out.contains(QStringLiteral("Фидеры: новых 4 (записано 4)"))) << imported.out.toStdString();
+    EXPECT_TRUE(imported.out.contains(QStringLiteral("Пропущено: 0"))) << imported.out.toStdString();
+    EXPECT_EQ(Count(target, "Fiders"), 4);
+    EXPECT_EQ(Count(target, "Nodes"), Count(source, "Nodes"));
+    EXPECT_EQ(Count(target, "PLoads"), Count(source, "PLoads"));
+    EXPECT_EQ(Count(target, "MVResults"), Count(source, "MVResults"));
+}
+
+} // namespace
