@@ -285,11 +285,12 @@ void CreateKeyTableIfMissing(DbConnection& connection)
 
 namespace {
 
-// True when the engine refused the statement for want of a right (no permission for an object).
+// True when the engine refused the statement for want of a right: no permission for an object, or
+// none for a change of the database's structure (creating a table).
 bool LacksRight(const DbError& error)
 {
     for (const DbEngineError& entry : error.engine())
-        if (entry.code == isc_no_priv)
+        if (entry.code == isc_no_priv || entry.code == isc_dyn_no_priv)
             return true;
     return false;
 }
