@@ -114,7 +114,7 @@ Firebird::ITransaction* DbConnection::readTransaction()
 Firebird::ITransaction* DbConnection::beginChangeTransaction()
 {
     Firebird::IAttachment* a = attachment();
-    static const QByteArray tpb = fb::TransactionParameters(fb::TransactionKind::Change);
+    const QByteArray tpb = fb::TransactionParameters(fb::TransactionKind::Change, lockTimeout_);
     return fb::Guard({}, [&](fb::Status& status) {
         return a->startTransaction(&status, unsigned(tpb.size()), reinterpret_cast<const unsigned char*>(tpb.constData()));
     });
@@ -203,13 +203,23 @@ void DbConnection::endTransaction(bool commit)
         throw std::out_of_range("Нет открытой транзакции");
     Firebird::ITransaction* transaction = transactions_.back();
     closeResultsOf(transaction);
-    fb::Guard({}, [&](fb::Status& status) {
-        if (commit)
-            transaction->commit(&status);
-        else
-            transaction->rollback(&status);
-        return 0;
-    });
+    try {
+        fb::Guard({}, [&](fb::Status& status) {
+            if (commit)
+                transaction->commit(&status);
+            else
+                transaction->rollback(&status);
+            return 0;
+        });
+    } catch (...) {
+        // A failed commit leaves the transaction open for the rollback that follows; a failed rollback
+        // (the connection is gone) leaves nothing to end.
+        if (!commit) {
+            fb::Release(transaction);
+            transactions_.pop_back();
+        }
+        throw;
+    }
     transactions_.pop_back();
 }
 

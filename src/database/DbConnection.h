@@ -68,6 +68,11 @@ public:
     // Runs a statement that is not worth caching (DDL, one-off probes).
     void executeOnce(const QString& sql);
 
+    // How long a change waits for a row that another transaction holds before it fails with a lock
+    // conflict (seconds, 1 to 255); it takes effect for the transactions started afterwards.
+    void setLockTimeout(int seconds) { lockTimeout_ = seconds; }
+    int lockTimeout() const { return lockTimeout_; }
+
     // Nested transactions. Commit and rollback with no open transaction throw std::out_of_range.
     void startTransaction();
     void commit();
@@ -94,6 +99,7 @@ private:
     Firebird::ITransaction* read_ = nullptr;
     std::vector<Firebird::ITransaction*> transactions_;
     int capacity_ = 1;
+    int lockTimeout_ = 30; // fb::kLockTimeoutSeconds
     std::map<QString, std::unique_ptr<SqlStatement>> statements_;
 };
 

@@ -4,12 +4,13 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace fb {
 
 namespace {
 
 // How long a change waits for a row another transaction holds, in seconds.
-constexpr int kLockTimeoutSeconds = 30;
 
 } // namespace
 
@@ -98,7 +99,7 @@ QByteArray AttachParameters(const ConnectionParams& params, bool create, bool fo
     }
 }
 
-QByteArray TransactionParameters(TransactionKind kind)
+QByteArray TransactionParameters(TransactionKind kind, int lockTimeout)
 {
     QByteArray tpb;
     tpb += char(isc_tpb_version3);
@@ -109,7 +110,7 @@ QByteArray TransactionParameters(TransactionKind kind)
         tpb += char(isc_tpb_wait);
         tpb += char(isc_tpb_lock_timeout);
         tpb += char(1);
-        tpb += char(kLockTimeoutSeconds);
+        tpb += char(std::clamp(lockTimeout, 1, 255));
     } else {
         tpb += char(isc_tpb_nowait);
     }

@@ -47,8 +47,11 @@ auto Guard(const QString& statement, Call call)
 QByteArray AttachParameters(const ConnectionParams& params, bool create, bool forcedWrites);
 
 enum class TransactionKind { Change, Read };
-// Read committed, record versions; changes wait for locks up to a bound, reads are read-only.
-QByteArray TransactionParameters(TransactionKind kind);
+// How long a change waits for a row another transaction holds, unless the connection says otherwise.
+inline constexpr int kLockTimeoutSeconds = 30;
+// Read committed, record versions; changes wait for locks up to `lockTimeout` seconds (1 to 255),
+// reads are read-only.
+QByteArray TransactionParameters(TransactionKind kind, int lockTimeout = kLockTimeoutSeconds);
 
 // The database string Firebird is given (file paths made absolute).
 QByteArray DatabaseString(const QString& database);

@@ -5,6 +5,7 @@
 #include "database/FirebirdApi.h"
 
 #include <QDateTime>
+#include <ibase.h>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -261,11 +262,12 @@ void SqlStatement::Impl::pack(const QString& sql)
         unsigned char* field = buffer + c.offset;
         bool ok = true;
         auto failed = [&](const char* what) {
+            // The value cannot go into the column: a refusal of the row's value, as the engine's own.
             throw DbError(QStringLiteral("Недопустимое значение параметра %1 (%2): %3")
                               .arg(i + 1)
                               .arg(QString::fromUtf8(what))
                               .arg(v.toString()),
-                          sql);
+                          sql, {DbEngineError{isc_convert_error, {}}});
         };
         switch (c.type) {
         case SQL_SHORT:
@@ -347,7 +349,8 @@ void SqlStatement::Impl::pack(const QString& sql)
         case SQL_VARYING: {
             const QByteArray bytes = v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
             if (unsigned(bytes.size()) > c.length)
-                throw DbError(QStringLiteral("Слишком длинный текст параметра %1").arg(i + 1), sql);
+                throw DbError(QStringLiteral("Слишком длинный текст параметра %1").arg(i + 1), sql,
+                              {DbEngineError{isc_string_truncation, {}}});
             const unsigned short length = static_cast<unsigned short>(bytes.size());
             std::memcpy(field, &length, sizeof length);
             std::memcpy(field + sizeof length, bytes.constData(), size_t(bytes.size()));

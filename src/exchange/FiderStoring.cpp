@@ -557,6 +557,22 @@ bool WriteBD_2(TALLFiders& all)
         RefData().setDatabase(all.FileBD);
 
     DbConnection& target = RefData().SQLConnection;
+    const auto notStored = [](const std::exception& error) {
+        Interaction().showMessage(MessageKind::Error,
+                                  QStringLiteral("Данные не сохранены, база данных осталась прежней: ") + ReadableMessage(error));
+    };
+    // Every question is answered before the write transaction starts: nobody holds the target's rows
+    // locked while a person thinks.
+    std::optional<TSyncPlan> plan;
+    try {
+        plan = PlanSincrEquipment(all);
+    } catch (const std::exception& error) {
+        notStored(error);
+        return false;
+    }
+    if (!plan)
+        return false;
+
     all.ResetStoredRows();
     target.startTransaction();
     // The lost references name objects of this store only.
@@ -565,10 +581,7 @@ bool WriteBD_2(TALLFiders& all)
         ~ForgetLost() { all.LostReferences.clear(); }
     } forget{all};
     try {
-        if (!SincrEquipment(all)) {
-            target.rollback();
-            return false;
-        }
+        StoreSincrEquipment(all, *plan);
         DeleteFidersFromBD(all);
         WriteOwnersToBD(all);
         if (Has(all.Options, flSelectedSamples) || Has(all.Options, flSelectedResults))
@@ -580,10 +593,12 @@ bool WriteBD_2(TALLFiders& all)
         else
             target.commit();
     } catch (const std::exception& error) {
-        target.rollback();
-        const QString reason = ReadableMessage(error);
-        Interaction().showMessage(MessageKind::Error,
-                                  QStringLiteral("Данные не сохранены, база данных осталась прежней: ") + reason);
+        try {
+            target.rollback();
+        } catch (const std::exception&) {
+            // A connection that is gone took the transaction with it.
+        }
+        notStored(error);
         return false;
     }
     Interaction().beep();

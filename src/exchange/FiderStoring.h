@@ -18,9 +18,12 @@
 bool WriteBD(TALLFiders& all);
 
 // Stores what the import window chose (selected feeders and 0.38 kV lines, their owners, the write-owner
-// table): a source database's reference entries, samples and results are read afresh first; then, on
-// the target, in one transaction: the reference books are compared and synchronised, listed feeders
-// deleted, levels, sample dates, feeders and 0.38 kV lines stored. Committed at the end with a beep and
+// table): a source database's reference entries, samples and results are read afresh first; the
+// reference books are compared and every question of the comparison is answered; only then, on the
+// target, in one transaction that asks nothing: the reference books are synchronised, listed feeders
+// deleted, levels, sample dates, feeders and 0.38 kV lines stored. A row the target refuses for its own
+// values is skipped and listed; any other database error (a lock conflict, a lost connection) rolls
+// everything back. Committed at the end with a beep and
 // "Данные сохранены." (as the caption of the list of skipped rows when there are any); a dry run
 // (TALLFiders::DryRun) rolls back instead and says so. False when
 // the comparison window was cancelled or an error ended the run: then the target is as it was and the

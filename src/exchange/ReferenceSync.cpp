@@ -49,6 +49,18 @@ QString AddStrParameter(const QString& text)
 
 QString Number(double value) { return FloatToText(value); }
 
+// Texts as the target compares them: blanks at the end do not count.
+bool SameText(const QString& a, const QString& b)
+{
+    qsizetype n = a.size();
+    while (n > 0 && a[n - 1] == QLatin1Char(' '))
+        --n;
+    qsizetype m = b.size();
+    while (m > 0 && b[m - 1] == QLatin1Char(' '))
+        --m;
+    return QStringView(a).left(n) == QStringView(b).left(m);
+}
+
 // What the pass needs of each compared book: its kind code, where it lives in the reference
 // container, the description of an entry, its additional parameter (none for reactors), and the key
 // query (with a given additional parameter) and the full query against the target.
@@ -64,6 +76,11 @@ struct Kind<TProvod> {
         return e.Marka + QLatin1Char('-') + Number(e.F) + QLatin1Char('(') + Number(e.Unom) + QStringLiteral("кВ)");
     }
     static QString* AddStr(TProvod& e) { return &e.AddStr; }
+    // What the key query compares, the additional parameter aside.
+    static bool SameKey(const TProvod& a, const TProvod& b)
+    {
+        return SameText(a.Marka, b.Marka) && a.F == b.F && a.Unom == b.Unom;
+    }
     static Query Key(const TProvod& e, const QString& addStr)
     {
         return {QStringLiteral(
@@ -87,12 +104,20 @@ QString DescribeTransformer(const E& e)
     return e.Marka + QLatin1Char('-') + Number(e.Snom) + QLatin1Char('(') + Number(e.Unom) + QStringLiteral("кВ)");
 }
 
+// The key of every transformer book: voltage, mark and rated power.
+template <class E>
+bool SameTransformerKey(const E& a, const E& b)
+{
+    return a.Unom == b.Unom && SameText(a.Marka, b.Marka) && a.Snom == b.Snom;
+}
+
 template <>
 struct Kind<TTransform> {
     static constexpr qint32 typeRef = 4;
     static TTransforms& Book(TReference& r) { return r.Transforms(); }
     static QString Describe(const TTransform& e) { return DescribeTransformer(e); }
     static QString* AddStr(TTransform& e) { return &e.AddStr; }
+    static bool SameKey(const TTransform& a, const TTransform& b) { return SameTransformerKey(a, b); }
     static Query Key(const TTransform& e, const QString& addStr)
     {
         return {QStringLiteral(
@@ -125,6 +150,7 @@ struct Kind<TTransform3> {
     static TTransforms3& Book(TReference& r) { return r.Transforms3(); }
     static QString Describe(const TTransform3& e) { return DescribeTransformer(e); }
     static QString* AddStr(TTransform3& e) { return &e.AddStr; }
+    static bool SameKey(const TTransform3& a, const TTransform3& b) { return SameTransformerKey(a, b); }
     static Query Key(const TTransform3& e, const QString& addStr)
     {
         return {QStringLiteral(
@@ -145,6 +171,7 @@ struct Kind<TTransformSS> {
     static TTransformsSS& Book(TReference& r) { return r.TransformsSS(); }
     static QString Describe(const TTransformSS& e) { return DescribeTransformer(e); }
     static QString* AddStr(TTransformSS& e) { return &e.AddStr; }
+    static bool SameKey(const TTransformSS& a, const TTransformSS& b) { return SameTransformerKey(a, b); }
     static Query Key(const TTransformSS& e, const QString& addStr)
     {
         return {QStringLiteral(
@@ -167,6 +194,7 @@ struct Kind<TTransformA> {
     static TTransformsA& Book(TReference& r) { return r.TransformsA(); }
     static QString Describe(const TTransformA& e) { return DescribeTransformer(e); }
     static QString* AddStr(TTransformA& e) { return &e.AddStr; }
+    static bool SameKey(const TTransformA& a, const TTransformA& b) { return SameTransformerKey(a, b); }
     static Query Key(const TTransformA& e, const QString& addStr)
     {
         return {QStringLiteral(
@@ -194,6 +222,10 @@ struct Kind<TSwitchGR> {
     static TSwitchGRs& Book(TReference& r) { return r.SwitchGRs(); }
     static QString Describe(const TSwitchGR& e) { return DescribeByVoltage(e); }
     static QString* AddStr(TSwitchGR& e) { return &e.AddStr; }
+    static bool SameKey(const TSwitchGR& a, const TSwitchGR& b)
+    {
+        return a.Unom == b.Unom && SameText(a.Marka, b.Marka) && SameText(a.sName, b.sName);
+    }
     static Query Key(const TSwitchGR& e, const QString& addStr)
     {
         return {QStringLiteral(
@@ -216,6 +248,7 @@ struct Kind<TCurrentLimitReactorsRef> {
     static TCurrentLimitReactorsRefs& Book(TReference& r) { return r.CurrentLimitReactorsRefs(); }
     static QString Describe(const TCurrentLimitReactorsRef& e) { return DescribeByVoltage(e); }
     static QString* AddStr(TCurrentLimitReactorsRef&) { return nullptr; }
+    static bool SameKey(const TCurrentLimitReactorsRef&, const TCurrentLimitReactorsRef&) { return false; }
     static Query Key(const TCurrentLimitReactorsRef& e, const QString&) { return Full(e); }
     static Query Full(const TCurrentLimitReactorsRef& e)
     {
@@ -286,10 +319,40 @@ void CompareBook(TCompareTable& table, TReference& reference, const TTypesRefCla
     }
 }
 
-// Stores the entry of a row that is not taken as it stands in the target; the entry's identifier
+// The additional parameter each entry carries as the plan stands so far (an entry named by two rows
+// keeps what the first row's answer gave it).
+using PlannedTexts = std::unordered_map<const TBaseElement*, QString>;
+
+// Plans the entry of a row that is not taken as it stands: asks its additional parameter when it is to
+// be added beside a target row of its key, and records it among the entries the pass will store.
+template <class E>
+void PlanEntry(TALLFiders& all, TCheckAll& check, const TCompareRow& row, TRowDecision& decision,
+               TPlannedEntries& planned, PlannedTexts& texts)
+{
+    using K = Kind<E>;
+    auto& book = K::Book(all.Reference);
+    E* entry = book.At(book.FindGUID(row.IDXML));
+    if (!entry)
+        return;
+    QString* addStr = K::AddStr(*entry);
+    const auto known = texts.find(entry);
+    QString text = known != texts.end() ? known->second : addStr ? *addStr : QString();
+    if (row.SyncID == -1 && row.Sync == kSyncExists) {
+        QString asked = addStr ? text : QStringLiteral("добавлен");
+        decision.asked = true;
+        decision.add = AskAddStr(check, *entry, asked, K::Describe(*entry), planned);
+        if (addStr)
+            text = asked;
+    }
+    decision.addStr = text;
+    texts[entry] = text;
+    planned.push_back({entry, text});
+}
+
+// Stores the entry of a row that is not taken as it stands, as planned; the entry's identifier
 // afterwards (-1 when the row names no entry or the entry could not be inserted).
 template <class E>
-qint32 StoreEntry(TALLFiders& all, TCheckAll& check, const TCompareRow& row)
+qint32 StoreEntry(TALLFiders& all, const TCompareRow& row, const TRowDecision& decision)
 {
     using K = Kind<E>;
     auto& book = K::Book(all.Reference);
@@ -299,12 +362,9 @@ qint32 StoreEntry(TALLFiders& all, TCheckAll& check, const TCompareRow& row)
     if (row.SyncID == -1 && row.Sync != kSyncExists) {
         entry->SetGUID(-1);
     } else if (row.SyncID == -1) {
-        QString* addStr = K::AddStr(*entry);
-        QString text = addStr ? *addStr : QStringLiteral("добавлен");
-        const bool add = AskAddStr(check, *entry, text, K::Describe(*entry));
-        entry->SetGUID(add ? -1 : row.IDBD);
-        if (addStr)
-            *addStr = text;
+        entry->SetGUID(decision.add ? -1 : row.IDBD);
+        if (QString* addStr = K::AddStr(*entry))
+            *addStr = decision.addStr;
     } else {
         entry->SetGUID(row.IDBD);
     }
@@ -314,11 +374,17 @@ qint32 StoreEntry(TALLFiders& all, TCheckAll& check, const TCompareRow& row)
 }
 
 template <class E>
-std::optional<bool> InUseAs(const TBaseElement& entry, const QString& text)
+std::optional<bool> InUseAs(const TBaseElement& entry, const QString& text, const TPlannedEntries& planned)
 {
     const E* typed = dynamic_cast<const E*>(&entry);
     if (!typed)
         return std::nullopt;
+    const QString parameter = AddStrParameter(text);
+    for (const TPlannedEntry& p : planned) {
+        const E* other = dynamic_cast<const E*>(p.entry);
+        if (other && Kind<E>::SameKey(*typed, *other) && AddStrParameter(p.addStr) == parameter)
+            return true;
+    }
     return FirstIdent(Kind<E>::Key(*typed, text)) >= 0;
 }
 
@@ -494,18 +560,26 @@ TCompareTable CreateCompareTable(TALLFiders& all)
     return table;
 }
 
-bool AddStrInUse(const TBaseElement& entry, const QString& text)
+bool AddStrInUse(const TBaseElement& entry, const QString& text) { return AddStrInUse(entry, text, {}); }
+
+bool AddStrInUse(const TBaseElement& entry, const QString& text, const TPlannedEntries& planned)
 {
-    using Check = std::optional<bool> (*)(const TBaseElement&, const QString&);
+    using Check = std::optional<bool> (*)(const TBaseElement&, const QString&, const TPlannedEntries&);
     static constexpr Check checks[] = {InUseAs<TProvod>,     InUseAs<TTransform>, InUseAs<TTransform3>,
                                        InUseAs<TTransformSS>, InUseAs<TTransformA>, InUseAs<TSwitchGR>};
     for (const Check inUse : checks)
-        if (const std::optional<bool> answer = inUse(entry, text))
+        if (const std::optional<bool> answer = inUse(entry, text, planned))
             return *answer;
     return false;
 }
 
 bool AskAddStr(TCheckAll& check, const TBaseElement& entry, QString& text, const QString& description)
+{
+    return AskAddStr(check, entry, text, description, {});
+}
+
+bool AskAddStr(TCheckAll& check, const TBaseElement& entry, QString& text, const QString& description,
+               const TPlannedEntries& planned)
 {
     if (check.isChecked) {
         // "Update" for every entry: each keeps its own parameter, so no update renames a target row to
@@ -513,15 +587,15 @@ bool AskAddStr(TCheckAll& check, const TBaseElement& entry, QString& text, const
         if (!check.isNew)
             return false;
         text = check.sAll;
-        if (!AddStrInUse(entry, check.sAll))
+        if (!AddStrInUse(entry, check.sAll, planned))
             return true;
     }
     AddStrRequest request;
     request.description = description;
     request.text = text;
     request.applyToAll = true;
-    request.acceptAdd = [&entry](const QString& edited) {
-        if (!AddStrInUse(entry, edited))
+    request.acceptAdd = [&entry, &planned](const QString& edited) {
+        if (!AddStrInUse(entry, edited, planned))
             return true;
         Interaction().showMessage(MessageKind::Warning, QStringLiteral("Для добавления необходимо изменить параметр"),
                                   QStringLiteral("Элемент существует"));
@@ -565,13 +639,53 @@ qint32 AddBalanceToBD(const QString& name)
     return IntValue(insert.value(0));
 }
 
-bool SincrEquipment(TALLFiders& all)
+std::optional<TSyncPlan> PlanSincrEquipment(TALLFiders& all)
 {
+    TSyncPlan plan;
+    plan.table = CreateCompareTable(all);
+    if (!all.SilentMode && !ExchangeUi().compareReferences(plan.table))
+        return std::nullopt;
+    plan.decisions.resize(plan.table.size());
     TCheckAll check;
-    TCompareTable table = CreateCompareTable(all);
-    if (!all.SilentMode && !ExchangeUi().compareReferences(table))
-        return false;
+    TPlannedEntries planned;
+    PlannedTexts texts;
+    for (size_t i = 0; i < plan.table.size(); ++i) {
+        const TCompareRow& row = plan.table[i];
+        if (row.SyncID > 0)
+            continue;
+        TRowDecision& decision = plan.decisions[i];
+        switch (row.TypeRef) {
+        case Kind<TProvod>::typeRef:
+            PlanEntry<TProvod>(all, check, row, decision, planned, texts);
+            break;
+        case Kind<TTransform>::typeRef:
+            PlanEntry<TTransform>(all, check, row, decision, planned, texts);
+            break;
+        case Kind<TTransform3>::typeRef:
+            PlanEntry<TTransform3>(all, check, row, decision, planned, texts);
+            break;
+        case Kind<TTransformSS>::typeRef:
+            PlanEntry<TTransformSS>(all, check, row, decision, planned, texts);
+            break;
+        case Kind<TTransformA>::typeRef:
+            PlanEntry<TTransformA>(all, check, row, decision, planned, texts);
+            break;
+        case Kind<TSwitchGR>::typeRef:
+            PlanEntry<TSwitchGR>(all, check, row, decision, planned, texts);
+            break;
+        case Kind<TCurrentLimitReactorsRef>::typeRef:
+            PlanEntry<TCurrentLimitReactorsRef>(all, check, row, decision, planned, texts);
+            break;
+        default:
+            break;
+        }
+    }
+    return plan;
+}
 
+void StoreSincrEquipment(TALLFiders& all, const TSyncPlan& plan)
+{
+    const TCompareTable& table = plan.table;
     all.ErrList().clear();
     all.BeginReplacePass();
     all.SyncCounts = {};
@@ -579,7 +693,9 @@ bool SincrEquipment(TALLFiders& all)
     // came: what a row stores never depends on another row's remapping.
     std::vector<qint32> targets;
     targets.reserve(table.size());
-    for (const TCompareRow& row : table) {
+    for (size_t i = 0; i < table.size(); ++i) {
+        const TCompareRow& row = table[i];
+        const TRowDecision& decision = plan.decisions[i];
         qint32 target = -1;
         if (row.SyncID > 0) {
             target = row.IDBD;
@@ -587,25 +703,25 @@ bool SincrEquipment(TALLFiders& all)
         } else {
             switch (row.TypeRef) {
             case Kind<TProvod>::typeRef:
-                target = StoreEntry<TProvod>(all, check, row);
+                target = StoreEntry<TProvod>(all, row, decision);
                 break;
             case Kind<TTransform>::typeRef:
-                target = StoreEntry<TTransform>(all, check, row);
+                target = StoreEntry<TTransform>(all, row, decision);
                 break;
             case Kind<TTransform3>::typeRef:
-                target = StoreEntry<TTransform3>(all, check, row);
+                target = StoreEntry<TTransform3>(all, row, decision);
                 break;
             case Kind<TTransformSS>::typeRef:
-                target = StoreEntry<TTransformSS>(all, check, row);
+                target = StoreEntry<TTransformSS>(all, row, decision);
                 break;
             case Kind<TTransformA>::typeRef:
-                target = StoreEntry<TTransformA>(all, check, row);
+                target = StoreEntry<TTransformA>(all, row, decision);
                 break;
             case Kind<TSwitchGR>::typeRef:
-                target = StoreEntry<TSwitchGR>(all, check, row);
+                target = StoreEntry<TSwitchGR>(all, row, decision);
                 break;
             case Kind<TCurrentLimitReactorsRef>::typeRef:
-                target = StoreEntry<TCurrentLimitReactorsRef>(all, check, row);
+                target = StoreEntry<TCurrentLimitReactorsRef>(all, row, decision);
                 break;
             case kTypeRefPeriod:
                 AddPeriodToBD(row.IDXML, row.Name);
@@ -629,5 +745,13 @@ bool SincrEquipment(TALLFiders& all)
     RecordLostReferences(all, KeysOfPass(table, targets));
     for (size_t i = 0; i < table.size(); ++i)
         Remap(all, table[i].TypeRef, table[i].IDXML, targets[i]);
+}
+
+bool SincrEquipment(TALLFiders& all)
+{
+    const std::optional<TSyncPlan> plan = PlanSincrEquipment(all);
+    if (!plan)
+        return false;
+    StoreSincrEquipment(all, *plan);
     return true;
 }

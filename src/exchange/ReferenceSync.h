@@ -1,9 +1,9 @@
 #pragma once
 // Before feeders are stored into a target database, every reference entry, balance group, period and
 // structure they use must exist there, and the feeders must name it by the target's identifier. The
-// comparison table says, item by item, whether the target has it and what will be done; the pass
-// stores what must be stored (asking for a new additional parameter where an entry would collide) and
-// remaps the identifiers the feeders hold.
+// comparison table says, item by item, whether the target has it and what will be done; the pass first
+// asks every question (the comparison window, a new additional parameter where an entry would collide),
+// then stores what must be stored and remaps the identifiers the feeders hold.
 //
 // Everything runs on the reference connection (RefConnection), which must be open on the target, in
 // whatever transaction the caller holds: the import stores everything in one transaction.
@@ -12,6 +12,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 // Kind codes of the comparison rows that are no reference kinds (those use the codes of TTypesRefClass).
@@ -72,10 +73,24 @@ struct TCheckAll {
 // empty texts count as the same). Entries of other books (reactors have no such parameter): false.
 bool AddStrInUse(const RefClasses::TBaseElement& entry, const QString& text);
 
+// An entry a planned pass will store (insert or update) with that additional parameter.
+struct TPlannedEntry {
+    const RefClasses::TBaseElement* entry = nullptr;
+    QString addStr;
+};
+using TPlannedEntries = std::vector<TPlannedEntry>;
+
+// The same, counting also the entries the pass is going to store: an entry of the same book and key
+// with that parameter takes it as a target row would.
+bool AddStrInUse(const RefClasses::TBaseElement& entry, const QString& text, const TPlannedEntries& planned);
+
 // The additional-parameter question for an entry that collides with a target row: true to insert a new
 // entry, false to update the target row; `text` (in: the entry's parameter) receives the one to store.
 // An answer given with "Применить ко всем элементам" ticked is reused for the later entries of the pass.
 bool AskAddStr(TCheckAll& check, const RefClasses::TBaseElement& entry, QString& text, const QString& description);
+// The same, the parameter checked against the target and the entries the pass is going to store.
+bool AskAddStr(TCheckAll& check, const RefClasses::TBaseElement& entry, QString& text, const QString& description,
+               const TPlannedEntries& planned);
 
 // Inserts a period under its source identifier.
 void AddPeriodToBD(qint32 ident, const QString& name);
@@ -84,9 +99,32 @@ qint32 AddStructureToBD(const QString& name, const QString& shortName);
 // Inserts a balance group; returns the identifier the database gave it.
 qint32 AddBalanceToBD(const QString& name);
 
-// The pass (TALLFiders.SincrEquipment): builds the table, shows the comparison window unless the
-// container is silent (false on Cancel, nothing stored), then stores row by row and remaps the held
-// values row by row. Storing errors of entries become lines of the container's error list; database
-// errors of balances, structures and periods propagate. The references that get no key of the target
-// (missing from the file, or their entry refused) are recorded in the container's LostReferences.
+// What the questions of a pass decided for one row of the comparison table, before anything is stored.
+struct TRowDecision {
+    bool asked = false;  // the additional-parameter question was put for the row
+    bool add = false;    // its answer: insert a new entry (else update the target row)
+    QString addStr;      // the parameter the entry is stored with
+};
+
+// A pass whose questions are all answered: the table as the comparison window left it and the answer
+// for each of its rows.
+struct TSyncPlan {
+    TCompareTable table;
+    std::vector<TRowDecision> decisions;
+};
+
+// The questions of the pass, asked before anything is written: builds the table, shows the comparison
+// window unless the container is silent (none on Cancel), then asks the additional parameter of every
+// entry to add beside a target row of its key, in the order the rows are stored. A parameter is
+// checked against the target and against the entries this same pass will store before it. Reads the
+// target; writes nothing.
+std::optional<TSyncPlan> PlanSincrEquipment(TALLFiders& all);
+
+// Stores the plan row by row, asking nothing, then remaps the held values row by row. Storing errors
+// of entries become lines of the container's error list; database errors of balances, structures and
+// periods propagate. The references that get no key of the target (missing from the file, or their
+// entry refused) are recorded in the container's LostReferences.
+void StoreSincrEquipment(TALLFiders& all, const TSyncPlan& plan);
+
+// The pass (TALLFiders.SincrEquipment): the plan, then the store; false on Cancel, nothing stored.
 bool SincrEquipment(TALLFiders& all);

@@ -1,8 +1,10 @@
 #pragma once
 // What the writers of an import share: values stored as NULL when they carry nothing, and inserts
 // whose refusal skips one row (named with the database's reason in the container's error list) while
-// the import goes on.
+// the import goes on. Only a refusal of the row's own values is skipped (database/DataRefusal.h): any
+// other database error (a lock conflict, a lost connection) propagates and ends the import.
 
+#include "database/DataRefusal.h"
 #include "database/DbError.h"
 #include "database/SqlStatement.h"
 #include "exchange/AllFiders.h"
@@ -28,8 +30,8 @@ QVariant OrNull(const QDateTime& value);
 // The table an insert writes into ("" when the text names none).
 QString InsertedTable(const QString& sql);
 
-// Executes and counts the row under its table (TALLFiders::StoredRows); when the database refuses,
-// `row` and the reason go to the error list and false returns.
+// Executes and counts the row under its table (TALLFiders::StoredRows); when the database refuses the
+// row's values, `row` and the reason go to the error list and false returns; other errors propagate.
 bool RunOrSkip(TALLFiders& all, SqlStatement& statement, const QString& row);
 // Executes an insert that returns the new key (RETURNING); no key when the database refused (listed).
 std::optional<qint32> InsertReturningKey(TALLFiders& all, SqlStatement& insert, const QString& row);
@@ -56,6 +58,8 @@ bool RunOrSkip(TALLFiders& all, SqlStatement& statement, RowName&& row)
         CountStored(all, statement);
         return true;
     } catch (const DbError& error) {
+        if (!IsDataRefusal(error))
+            throw;
         ListRefused(all, row(), error);
         return false;
     }

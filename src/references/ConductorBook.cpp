@@ -123,6 +123,11 @@ void TProvod::SaveBD(QStringList& errList)
 {
     try {
         EnsureUnom(Unom);
+    } catch (const DbError& error) {
+        if (!error.engine().empty() && !IsDataRefusal(error))
+            throw;
+        AddErrorLine(errList, ErrorLine(*this, LayoutOf<TProvod>()));
+        return;
     } catch (const std::exception&) {
         AddErrorLine(errList, ErrorLine(*this, LayoutOf<TProvod>()));
         return;

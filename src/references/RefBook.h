@@ -5,6 +5,7 @@
 #include "references/RefCollection.h"
 
 #include "database/DbConnection.h"
+#include "database/DataRefusal.h"
 #include "database/DbError.h"
 
 #include <algorithm>
@@ -80,7 +81,8 @@ struct StoreHooks {
 };
 
 // Stores one entry: deletes it when marked, inserts it (taking the identifier the insert hands back)
-// or updates it when edited; an error adds the entry's error line and is not raised.
+// or updates it when edited; a refusal of the entry's values adds the entry's error line and is not
+// raised; any other database error (a lock conflict, a lost connection) is.
 template <class E>
 void StoreEntryWith(E& e, const RefBookLayout<E>& layout, QStringList& errList, const StoreHooks<E>& hooks = {})
 {
@@ -110,6 +112,10 @@ void StoreEntryWith(E& e, const RefBookLayout<E>& layout, QStringList& errList, 
         }
         if (hooks.after)
             hooks.after(e);
+    } catch (const DbError& error) {
+        if (!error.engine().empty() && !IsDataRefusal(error))
+            throw;
+        AddErrorLine(errList, ErrorLine(e, layout));
     } catch (const std::exception&) {
         AddErrorLine(errList, ErrorLine(e, layout));
     }

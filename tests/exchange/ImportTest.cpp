@@ -48,19 +48,6 @@ TEST_F(Import, TheDemoNetworkArrivesWholeWithEveryKeyPointingAtATargetRow)
               source.scalar(QStringLiteral(R"(select count(*) from "ExLines")")));
 }
 
-// Every table an import writes, counted.
-QStringList TableCounts(DbConnection& db)
-{
-    QStringList counts;
-    for (const char* table : {"PES", "RES", "Centers", "Sections", "Fiders", "Nodes", "Lines", "DoubleLines", "ExLines",
-                              "Coors", "LVFiders", "LVNodes", "LVLines", "PSamples", "WSamples", "PLoads", "WLoads",
-                              "PLoadsGenerators", "WLoadsGenerators", "LVPLoads", "LVWSamples", "MVResults",
-                              "PResultsAdd", "WResultsAdd", "LVResults", "LVPResultsAdd", "LVWResultsAdd", "Provods",
-                              "Owners", "Structures", "SamplesDates", "Periods"})
-        counts << QStringLiteral("%1 %2").arg(QLatin1String(table)).arg(Lines(db, QStringLiteral(R"(select count(*) from "%1")").arg(QLatin1String(table))).value(0));
-    return counts;
-}
-
 TEST_F(Import, ASecondImportOfTheSameFileTakesEveryFeederAsSamplesOnlyAndAddsNoRows)
 {
     const QString file = Exported();

@@ -268,6 +268,39 @@ TEST_F(ReferenceSync, ApplyToAllReusesTheTextWhileItIsFree)
     EXPECT_EQ(second.AddStr, QStringLiteral("новый"));
 }
 
+// The questions are all asked before anything is stored: a text taken by an entry this same pass adds
+// is as taken as one in the target.
+TEST_F(ReferenceSync, ApplyToAllChecksTheTextAgainstTheEntriesThePassAdds)
+{
+    Conductor a;
+    TargetConductor(a);
+    Conductor one = a, two = a;
+    one.r0 = 0.7;
+    two.r0 = 0.8;
+    TProvod& first = SourceConductor(1, one);
+    TProvod& second = SourceConductor(2, two);
+    ui.comparisonAnswers.push_back(ScriptedInteraction::ComparisonAnswer{});
+    ui.addStrAnswers.push_back({Press{true, QStringLiteral("новый"), true}});
+    ui.addStrAnswers.push_back({Press{true, QStringLiteral("новый"), true}, Press{true, QStringLiteral("другой"), true}});
+    int asked = 0, askedBeforeStoring = 0;
+    ui.whenAsked = [&] {
+        ++asked;
+        askedBeforeStoring += TargetConductors().size() == 1u ? 1 : 0;
+    };
+
+    ASSERT_TRUE(SincrEquipment(all));
+
+    ASSERT_EQ(ui.addStrDialogs.size(), 2u);
+    EXPECT_EQ(asked, 4) << "the comparison, two dialogs, the refusal of the taken text";
+    EXPECT_EQ(askedBeforeStoring, asked) << "every question while the target held its one row";
+    EXPECT_EQ(ui.addStrDialogs[1].text, QStringLiteral("новый"));
+    EXPECT_TRUE(ui.sawMessage(QStringLiteral("Для добавления необходимо изменить параметр")));
+    const std::map<int, QString> rows = TargetConductors();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows.at(first.GUID()), QStringLiteral("новый 0.7"));
+    EXPECT_EQ(rows.at(second.GUID()), QStringLiteral("другой 0.8"));
+}
+
 TEST_F(ReferenceSync, ApplyToAllAfterAnUpdateKeepsEachEntrysOwnText)
 {
     Conductor a, b;

@@ -34,11 +34,13 @@ int ScriptedInteraction::countMessages(MessageKind kind) const
 
 void ScriptedInteraction::showMessage(MessageKind kind, const QString& text, const QString& caption)
 {
+    asked();
     messages.push_back({kind, text, caption});
 }
 
 bool ScriptedInteraction::askYesNo(const QString& text, const QString&)
 {
+    asked();
     questions.push_back(text);
     if (yesNoAnswers.empty()) {
         ADD_FAILURE() << "unexpected question " << text.toStdString();
@@ -109,6 +111,7 @@ bool ScriptedInteraction::showMerge(TALLFiders& all)
 
 bool ScriptedInteraction::compareReferences(TCompareTable& table)
 {
+    asked();
     comparisonTables.push_back(table);
     if (comparisonAnswers.empty()) {
         ADD_FAILURE() << "unexpected comparison window";
@@ -127,6 +130,7 @@ bool ScriptedInteraction::compareReferences(TCompareTable& table)
 
 bool ScriptedInteraction::askAddStr(AddStrRequest& request)
 {
+    asked();
     addStrDialogs.push_back({request.description, request.text});
     if (addStrAnswers.empty()) {
         ADD_FAILURE() << "unexpected additional-parameter dialog for " << request.description.toStdString();

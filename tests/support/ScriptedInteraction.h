@@ -98,6 +98,11 @@ public:
     std::deque<std::function<bool(TALLFiders&)>> mergeAnswers;
     int merges = 0; // import windows opened
 
+    // Called whenever a window waits for the person (a message, a Yes/No question, the comparison
+    // window, the additional-parameter dialog, the list of skipped rows), before it is answered: a test
+    // checks there what the database looks like while a person thinks.
+    std::function<void()> whenAsked;
+
     bool sawMessage(const QString& text) const;
     int countMessages(MessageKind kind) const;
 
@@ -113,6 +118,7 @@ public:
     void beep() override { ++beeps; }
     void showErrorList(const QStringList& lines, const QString& caption) override
     {
+        asked();
         errorLists.push_back({lines, caption});
     }
     bool editExchangeOptions(quint16& options, std::vector<TSampleDate>& table) override;
@@ -123,6 +129,12 @@ public:
     bool showMerge(TALLFiders& all) override;
 
 private:
+    void asked() const
+    {
+        if (whenAsked)
+            whenAsked();
+    }
+
     InteractionScope scope_;
 };
 

@@ -1,0 +1,13 @@
+#pragma once
+// Which database errors refuse a row for its own values. A store may skip such a row and go on: the
+// statement failed alone and the transaction is intact. Anything else (a lock conflict, a deadlock, an
+// update conflict, a lost connection, the program's own errors) means the store cannot go on and must
+// be rolled back.
+
+#include "database/DbError.h"
+
+// True when the engine refused the row for its values: a primary or unique key, check or foreign key
+// constraint, a NOT NULL column, or a value the column cannot hold (string truncation, numeric
+// overflow, a conversion). False for every other error, and whenever the engine's status also names a
+// lock conflict, deadlock, update conflict or a connection problem.
+bool IsDataRefusal(const DbError& error);
