@@ -5,6 +5,7 @@
 // 25,000 and 200,000 owner items shows the time per item staying flat.
 #include "BenchNetwork.h"
 #include "InTurns.h"
+#include "ProcessMemory.h"
 
 #include "common/DecimalSeparator.h"
 #include "database/DataModules.h"
@@ -209,18 +210,6 @@ void BM_ReadOwnerItems(benchmark::State& state)
 
 BENCHMARK(BM_ReadOwnerItems)->Arg(25000)->Arg(200000)->Iterations(5)->Unit(benchmark::kMillisecond);
 
-// The peak resident memory of this process (MB), as the kernel counts it.
-double PeakResidentMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -232,7 +221,7 @@ int main(int argc, char** argv)
         all.SilentMode = true;
         Include(all.Options, flXML_Read);
         ReadXML(all, QString::fromLocal8Bit(argv[2]));
-        std::printf("%.1f\n", PeakResidentMb());
+        std::printf("%.1f\n", ProcessStatusMb("VmHWM:"));
         return 0;
     }
     benchmark::Initialize(&argc, argv);

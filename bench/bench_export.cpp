@@ -7,6 +7,7 @@
 // feeders), and the peak resident memory of an export in a process of its own against the file's size.
 #include "BenchNetwork.h"
 #include "InTurns.h"
+#include "ProcessMemory.h"
 
 #include "database/DataModules.h"
 #include "exchange/FiderLoading.h"
@@ -37,18 +38,6 @@ QTemporaryDir& Folder()
 }
 
 double Seconds(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e9; }
-
-// A value of this process's /proc status in MB ("VmHWM:" the peak resident memory, "VmRSS:" the current).
-double StatusMb(const char* key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(qsizetype(std::strlen(key))).trimmed().split(' ').front().toDouble() / 1024.0;
-    return 0;
-}
 
 // What `moxexchange export DB FILE --samples --results` does; `loaded` (if given) runs after loading.
 void Export(const QString& database, const std::vector<qint32>& feeders, const QString& file,
@@ -169,9 +158,9 @@ int main(int argc, char** argv)
             run.OpenSource(database);
             const std::vector<qint32> feeders = run.AllFeeders();
             ReleaseDataModules();
-            Export(database, feeders, QString::fromLocal8Bit(argv[3]), [&] { loadedMb = StatusMb("VmRSS:"); });
+            Export(database, feeders, QString::fromLocal8Bit(argv[3]), [&] { loadedMb = ProcessStatusMb("VmRSS:"); });
         }
-        std::printf("%.1f %.1f\n", loadedMb, StatusMb("VmHWM:"));
+        std::printf("%.1f %.1f\n", loadedMb, ProcessStatusMb("VmHWM:"));
         ReleaseDataModules();
         return 0;
     }

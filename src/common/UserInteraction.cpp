@@ -2,17 +2,6 @@
 
 namespace {
 
-class QuietInteraction final : public UserInteraction {
-public:
-    void showMessage(MessageKind, const QString&, const QString&) override {}
-    bool askLogin(LoginRequest&) override { return false; }
-    bool isShiftPressed() override { return false; }
-    void showStatus(const QString&) override {}
-    void showErrorList(const QStringList&, const QString&) override {}
-    QString askOpenFile(const QString&, const QString&) override { return {}; }
-    QString askSaveFile(const QString&, const QString&) override { return {}; }
-};
-
 UserInteraction*& Current()
 {
     static QuietInteraction quiet;

@@ -80,6 +80,19 @@ public:
 // it ignores messages and status, and refuses every question.
 UserInteraction& Interaction();
 
+// Asks nothing and shows nothing: the interaction in force until a program installs its own, and the
+// one for drawing a window that is never answered.
+class QuietInteraction final : public UserInteraction {
+public:
+    void showMessage(MessageKind, const QString&, const QString&) override {}
+    bool askLogin(LoginRequest&) override { return false; }
+    bool isShiftPressed() override { return false; }
+    void showStatus(const QString&) override {}
+    void showErrorList(const QStringList&, const QString&) override {}
+    QString askOpenFile(const QString&, const QString&) override { return {}; }
+    QString askSaveFile(const QString&, const QString&) override { return {}; }
+};
+
 // Installs an interaction for the lifetime of the scope (the previous one comes back afterwards).
 class InteractionScope {
 public:

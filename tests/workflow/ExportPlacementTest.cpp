@@ -51,6 +51,18 @@ protected:
                 lines << QString(node->Depth() * 2, QLatin1Char(' ')) + node->Text();
         return lines;
     }
+    // Saves the exchange file from the placement and expects what the command-line export writes for the
+    // feeders below `node`; the saved file's path.
+    QString ExpectSavedAsTheRoadWrites(TTreeNode& node)
+    {
+        const QString saved = FilePath(QStringLiteral("saved.xml"));
+        const QString road = FilePath(QStringLiteral("road.xml"));
+        ui.fileAnswers.push_back(saved);
+        EXPECT_TRUE(placement->Save(QString()));
+        ExportByRoad(FeedersBelow(node), road);
+        EXPECT_EQ(ContentOfFile(saved), ContentOfFile(road));
+        return saved;
+    }
     bool OnlyHint() { return File().Count() == 1 && static_cast<TExportTreeNode*>(File().Item(0))->IsHint(); }
 };
 
@@ -193,12 +205,7 @@ TEST_F(ExportPlacementTest, TheSameCompanyTwiceMakesASecondEmptyCopyAndRefusesEa
     ASSERT_TRUE(placement->Remove(*File().Item(1)));
     EXPECT_EQ(Outline(File()), once);
     EXPECT_EQ(CopiedOutline(), Outline(Db()));
-    const QString saved = FilePath(QStringLiteral("saved.xml"));
-    const QString road = FilePath(QStringLiteral("road.xml"));
-    ui.fileAnswers.push_back(saved);
-    ASSERT_TRUE(placement->Save(QString()));
-    ExportByRoad(FeedersBelow(*company), road);
-    EXPECT_EQ(ContentOfFile(saved), ContentOfFile(road));
+    const QString saved = ExpectSavedAsTheRoadWrites(*company);
     TImportRun read{QString()};
     read.ReadFile(saved, true);
     EXPECT_TRUE(read.Container().ErrList().isEmpty()) << read.Container().ErrList().join('\n').toStdString();
@@ -319,12 +326,7 @@ TEST_F(ExportPlacementTest, RemovingKeepsWhatTheRestNeedsAndAFeederTakenAgainIsN
     EXPECT_EQ(DropOne(feeder), TExportPlacement::Copy::NameExists);
     EXPECT_EQ(All().CountFiders(), 24);
     EXPECT_EQ(CopiedOutline(), Outline(Db()));
-    const QString saved = FilePath(QStringLiteral("saved.xml"));
-    const QString road = FilePath(QStringLiteral("road.xml"));
-    ui.fileAnswers.push_back(saved);
-    ASSERT_TRUE(placement->Save(QString()));
-    ExportByRoad(FeedersBelow(*company), road);
-    EXPECT_EQ(ContentOfFile(saved), ContentOfFile(road));
+    ExpectSavedAsTheRoadWrites(*company);
     EXPECT_EQ(whole.size(), Outline(File()).size());
 }
 

@@ -70,18 +70,6 @@ QImage OptionsWindow(int part, int kind)
     return Grab(window);
 }
 
-// Answers nothing: the dialog is only drawn.
-class QuietInteraction final : public UserInteraction {
-public:
-    void showMessage(MessageKind, const QString&, const QString&) override {}
-    bool askLogin(LoginRequest&) override { return false; }
-    bool isShiftPressed() override { return false; }
-    void showStatus(const QString&) override {}
-    void showErrorList(const QStringList&, const QString&) override {}
-    QString askOpenFile(const QString&, const QString&) override { return {}; }
-    QString askSaveFile(const QString&, const QString&) override { return {}; }
-};
-
 } // namespace
 
 QImage MainWindowShot()
