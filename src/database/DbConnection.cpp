@@ -60,6 +60,8 @@ void DbConnection::close()
         return;
     if (beforeDisconnect)
         beforeDisconnect();
+    if (pending_)
+        pending_->dropPending();
     // Statements first (they hold the attachment's resources), then whatever is still open is rolled
     // back: closing never commits half-done work.
     statements_.clear();
@@ -183,8 +185,21 @@ void DbConnection::executeOnce(const QString& sql)
     });
 }
 
+void DbConnection::writePending()
+{
+    if (!pending_ || writingPending_)
+        return;
+    writingPending_ = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{writingPending_};
+    pending_->writePending();
+}
+
 void DbConnection::startTransaction()
 {
+    writePending();
     Firebird::ITransaction* transaction = beginChangeTransaction();
     if (int(transactions_.size()) > capacity_ - 1)
         capacity_ += 4;
@@ -223,9 +238,18 @@ void DbConnection::endTransaction(bool commit)
     transactions_.pop_back();
 }
 
-void DbConnection::commit() { endTransaction(true); }
+void DbConnection::commit()
+{
+    writePending();
+    endTransaction(true);
+}
 
-void DbConnection::rollback() { endTransaction(false); }
+void DbConnection::rollback()
+{
+    if (pending_)
+        pending_->dropPending();
+    endTransaction(false);
+}
 
 void CreateDatabaseFile(const ConnectionParams& params, bool forcedWrites)
 {

@@ -24,6 +24,16 @@ namespace fb {
 class Status;
 }
 
+// Rows a connection holds back to write several at a time (see InsertBatch.h). The connection has them
+// written before any other statement runs, before a nested transaction starts and before a commit,
+// so that every statement sees what was queued before it; a rollback drops them.
+class PendingWrites {
+public:
+    virtual ~PendingWrites() = default;
+    virtual void writePending() = 0;
+    virtual void dropPending() = 0;
+};
+
 struct ConnectionParams {
     QString database;  // file path or server string
     QString userName;
@@ -73,6 +83,11 @@ public:
     void setLockTimeout(int seconds) { lockTimeout_ = seconds; }
     int lockTimeout() const { return lockTimeout_; }
 
+    // The rows held back to be written later (nullptr: none); the holder unsets itself before it goes.
+    void setPendingWrites(PendingWrites* pending) { pending_ = pending; }
+    // Has the rows held back written now (nothing while they are being written).
+    void writePending();
+
     // Nested transactions. Commit and rollback with no open transaction throw std::out_of_range.
     void startTransaction();
     void commit();
@@ -101,6 +116,8 @@ private:
     int capacity_ = 1;
     int lockTimeout_ = 30; // fb::kLockTimeoutSeconds
     std::map<QString, std::unique_ptr<SqlStatement>> statements_;
+    PendingWrites* pending_ = nullptr;
+    bool writingPending_ = false;
 };
 
 // Creates a new, empty database file (UTF8, dialect 3). Forced writes off suits scratch and demo

@@ -109,6 +109,89 @@ ISC_TIME FromTime(const QTime& time)
 
 ChangeRecorder g_changeRecorder; // see SetChangeRecorder
 
+// The type as a declaration writes it; "" when it cannot be declared.
+QString DeclaredType(const Column& c)
+{
+    const auto scaled = [&](int digits, const char* plain) {
+        return c.scale < 0 ? QStringLiteral("NUMERIC(%1,%2)").arg(digits).arg(-c.scale) : QString::fromLatin1(plain);
+    };
+    switch (c.type) {
+    case SQL_SHORT:
+        return scaled(4, "SMALLINT");
+    case SQL_LONG:
+        return scaled(9, "INTEGER");
+    case SQL_INT64:
+        return scaled(18, "BIGINT");
+    case SQL_FLOAT:
+        return QStringLiteral("FLOAT");
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        return QStringLiteral("DOUBLE PRECISION");
+    case SQL_TIMESTAMP:
+        return QStringLiteral("TIMESTAMP");
+    case SQL_TYPE_DATE:
+        return QStringLiteral("DATE");
+    case SQL_TYPE_TIME:
+        return QStringLiteral("TIME");
+    case SQL_BOOLEAN:
+        return QStringLiteral("BOOLEAN");
+    case SQL_TEXT:
+    case SQL_VARYING:
+        if (c.charSet == kUtf8)
+            return QStringLiteral("VARCHAR(%1) CHARACTER SET UTF8").arg(std::max(1u, c.length / 4));
+        if (c.charSet == 0)
+            return QStringLiteral("VARCHAR(%1) CHARACTER SET NONE").arg(std::max(1u, c.length));
+        if (c.charSet == 1)
+            return QStringLiteral("VARCHAR(%1) CHARACTER SET OCTETS").arg(std::max(1u, c.length));
+        return QString();
+    default:
+        return QString();
+    }
+}
+
+// PSQL (a block, a procedure, a trigger): its ":name" are variables, and its parameters are declared by
+// the text itself.
+bool IsPsql(const QString& sql)
+{
+    static const QRegularExpression psql(QStringLiteral(R"(^\s*(execute\s+block|create|alter|recreate)\b)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return psql.match(sql).hasMatch();
+}
+
+// Copies the text, handing every character outside literals, quoted names and comments to `code`,
+// which appends what stands for it and returns where the walk goes on.
+template <class Code>
+QString RewriteCode(const QString& sql, Code&& code)
+{
+    QString result;
+    result.reserve(sql.size());
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = sql[i];
+        qsizetype stop = -1;
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            qsizetype j = i + 1;
+            while (j < n && !(sql[j] == c && !(j + 1 < n && sql[j + 1] == c)))
+                j += (sql[j] == c) ? 2 : 1;
+            stop = std::min(j + 1, n);
+        } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
+            const qsizetype end = sql.indexOf(QLatin1Char('\n'), i);
+            stop = end < 0 ? n : end;
+        } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
+            const qsizetype end = sql.indexOf(QStringLiteral("*/"), i + 2);
+            stop = end < 0 ? n : end + 2;
+        }
+        if (stop >= 0) {
+            result += sql.mid(i, stop - i);
+            i = stop;
+        } else {
+            i = code(sql, i, result);
+        }
+    }
+    return result;
+}
+
 bool IsQuery(const QString& sql)
 {
     // Used only to name a missing result: the engine decides how a statement runs.
@@ -124,6 +207,8 @@ struct SqlStatement::Impl {
     Firebird::IMessageMetadata* outMetadata = nullptr;
     std::vector<Column> in;
     std::vector<Column> out;
+    QString positional;          // the text with "?" for every parameter
+    std::vector<QString> declaredTypes; // of each parameter, as the statement declares it
     QStringList parameterNames;  // name of each position ("" for "?")
     std::vector<QVariant> values; // bound values by position
     std::vector<unsigned char> inBuffer;
@@ -159,8 +244,11 @@ struct SqlStatement::Impl {
 SqlStatement::SqlStatement(DbConnection& connection, const QString& sql)
     : sql_(sql), d_(std::make_unique<Impl>(connection))
 {
-    const QString positional = PositionalParameters(sql, d_->parameterNames);
-    const QByteArray text = positional.toUtf8();
+    d_->positional = PositionalParameters(sql, d_->parameterNames);
+    const QByteArray text = d_->positional.toUtf8();
+    // A block declares its parameters at their width; other texts are passed wide, so that the engine
+    // itself tells a text too long for its column.
+    const bool widen = !IsPsql(sql);
     Firebird::IAttachment* attachment = connection.attachment();
     Firebird::ITransaction* transaction =
         connection.explicitTransaction() ? connection.explicitTransaction() : connection.readTransaction();
@@ -171,14 +259,17 @@ SqlStatement::SqlStatement(DbConnection& connection, const QString& sql)
 
         // Parameters: texts widened and in UTF8, so any text reaches the engine, which checks it.
         Firebird::IMessageMetadata* declared = d_->statement->getInputMetadata(&status);
+        for (const Column& c : Describe(declared, status))
+            d_->declaredTypes.push_back(c.type == SQL_NULL ? QString() : DeclaredType(c));
         Firebird::IMetadataBuilder* builder = declared->getBuilder(&status);
         const unsigned count = declared->getCount(&status);
         for (unsigned i = 0; i < count; ++i) {
             const unsigned type = declared->getType(&status, i) & ~1u;
             if (type == SQL_TEXT || type == SQL_VARYING || type == SQL_NULL) {
+                const unsigned length = declared->getLength(&status, i);
                 builder->setType(&status, i, SQL_VARYING + 1);
                 builder->setCharSet(&status, i, kUtf8);
-                builder->setLength(&status, i, std::max(declared->getLength(&status, i), kMinTextParameterBytes));
+                builder->setLength(&status, i, widen || type == SQL_NULL ? std::max(length, kMinTextParameterBytes) : length);
             } else {
                 builder->setType(&status, i, type + 1);
             }
@@ -216,6 +307,20 @@ SqlStatement::~SqlStatement()
 }
 
 int SqlStatement::parameterCount() const { return int(d_->in.size()); }
+
+const std::vector<QVariant>& SqlStatement::boundValues() const { return d_->values; }
+
+const QString& SqlStatement::positionalSql() const { return d_->positional; }
+
+QString SqlStatement::parameterType(int position) const
+{
+    return position >= 0 && size_t(position) < d_->declaredTypes.size() ? d_->declaredTypes[size_t(position)] : QString();
+}
+
+QString SqlStatement::columnType(int column) const
+{
+    return column >= 0 && size_t(column) < d_->out.size() ? DeclaredType(d_->out[size_t(column)]) : QString();
+}
 
 SqlStatement& SqlStatement::bind(const QString& name, const QVariant& value)
 {
@@ -382,6 +487,8 @@ void SqlStatement::Impl::pack(const QString& sql)
 
 SqlStatement& SqlStatement::exec()
 {
+    // Rows held back are written first: this statement may read or depend on them.
+    d_->connection.writePending();
     d_->closeCursor();
     d_->pack(sql_);
     Firebird::ITransaction* transaction = d_->connection.explicitTransaction();
@@ -584,57 +691,44 @@ QVariant SqlStatement::Impl::read(int index) const
 QString PositionalParameters(const QString& sql, QStringList& names)
 {
     names.clear();
-    static const QRegularExpression psql(QStringLiteral(R"(^\s*(execute\s+block|create|alter|recreate)\b)"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    if (psql.match(sql).hasMatch())
+    if (IsPsql(sql))
         return sql;
-    QString result;
-    result.reserve(sql.size());
     bool positional = false;
-    const qsizetype n = sql.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const QChar c = sql[i];
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            qsizetype j = i + 1;
-            while (j < n && !(sql[j] == c && !(j + 1 < n && sql[j + 1] == c)))
-                j += (sql[j] == c) ? 2 : 1;
-            const qsizetype stop = std::min(j + 1, n);
-            result += sql.mid(i, stop - i);
-            i = stop;
-        } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
-            const qsizetype end = sql.indexOf(QLatin1Char('\n'), i);
-            const qsizetype stop = end < 0 ? n : end;
-            result += sql.mid(i, stop - i);
-            i = stop;
-        } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
-            const qsizetype end = sql.indexOf(QStringLiteral("*/"), i + 2);
-            const qsizetype stop = end < 0 ? n : end + 2;
-            result += sql.mid(i, stop - i);
-            i = stop;
-        } else if (c == QLatin1Char('?')) {
+    const QString result = RewriteCode(sql, [&](const QString& text, qsizetype i, QString& out) {
+        const QChar c = text[i];
+        const qsizetype n = text.size();
+        if (c == QLatin1Char('?')) {
             positional = true;
             names << QString();
-            result += c;
-            ++i;
-        } else if (c == QLatin1Char(':') && i + 1 < n && (sql[i + 1].isLetterOrNumber() || sql[i + 1] == QLatin1Char('_'))) {
+        } else if (c == QLatin1Char(':') && i + 1 < n && (text[i + 1].isLetterOrNumber() || text[i + 1] == QLatin1Char('_'))) {
             qsizetype j = i + 1;
-            while (j < n && (sql[j].isLetterOrNumber() || sql[j] == QLatin1Char('_')))
+            while (j < n && (text[j].isLetterOrNumber() || text[j] == QLatin1Char('_')))
                 ++j;
-            names << sql.mid(i + 1, j - i - 1);
-            result += QLatin1Char('?');
-            i = j;
-        } else {
-            result += c;
-            ++i;
+            names << text.mid(i + 1, j - i - 1);
+            out += QLatin1Char('?');
+            return j;
         }
-    }
+        out += c;
+        return i + 1;
+    });
     if (positional) {
         // Mixed or plain "?" statements are taken as they are.
         names.clear();
         return sql;
     }
     return result;
+}
+
+QString ReplacePlaceholders(const QString& sql, const std::function<QString(int)>& name)
+{
+    int position = 0;
+    return RewriteCode(sql, [&](const QString& text, qsizetype i, QString& out) {
+        if (text[i] == QLatin1Char('?'))
+            out += name(position++);
+        else
+            out += text[i];
+        return i + 1;
+    });
 }
 
 int IntValue(const QVariant& value) { return value.isNull() ? 0 : value.toInt(); }

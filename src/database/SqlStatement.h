@@ -31,6 +31,15 @@ public:
     // Binds the values to ":p1", ":p2", ... in order (each name at every place it occurs).
     SqlStatement& bindNumbered(const std::vector<QVariant>& values);
     int parameterCount() const;
+    // The values bound now, by position.
+    const std::vector<QVariant>& boundValues() const;
+    // The text as the engine runs it: named parameters turned into "?".
+    const QString& positionalSql() const;
+    // The SQL type of a parameter as the statement declares it and of a result column, as written in a
+    // declaration ("INTEGER", "VARCHAR(100) CHARACTER SET UTF8", "NUMERIC(9,2)"); "" for a type that
+    // cannot be declared so (a blob, an untyped parameter).
+    QString parameterType(int position) const;
+    QString columnType(int column) const;
 
     // Executes with the bound values; closes the previous result first. Throws DbError.
     SqlStatement& exec();
@@ -95,3 +104,7 @@ QVariant NullOf(QMetaType::Type type);
 // name of each position. Statements that already use "?" and PSQL (EXECUTE BLOCK, CREATE, ALTER,
 // RECREATE), whose ":name" are variables, are left as they are.
 QString PositionalParameters(const QString& sql, QStringList& names);
+
+// The statement with each "?" outside literals, quoted names and comments replaced by `name(position)`
+// (zero-based).
+QString ReplacePlaceholders(const QString& sql, const std::function<QString(int)>& name);
