@@ -110,7 +110,7 @@ Timing Timed(benchmark::State* state, Work&& work)
 }
 
 // The mean time per kind of run and size, for the tables after the run.
-enum Kind { kModel, kOneTransaction, kPerStatement };
+enum Kind { kModel, kOneTransaction, kPerStatement, kServer };
 std::map<int, std::map<Kind, Timing>> g_timings;
 
 QTemporaryDir& Folder()
@@ -119,10 +119,27 @@ QTemporaryDir& Folder()
     return folder;
 }
 
-// An empty target: the schema's fixed rows and one company, the same in every target so that keys match.
-std::unique_ptr<TestDatabase> EmptyTarget()
+// The server named when the benchmark started (taken out of the environment, so that the test databases
+// are made on the embedded engine unless a benchmark asks for the server).
+QByteArray& Server()
 {
-    auto target = std::make_unique<TestDatabase>();
+    static QByteArray server;
+    return server;
+}
+
+// An empty target: the schema's fixed rows and one company, the same in every target so that keys match.
+std::unique_ptr<TestDatabase> EmptyTarget(bool onServer = false)
+{
+    if (onServer)
+        qputenv("MOX_TEST_SERVER", Server());
+    std::unique_ptr<TestDatabase> target;
+    try {
+        target = std::make_unique<TestDatabase>();
+    } catch (...) {
+        qunsetenv("MOX_TEST_SERVER");
+        throw;
+    }
+    qunsetenv("MOX_TEST_SERVER");
     target->connection().execute(QStringLiteral(R"(insert into "AOEnergo" (GUID, "Name") values (?, ?))"),
                                  {QVariant(kCompany), QVariant(QStringLiteral("Целевая компания"))});
     target->connection().close();
@@ -215,6 +232,9 @@ Timing Replay(TestDatabase& target, const std::vector<Change>& changes, bool one
             for (size_t i = 0; i < change.values.size(); ++i)
                 s.bind(int(i), change.values[i]);
             s.exec();
+            while (s.next()) {
+                // a block that hands keys back runs as its row is fetched
+            }
         }
         if (oneTransaction)
             c.commit();
@@ -265,21 +285,21 @@ void Report(benchmark::State& state, Kind kind, const Workload& w, const Timing&
         state.counters["model_ratio"] = row[kModel].wall / mean.wall;
 }
 
-void BM_ModelImport(benchmark::State& state, int size)
+void BM_ModelImport(benchmark::State& state, int size, bool onServer)
 {
     try {
         Workload& w = WorkloadOf(size);
         Timing total;
         for (auto _ : state) {
             state.PauseTiming();
-            auto target = EmptyTarget();
+            auto target = EmptyTarget(onServer);
             const Timing time = Import(*target, w, &state);
             target.reset();
             state.SetIterationTime(time.wall);
             total += time;
             state.ResumeTiming();
         }
-        Report(state, kModel, w, total);
+        Report(state, onServer ? kServer : kModel, w, total);
     } catch (const std::exception& error) {
         state.SkipWithError(error.what());
     }
@@ -317,8 +337,12 @@ void Register()
     for (const int size : kSizes) {
         const int runs = IterationsOf(size);
         benchmark::RegisterBenchmark(("import/model/" + std::to_string(size)).c_str(),
-                                     [size](benchmark::State& s) { BM_ModelImport(s, size); })
+                                     [size](benchmark::State& s) { BM_ModelImport(s, size, false); })
             ->UseManualTime()->MeasureProcessCPUTime()->Iterations(runs)->Unit(benchmark::kSecond);
+        if (!Server().isEmpty() && size == 1000)
+            benchmark::RegisterBenchmark(("import/server/" + std::to_string(size)).c_str(),
+                                         [size](benchmark::State& s) { BM_ModelImport(s, size, true); })
+                ->UseManualTime()->MeasureProcessCPUTime()->Iterations(runs)->Unit(benchmark::kSecond);
         benchmark::RegisterBenchmark(("import/baseline_one_transaction/" + std::to_string(size)).c_str(),
                                      [size](benchmark::State& s) { BM_Baseline(s, size, true); })
             ->UseManualTime()->MeasureProcessCPUTime()->Iterations(runs)->Unit(benchmark::kSecond);
@@ -360,6 +384,12 @@ void PrintSummary()
         return;
     PrintTable("By the clock", &Timing::wall);
     PrintTable("In CPU of the process", &Timing::cpu);
+    for (const auto& [size, row] : g_timings)
+        if (row.count(kModel) && row.count(kServer))
+            std::printf("\nServer import of %d feeders: %.3f s against %.3f s embedded (ratio %.2f); CPU of this process "
+                        "%.3f s against %.3f s\n",
+                        size, row.at(kServer).wall, row.at(kModel).wall, row.at(kServer).wall / row.at(kModel).wall,
+                        row.at(kServer).cpu, row.at(kModel).cpu);
 }
 
 } // namespace
@@ -367,6 +397,8 @@ void PrintSummary()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    Server() = qgetenv("MOX_TEST_SERVER");
+    qunsetenv("MOX_TEST_SERVER");
     Register();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

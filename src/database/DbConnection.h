@@ -85,6 +85,7 @@ public:
 
     // The rows held back to be written later (nullptr: none); the holder unsets itself before it goes.
     void setPendingWrites(PendingWrites* pending) { pending_ = pending; }
+    PendingWrites* pendingWrites() const { return pending_; }
     // Has the rows held back written now (nothing while they are being written).
     void writePending();
 

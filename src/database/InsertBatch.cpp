@@ -96,12 +96,15 @@ QVariant InsertBatches::Outcome::value(int column) const
     return returned_[column];
 }
 
-InsertBatches::InsertBatches(DbConnection& connection, int maxRows) : connection_(connection), maxRows_(std::max(1, maxRows))
+InsertBatches::InsertBatches(DbConnection& connection, int maxRows)
+    : connection_(connection), outer_(connection.pendingWrites()), maxRows_(std::max(1, maxRows))
 {
+    // Rows held back by an outer holder go in before this one takes over.
+    connection_.writePending();
     connection_.setPendingWrites(this);
 }
 
-InsertBatches::~InsertBatches() { connection_.setPendingWrites(nullptr); }
+InsertBatches::~InsertBatches() { connection_.setPendingWrites(outer_); }
 
 InsertBatches::Batch& InsertBatches::batchOf(SqlStatement& insert)
 {

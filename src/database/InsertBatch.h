@@ -81,6 +81,7 @@ private:
     Batch& batchOf(SqlStatement& insert);
 
     DbConnection& connection_;
+    PendingWrites* outer_; // what the connection held back before
     int maxRows_;
     std::map<SqlStatement*, std::unique_ptr<Batch>> batches_;
     quint64 sequence_ = 0;

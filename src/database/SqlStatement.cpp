@@ -501,6 +501,9 @@ SqlStatement& SqlStatement::exec()
                                                  d_->outMetadata, 0);
             });
             d_->cursorTransaction = transaction;
+            // A block that hands rows back changes what it runs as its rows are fetched.
+            if (g_changeRecorder && IsPsql(sql_))
+                g_changeRecorder(sql_, d_->values);
             return *this;
         }
         d_->connection.runChange(sql_, [&](fb::Status& status, Firebird::ITransaction* changeTransaction) {

@@ -86,7 +86,8 @@ private:
 // Records the changes a program makes, so that the same workload can be replayed elsewhere (the import
 // benchmark replays an import's statements without the model around them). While a recorder is set,
 // every statement without a result set (insert, update, delete, execute procedure; a select is not one)
-// is handed to it after it executed successfully, with its text and its bound values by position, in
+// and every EXECUTE BLOCK (one that hands rows back runs as they are fetched: a replay fetches them) is
+// handed to it after it executed successfully, with its text and its bound values by position, in
 // the order the statements ran; texts run by executeOnce are not. Process-wide and not thread-safe: set
 // it while no statement runs. Unset (the usual case), an execution pays one test of an empty function.
 using ChangeRecorder = std::function<void(const QString& sql, const std::vector<QVariant>& values)>;

@@ -128,6 +128,7 @@ std::optional<double> SectionUnom(qint32 section)
     return unom;
 }
 
+// Queued; a refusal ends the store.
 void InsertCoors(qint32 guid, qint32 x, qint32 y, qint32 deltaX, qint32 deltaY, qint32 rule, qint32 additional)
 {
     SqlStatement& insert = Statement(
@@ -138,8 +139,8 @@ void InsertCoors(qint32 guid, qint32 x, qint32 y, qint32 deltaX, qint32 deltaY, 
         .bind(QStringLiteral("deltaX"), OrNull(deltaX))
         .bind(QStringLiteral("deltaY"), OrNull(deltaY))
         .bind(QStringLiteral("Rule"), OrNull(rule))
-        .bind(QStringLiteral("Additional"), OrNull(additional))
-        .exec();
+        .bind(QStringLiteral("Additional"), OrNull(additional));
+    QueueOrFail(insert);
 }
 
 QString NodeName(const TACNodeLoadInfo& node, const TFiderClass& f)
@@ -147,10 +148,11 @@ QString NodeName(const TACNodeLoadInfo& node, const TFiderClass& f)
     return QStringLiteral("Узел %1 фидера «%2»").arg(node.si.GUID).arg(f.Name);
 }
 
-// The node's key in the target (the head node is stored under the feeder's key); none when the database
-// refuses the node (named in the error list), and then nothing more is stored for it. An equipment entry
-// or balance group that has no key in the target is left empty, and the node is named.
-std::optional<qint32> InsertNode(TALLFiders& all, TACNodeLoadInfo& node, const TFiderClass& f, bool head)
+// Queues the node; `then` receives its key in the target (the head node is stored under the feeder's
+// key), or none when the database refuses the node (named in the error list), and then nothing more is
+// stored for it. An equipment entry or balance group that has no key in the target is left empty, and
+// the node is named.
+void InsertNode(TALLFiders& all, TACNodeLoadInfo& node, const TFiderClass& f, bool head, StoredKey then)
 {
     TACNodeSaveInfo& si = node.si;
     const qint32 fider = f.GUID();
@@ -161,8 +163,10 @@ std::optional<qint32> InsertNode(TALLFiders& all, TACNodeLoadInfo& node, const T
         find.bind(QStringLiteral("GUID"), fider).exec();
         const bool there = find.next();
         find.finish();
-        if (there)
-            return fider;
+        if (there) {
+            then(fider);
+            return;
+        }
     }
     const TLostReference* lostEntry = Lost(all, &node, TLostReference::Kind::Entry);
     const TLostReference* lostBalance = Lost(all, &node, TLostReference::Kind::Balance);
@@ -175,40 +179,46 @@ std::optional<qint32> InsertNode(TALLFiders& all, TACNodeLoadInfo& node, const T
         .bind(QStringLiteral("onBalance"), lostBalance ? NullOf(QMetaType::Int) : OrNull(StoredBalance(si.Balance.Ident)))
         .bind(QStringLiteral("OwnerGUID"), fider)
         .bind(QStringLiteral("GUID"), head ? fider : 0);
-    const auto stored = InsertReturningKey(
-        all, insert, [&] { return QStringLiteral("Не записан узел %1 фидера «%2»").arg(si.GUID).arg(f.Name); });
-    if (!stored)
-        return std::nullopt;
-    if (lostEntry) {
-        const bool transformer = node.ReferenceType >= 4 && node.ReferenceType <= 7;
-        all.AddError(NodeName(node, f) + (transformer ? QStringLiteral(" записан без трансформатора: ")
-                                                      : QStringLiteral(" записан без реактора: "))
-                     + (transformer ? Why(*lostEntry, "трансформатора", "трансформатор") : Why(*lostEntry, "реактора", "реактор")));
-    }
-    if (lostBalance)
-        all.AddError(NodeName(node, f) + QStringLiteral(" записан без балансовой принадлежности: ") + WhyBalance(*lostBalance));
-    const qint32 key = head ? fider : *stored;
-    if (si.Rule == 0 && si.Additional == 0) {
-        si.Rule = head ? 8 : 12;
-        si.Additional = 5;
-    }
-    InsertCoors(key, si.X, si.Y, si.deltaX, si.deltaY, si.Rule, si.Additional);
-    if (si.TypeNode == 2) {
-        SqlStatement& generator = Statement(
-            R"(INSERT into "Generators" ("GUID", "BaseGenerator", "Unom", "Qmin", "Qmax")  values  (:guid, :BaseGenerator, :unom, :qmin, :qmax))");
-        generator.bind(QStringLiteral("guid"), key)
-            .bind(QStringLiteral("BaseGenerator"), qint32(si.GenType))
-            .bind(QStringLiteral("unom"), OrNull(si.UnomGen))
-            .bind(QStringLiteral("qmin"), OrNull(si.Qmin))
-            .bind(QStringLiteral("qmax"), OrNull(si.Qmax))
-            .exec();
-    }
-    return key;
+    const QString rowName = QStringLiteral("Не записан узел %1 фидера «%2»").arg(si.GUID).arg(f.Name);
+    QueueOrSkip(all, insert, [rowName] { return rowName; },
+                [&all, &node, &f, head, lostEntry, lostBalance, fider, then = std::move(then)](std::optional<qint32> stored) {
+        if (!stored) {
+            then(std::nullopt);
+            return;
+        }
+        TACNodeSaveInfo& si = node.si;
+        if (lostEntry) {
+            const bool transformer = node.ReferenceType >= 4 && node.ReferenceType <= 7;
+            all.AddError(NodeName(node, f) + (transformer ? QStringLiteral(" записан без трансформатора: ")
+                                                          : QStringLiteral(" записан без реактора: "))
+                         + (transformer ? Why(*lostEntry, "трансформатора", "трансформатор") : Why(*lostEntry, "реактора", "реактор")));
+        }
+        if (lostBalance)
+            all.AddError(NodeName(node, f) + QStringLiteral(" записан без балансовой принадлежности: ") + WhyBalance(*lostBalance));
+        const qint32 key = head ? fider : *stored;
+        if (si.Rule == 0 && si.Additional == 0) {
+            si.Rule = head ? 8 : 12;
+            si.Additional = 5;
+        }
+        InsertCoors(key, si.X, si.Y, si.deltaX, si.deltaY, si.Rule, si.Additional);
+        if (si.TypeNode == 2) {
+            SqlStatement& generator = Statement(
+                R"(INSERT into "Generators" ("GUID", "BaseGenerator", "Unom", "Qmin", "Qmax")  values  (:guid, :BaseGenerator, :unom, :qmin, :qmax))");
+            generator.bind(QStringLiteral("guid"), key)
+                .bind(QStringLiteral("BaseGenerator"), qint32(si.GenType))
+                .bind(QStringLiteral("unom"), OrNull(si.UnomGen))
+                .bind(QStringLiteral("qmin"), OrNull(si.Qmin))
+                .bind(QStringLiteral("qmax"), OrNull(si.Qmax));
+            QueueOrFail(generator);
+        }
+        then(key);
+    });
 }
 
-// The line with its ends already given their keys in the target; -1 when the database refuses it.
-// A balance group or structure that has no key in the target is left empty, and the line is named.
-qint32 InsertLine(TALLFiders& all, const TACLineLoadInfo& line, const TFiderClass& f, const QString& name)
+// Queues the line with its ends already given their keys in the target; `then` receives its key, or
+// none when the database refuses it. A balance group or structure that has no key in the target is left
+// empty, and the line is named.
+void InsertLine(TALLFiders& all, const TACLineLoadInfo& line, const TFiderClass& f, const QString& name, StoredKey then)
 {
     const TACLineSaveInfo& si = line.si;
     const TLostReference* lostBalance = Lost(all, &line, TLostReference::Kind::Balance);
@@ -227,14 +237,14 @@ qint32 InsertLine(TALLFiders& all, const TACLineLoadInfo& line, const TFiderClas
         .bind(QStringLiteral("Idop2"), OrNull(si.Idop2))
         .bind(QStringLiteral("Structures"), lostStructure ? NullOf(QMetaType::Int) : OrNull(si.Structure.Ident))
         .bind(QStringLiteral("OwnerGUID"), f.GUID());
-    const auto key = InsertReturningKey(all, insert, [&] { return QStringLiteral("Не записана ") + name.mid(0, 1).toLower() + name.mid(1); });
-    if (!key)
-        return -1;
-    if (lostBalance)
-        all.AddError(name + QStringLiteral(" записана без балансовой принадлежности: ") + WhyBalance(*lostBalance));
-    if (lostStructure)
-        all.AddError(name + QStringLiteral(" записана без структуры: ") + WhyStructure(*lostStructure));
-    return *key;
+    QueueOrSkip(all, insert, [name] { return QStringLiteral("Не записана ") + name.mid(0, 1).toLower() + name.mid(1); },
+                [&all, name, lostBalance, lostStructure, then = std::move(then)](std::optional<qint32> key) {
+        if (key && lostBalance)
+            all.AddError(name + QStringLiteral(" записана без балансовой принадлежности: ") + WhyBalance(*lostBalance));
+        if (key && lostStructure)
+            all.AddError(name + QStringLiteral(" записана без структуры: ") + WhyStructure(*lostStructure));
+        then(key);
+    });
 }
 
 void InsertDoubleLine(TALLFiders& all, qint32 line, const TDoubleLine& section)
@@ -244,15 +254,14 @@ void InsertDoubleLine(TALLFiders& all, qint32 line, const TDoubleLine& section)
     insert.bind(QStringLiteral("GUID"), line)
         .bind(QStringLiteral("Provod"), OrNull(section.Provod))
         .bind(QStringLiteral("LineLength"), OrNull(section.LineLength));
-    RunOrSkip(all, insert, [&] { return QStringLiteral("Не записан участок линии %1").arg(line); });
+    QueueOrSkip(all, insert, [line] { return QStringLiteral("Не записан участок линии %1").arg(line); });
 }
 
-bool InsertExLine(TALLFiders& all, qint32 guid1, qint32 guid2, qint32 state)
+void InsertExLine(TALLFiders& all, qint32 guid1, qint32 guid2, qint32 state)
 {
     SqlStatement& insert = Statement(R"(Insert into "ExLines" (GUID1,GUID2,"State") Values  (:GUID1,:GUID2,:State) )");
     insert.bind(QStringLiteral("GUID1"), guid1).bind(QStringLiteral("GUID2"), guid2).bind(QStringLiteral("State"), OrNull(state));
-    return RunOrSkip(all, insert,
-                     [&] { return QStringLiteral("Не записана связь узлов %1 и %2").arg(guid1).arg(guid2); });
+    QueueOrSkip(all, insert, [guid1, guid2] { return QStringLiteral("Не записана связь узлов %1 и %2").arg(guid1).arg(guid2); });
 }
 
 // A 0.38 kV line whose node got a new key follows it.
@@ -304,21 +313,25 @@ void WriteScheme(TALLFiders& all, TFiderClass& f, std::unordered_map<qint32, qin
         TACNodeLoadInfo& node = f.NodeAt(i)->Node();
         const qint32 source = node.si.GUID;
         const bool head = node.si.GUID == node.si.OwnerGUID;
-        const std::optional<qint32> key = InsertNode(all, node, f, head);
-        if (!key) {
-            refused.insert(&node);
-            continue;
-        }
-        all.GUIDEx.AddItem(*key, source);
-        node.si.GUID = *key;
-        written.emplace(node.si._GUID, *key);
-        stored.emplace(source, *key);
-        if (!head)
-            sampleOwners.emplace(source, *key);
-        const auto [first, last] = lvLines.equal_range(source);
-        for (auto lv = first; lv != last; ++lv)
-            MoveLVFider(*lv->second, source, *key);
+        InsertNode(all, node, f, head, [&, source, head, nodePtr = &node](std::optional<qint32> key) {
+            TACNodeLoadInfo& node = *nodePtr;
+            if (!key) {
+                refused.insert(&node);
+                return;
+            }
+            all.GUIDEx.AddItem(*key, source);
+            node.si.GUID = *key;
+            written.emplace(node.si._GUID, *key);
+            stored.emplace(source, *key);
+            if (!head)
+                sampleOwners.emplace(source, *key);
+            const auto [first, last] = lvLines.equal_range(source);
+            for (auto lv = first; lv != last; ++lv)
+                MoveLVFider(*lv->second, source, *key);
+        });
     }
+    // The nodes' keys are needed from here on.
+    WriteQueued();
     for (int i = 0; i < f.CountSamples(); ++i) {
         TSampleClass& holder = *f.SampleAt(i);
         TSample& s = holder.Sample();
@@ -358,12 +371,16 @@ void WriteScheme(TALLFiders& all, TFiderClass& f, std::unordered_map<qint32, qin
         si.node1 = end1->second;
         si.node2 = end2->second;
         si.Node1_Up = si.Node2_Up = true;
-        const qint32 key = InsertLine(all, line, f, name);
-        si.GUID = key;
-        if (si.Provod == -2 && key != -1)
-            for (int s = 0; s < line.DLinesCount(); ++s)
-                InsertDoubleLine(all, key, *line.DLine(s));
+        InsertLine(all, line, f, name, [&all, linePtr = &line](std::optional<qint32> stored) {
+            TACLineLoadInfo& line = *linePtr;
+            const qint32 key = stored.value_or(-1);
+            line.si.GUID = key;
+            if (line.si.Provod == -2 && key != -1)
+                for (int s = 0; s < line.DLinesCount(); ++s)
+                    InsertDoubleLine(all, key, *line.DLine(s));
+        });
     }
+    WriteQueued();
 }
 
 // The samples of a stored feeder that did not follow an object stored now (or chosen in the target)
@@ -423,19 +440,21 @@ void TakeIntoExisting(TALLFiders& all, TFiderClass& f, qint32 source)
 
 // 0.38 kV lines ---------------------------------------------------------------------------------
 
-qint32 InsertLVFider(TALLFiders& all, const TLVFider& lv)
+// Queues the line; `then` receives its key, or none when the database refuses it (named).
+void InsertLVFider(TALLFiders& all, const TLVFider& lv, StoredKey then)
 {
     SqlStatement& insert = Statement(
         R"( insert into "LVFiders" ("Name","OwnerGUID","Unom","Dkor") values (:NAME,:OwnerGUID,0.38,:Dkor) RETURNING "GUID")");
     insert.bind(QStringLiteral("NAME"), OrNull(lv.Name))
         .bind(QStringLiteral("OwnerGUID"), lv.NewOwnerGUID)
         .bind(QStringLiteral("Dkor"), OrNull(lv.Dkor));
-    return InsertReturningKey(all, insert, QStringLiteral("Не записана линия 0,38 кВ «%1»").arg(lv.Name)).value_or(-1);
+    const QString row = QStringLiteral("Не записана линия 0,38 кВ «%1»").arg(lv.Name);
+    QueueOrSkip(all, insert, [row] { return row; }, std::move(then));
 }
 
-// The node's key in the target (the head node is stored under the line's key); none when the database
-// refuses the node (named), and then nothing more is stored for it.
-std::optional<qint32> InsertLVNode(TALLFiders& all, const TLVNode& node, const TLVFider& lv, bool head)
+// Queues the node; `then` receives its key in the target (the head node is stored under the line's
+// key), or none when the database refuses the node (named), and then nothing more is stored for it.
+void InsertLVNode(TALLFiders& all, const TLVNode& node, const TLVFider& lv, bool head, StoredKey then)
 {
     const qint32 line = lv.GUID;
     SqlStatement& insert = Statement(
@@ -443,27 +462,32 @@ std::optional<qint32> InsertLVNode(TALLFiders& all, const TLVNode& node, const T
     insert.bind(QStringLiteral("Info"), OrNull(node.info))
         .bind(QStringLiteral("OwnerGUID"), line)
         .bind(QStringLiteral("GUID"), head ? QVariant(line) : NullOf(QMetaType::Int));
-    const auto stored = InsertReturningKey(
-        all, insert, [&] { return QStringLiteral("Не записан узел %1 линии 0,38 кВ «%2»").arg(node.GUID).arg(lv.Name); });
-    if (!stored)
-        return std::nullopt;
-    const qint32 key = head ? line : *stored;
-    InsertCoors(key, node.X, node.Y, node.deltaX, node.deltaY, node.Rule, node.Additional);
-    if (const TLVConsumer* c = node.Consumer.get()) {
-        SqlStatement& consumer = Statement(
-            R"( insert into "LVConsumers" ("GUID","onBalance","Phase","TypeLoad","Pust","CosFi") values (:GUID,:onBalance,:Phase,:TypeLoad,:Pust,:CosFi))");
-        consumer.bind(QStringLiteral("GUID"), key)
-            .bind(QStringLiteral("onBalance"), OrNull(qint32(c->onBalance)))
-            .bind(QStringLiteral("Phase"), OrNull(qint32(c->phase)))
-            .bind(QStringLiteral("TypeLoad"), OrNull(qint32(c->typeload)))
-            .bind(QStringLiteral("Pust"), OrNull(c->Pust))
-            .bind(QStringLiteral("CosFi"), OrNull(c->cosfi));
-        RunOrSkip(all, consumer, [&] { return QStringLiteral("Не записан потребитель узла %1").arg(key); });
-    }
-    return key;
+    const QString rowName = QStringLiteral("Не записан узел %1 линии 0,38 кВ «%2»").arg(node.GUID).arg(lv.Name);
+    QueueOrSkip(all, insert, [rowName] { return rowName; },
+                [&all, &node, line, head, then = std::move(then)](std::optional<qint32> stored) {
+        if (!stored) {
+            then(std::nullopt);
+            return;
+        }
+        const qint32 key = head ? line : *stored;
+        InsertCoors(key, node.X, node.Y, node.deltaX, node.deltaY, node.Rule, node.Additional);
+        if (const TLVConsumer* c = node.Consumer.get()) {
+            SqlStatement& consumer = Statement(
+                R"( insert into "LVConsumers" ("GUID","onBalance","Phase","TypeLoad","Pust","CosFi") values (:GUID,:onBalance,:Phase,:TypeLoad,:Pust,:CosFi))");
+            consumer.bind(QStringLiteral("GUID"), key)
+                .bind(QStringLiteral("onBalance"), OrNull(qint32(c->onBalance)))
+                .bind(QStringLiteral("Phase"), OrNull(qint32(c->phase)))
+                .bind(QStringLiteral("TypeLoad"), OrNull(qint32(c->typeload)))
+                .bind(QStringLiteral("Pust"), OrNull(c->Pust))
+                .bind(QStringLiteral("CosFi"), OrNull(c->cosfi));
+            QueueOrSkip(all, consumer, [key] { return QStringLiteral("Не записан потребитель узла %1").arg(key); });
+        }
+        then(key);
+    });
 }
 
-qint32 InsertLVLine(TALLFiders& all, const TLVLine& segment, qint32 line, const QString& name)
+// Queues the segment; `then` receives its key, or none when the database refuses it (named).
+void InsertLVLine(TALLFiders& all, const TLVLine& segment, qint32 line, const QString& name, StoredKey then)
 {
     SqlStatement& insert = Statement(
         R"( insert into "LVLines" ("Node1","Node2","Info","Phase","ProvodPhase","ProvodNull","State","LineLength","Kpl","onBalance","Structures","OwnerGUID") values (:Node1,:Node2,:Info,:Phase,:ProvodPhase,:ProvodNull,:State,:LineLength,:Kpl,:onBalance,:Structures,:OwnerGUID) RETURNING "GUID")");
@@ -479,32 +503,49 @@ qint32 InsertLVLine(TALLFiders& all, const TLVLine& segment, qint32 line, const 
         .bind(QStringLiteral("onBalance"), OrNull(qint32(segment.onBalance)))
         .bind(QStringLiteral("Structures"), OrNull(qint32(segment.structurte)))
         .bind(QStringLiteral("OwnerGUID"), line);
-    return InsertReturningKey(all, insert, [&] { return QStringLiteral("Не записан ") + name.mid(0, 1).toLower() + name.mid(1); })
-        .value_or(-1);
+    QueueOrSkip(all, insert, [name] { return QStringLiteral("Не записан ") + name.mid(0, 1).toLower() + name.mid(1); },
+                std::move(then));
 }
 
-// The nodes and segments of a stored 0.38 kV line: nodes recorded in the identifier map (its loads and
-// samples following each new key), segments with their ends given the keys of the nodes stored now. A
-// segment whose end or conductor did not land in the target is not stored and is named. `nodeStored`
-// receives, by node index, which nodes are in the target.
-void WriteLVScheme(TALLFiders& all, TLVFider& lv, std::vector<bool>& nodeStored)
+// A 0.38 kV line on its way into the target: which of its nodes are there (by node index) and the keys
+// of the nodes stored now (key in the file, key in the target).
+struct LVStore {
+    TLVFider* lv = nullptr;
+    bool stored = false; // its row is in the target (stored now, or the existing line it goes into)
+    std::vector<bool> nodeStored;
+    std::unordered_set<qint32> fileNodes;        // the nodes' keys in the file
+    std::unordered_map<qint32, qint32> nodes;
+};
+
+// Queues the nodes of a stored 0.38 kV line: each recorded in the identifier map as it lands, its loads
+// and samples following its new key.
+void WriteLVNodes(TALLFiders& all, LVStore& line)
 {
-    std::unordered_set<qint32> fileNodes;
+    TLVFider& lv = *line.lv;
     for (int n = 0; n < lv.CountNodes(); ++n)
-        fileNodes.insert(lv.Node(n)->GUID);
-    std::unordered_map<qint32, qint32> stored;
+        line.fileNodes.insert(lv.Node(n)->GUID);
     for (int n = 0; n < lv.CountNodes(); ++n) {
         TLVNode& node = *lv.Node(n);
         const qint32 out = node.GUID;
-        const std::optional<qint32> key = InsertLVNode(all, node, lv, out == lv.OldGUID);
-        if (!key)
-            continue;
-        node.GUID = *key;
-        nodeStored[size_t(n)] = true;
-        all.GUIDEx.AddItem(*key, out);
-        stored.emplace(out, *key);
-        lv.UpdateSampleGuid(*key, out);
+        InsertLVNode(all, node, lv, out == lv.OldGUID, [&all, &line, n, out, nodePtr = &node](std::optional<qint32> key) {
+            if (!key)
+                return;
+            nodePtr->GUID = *key;
+            line.nodeStored[size_t(n)] = true;
+            all.GUIDEx.AddItem(*key, out);
+            line.nodes.emplace(out, *key);
+            line.lv->UpdateSampleGuid(*key, out);
+        });
     }
+}
+
+// Queues the segments of a stored 0.38 kV line, with their ends given the keys of the nodes stored now
+// (written before). A segment whose end or conductor did not land in the target is not stored and is
+// named.
+void WriteLVSegments(TALLFiders& all, LVStore& line)
+{
+    TLVFider& lv = *line.lv;
+    const std::unordered_set<qint32>& fileNodes = line.fileNodes;
     for (int s = 0; s < lv.CountLines(); ++s) {
         TLVLine& segment = *lv.Line(s);
         const QString name = QStringLiteral("Участок %1 линии 0,38 кВ «%2»").arg(segment.GUID).arg(lv.Name);
@@ -512,10 +553,10 @@ void WriteLVScheme(TALLFiders& all, TLVFider& lv, std::vector<bool>& nodeStored)
             all.AddError(name + QStringLiteral(" не записан: ") + Why(*lost, "провода", "провод"));
             continue;
         }
-        const auto end1 = stored.find(segment.node1);
-        const auto end2 = stored.find(segment.node2);
-        if (end1 == stored.end() || end2 == stored.end()) {
-            const qint32 end = end1 == stored.end() ? segment.node1 : segment.node2;
+        const auto end1 = line.nodes.find(segment.node1);
+        const auto end2 = line.nodes.find(segment.node2);
+        if (end1 == line.nodes.end() || end2 == line.nodes.end()) {
+            const qint32 end = end1 == line.nodes.end() ? segment.node1 : segment.node2;
             all.AddError(name + QStringLiteral(" не записан: ")
                          + (fileNodes.count(end) ? QStringLiteral("узел %1 не записан").arg(end)
                                                  : QStringLiteral("узла %1 нет среди узлов линии в файле обмена").arg(end)));
@@ -524,7 +565,9 @@ void WriteLVScheme(TALLFiders& all, TLVFider& lv, std::vector<bool>& nodeStored)
         segment.node1 = end1->second;
         segment.node2 = end2->second;
         segment.nod1_up = segment.nod2_up = true;
-        segment.GUID = InsertLVLine(all, segment, lv.GUID, name);
+        InsertLVLine(all, segment, lv.GUID, name, [segmentPtr = &segment](std::optional<qint32> key) {
+            segmentPtr->GUID = key.value_or(-1);
+        });
     }
 }
 
@@ -581,6 +624,8 @@ bool WriteBD_2(TALLFiders& all)
         ~ForgetLost() { all.LostReferences.clear(); }
     } forget{all};
     try {
+        // Rows go in by blocks; whatever is still queued goes in before the commit.
+        const StoreBatchesScope batches;
         StoreSincrEquipment(all, *plan);
         DeleteFidersFromBD(all);
         WriteOwnersToBD(all);
@@ -766,8 +811,13 @@ void WriteFidersToBD(TALLFiders& all)
 
 void WriteLVFidersToBD(TALLFiders& all)
 {
-    const Progress progress(all.LVFiderCount());
-    for (int i = 0; i < all.LVFiderCount(); ++i) {
+    // In steps over all lines, so that rows of many lines go in together: the lines, then their nodes
+    // (whose keys the segments need), then the segments, then samples and results.
+    const int count = all.LVFiderCount();
+    const Progress progress(4 * count);
+    std::vector<LVStore> lines;
+    lines.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
         TLVFider& lv = *all.LVFider(i);
         if (!lv.selected)
             continue;
@@ -775,7 +825,9 @@ void WriteLVFidersToBD(TALLFiders& all)
         lv.selected = false;
         const qint32 source = lv.GUID;
         lv.OldGUID = source;
-        std::vector<bool> nodeStored(size_t(lv.CountNodes()), false);
+        LVStore& line = lines.emplace_back();
+        line.lv = &lv;
+        line.nodeStored.assign(size_t(lv.CountNodes()), false);
         if (lv.SamplesOnly) {
             // Only loads and results go into the existing line, to its nodes that the identifier map knows.
             lv.UpdateSampleGuid(lv.SampleGUID, source);
@@ -783,33 +835,58 @@ void WriteLVFidersToBD(TALLFiders& all)
             for (int n = 0; n < lv.CountNodes(); ++n)
                 if (const qint32 node = ExistingNodeOf(all, lv.Node(n)->GUID, lv.SampleGUID, "LVNodes")) {
                     lv.Node(n)->GUID = node;
-                    nodeStored[size_t(n)] = true;
+                    line.nodeStored[size_t(n)] = true;
                 }
-        } else {
-            if (lv.NewOwnerIsNew) {
-                // Its substation node was not stored (its feeder refused or left out, or the node itself).
-                all.AddError(QStringLiteral("Линия 0,38 кВ «%1» не записана: узел %2, к которому она подключена, не записан")
-                                 .arg(lv.Name).arg(lv.NewOwnerGUID));
-                continue;
-            }
-            if (all.GenCoors)
-                lv.GenerateCoors();
-            const qint32 key = InsertLVFider(all, lv);
-            if (key == -1)
-                continue; // nothing of a line the database refused
-            lv.GUID = key;
-            lv.UpdateSampleGuid(key, source);
-            all.GUIDEx.AddItem(key, source);
-            if (Has(all.Options, flTopology))
-                WriteLVScheme(all, lv, nodeStored);
+            line.stored = true;
+            continue;
         }
+        if (lv.NewOwnerIsNew) {
+            // Its substation node was not stored (its feeder refused or left out, or the node itself).
+            all.AddError(QStringLiteral("Линия 0,38 кВ «%1» не записана: узел %2, к которому она подключена, не записан")
+                             .arg(lv.Name).arg(lv.NewOwnerGUID));
+            continue;
+        }
+        if (all.GenCoors)
+            lv.GenerateCoors();
+        // Nothing more of a line the database refuses.
+        InsertLVFider(all, lv, [&all, &line, source](std::optional<qint32> key) {
+            if (!key)
+                return;
+            TLVFider& lv = *line.lv;
+            lv.GUID = *key;
+            lv.UpdateSampleGuid(*key, source);
+            all.GUIDEx.AddItem(*key, source);
+            line.stored = true;
+        });
+    }
+    WriteQueued();
+    const auto newLines = [&lines](auto&& step) {
+        for (LVStore& line : lines)
+            if (line.stored && !line.lv->SamplesOnly)
+                step(line);
+    };
+    if (Has(all.Options, flTopology)) {
+        Interaction().setProgress(count);
+        newLines([&all](LVStore& line) { WriteLVNodes(all, line); });
+        WriteQueued();
+        Interaction().setProgress(2 * count);
+        newLines([&all](LVStore& line) { WriteLVSegments(all, line); });
+    }
+    for (size_t i = 0; i < lines.size(); ++i) {
+        LVStore& line = lines[i];
+        if (!line.stored)
+            continue;
+        Interaction().setProgress(3 * count + int(i));
+        TLVFider& lv = *line.lv;
         // The line's results are stored under its key in the target, which it now has.
         lv.Results.UpdatedGuid = true;
         if (Has(all.Options, flSelectedSamples))
-            WriteLVSamples(all, lv, nodeStored);
+            WriteLVSamples(all, lv, line.nodeStored);
         if (Has(all.Options, flSelectedResults))
             WriteLVResults(all, lv);
     }
+    // The callbacks of what is still queued refer to the lines of this step.
+    WriteQueued();
 }
 
 void MoveLVFiderOwner(TALLFiders& all, qint32 oldIdent, qint32 newIdent)

@@ -6,6 +6,9 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <memory>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -36,7 +39,7 @@ void InsertPSample(TALLFiders& all, const TSample& s)
         .bind(QStringLiteral("tau"), OrNull(s.Tau))
         .bind(QStringLiteral("Temperature"), OrNull(s.Temperature))
         .bind(QStringLiteral("T"), OrNull(s.T));
-    RunOrSkip(all, insert, [&] { return SampleRow("PSamples", s.SampleIdent, s.GUID); });
+    QueueOrSkip(all, insert, [ident = s.SampleIdent, guid = s.GUID] { return SampleRow("PSamples", ident, guid); });
 }
 
 // The kind of an energy sample of a feeder head. Exchange files do not carry it; the one kind that
@@ -63,7 +66,7 @@ void InsertWSample(TALLFiders& all, const TSample& s)
         .bind(QStringLiteral("Temperature"), OrNull(s.Temperature))
         .bind(QStringLiteral("T"), OrNull(s.T))
         .bind(QStringLiteral("SampleType"), OrNull(SampleTypeOf(s)));
-    RunOrSkip(all, insert, [&] { return SampleRow("WSamples", s.SampleIdent, s.GUID); });
+    QueueOrSkip(all, insert, [ident = s.SampleIdent, guid = s.GUID] { return SampleRow("WSamples", ident, guid); });
 }
 
 // A load belongs to its node; after the node was stored, that is the node's new key.
@@ -83,7 +86,7 @@ void InsertPLoad(TALLFiders& all, const TSample& s)
             .bind(QStringLiteral("P"), s.P)
             .bind(QStringLiteral("Q"), OrNull(s.Q))
             .bind(QStringLiteral("U"), OrNull(s.U));
-        RunOrSkip(all, insert, [&] { return SampleRow("PLoadsGenerators", s.SampleIdent, node); });
+        QueueOrSkip(all, insert, [ident = s.SampleIdent, guid = node] { return SampleRow("PLoadsGenerators", ident, guid); });
         return;
     }
     SqlStatement& insert = Target().statement(QStringLiteral(
@@ -93,7 +96,7 @@ void InsertPLoad(TALLFiders& all, const TSample& s)
         .bind(QStringLiteral("LoadType"), OrNull(qint32(s.LoadType)))
         .bind(QStringLiteral("Param1"), OrNull(s.P))
         .bind(QStringLiteral("Param2"), OrNull(s.Q));
-    RunOrSkip(all, insert, [&] { return SampleRow("PLoads", s.SampleIdent, node); });
+    QueueOrSkip(all, insert, [ident = s.SampleIdent, guid = node] { return SampleRow("PLoads", ident, guid); });
 }
 
 void InsertWLoad(TALLFiders& all, const TSample& s)
@@ -109,7 +112,7 @@ void InsertWLoad(TALLFiders& all, const TSample& s)
             .bind(QStringLiteral("Imax"), OrNull(s.Imax))
             .bind(QStringLiteral("Kzap"), OrNull(s.Kz))
             .bind(QStringLiteral("sqrKfg"), OrNull(s.sqrKfg));
-        RunOrSkip(all, insert, [&] { return SampleRow("WLoadsGenerators", s.SampleIdent, s.GUID); });
+        QueueOrSkip(all, insert, [ident = s.SampleIdent, guid = s.GUID] { return SampleRow("WLoadsGenerators", ident, guid); });
         return;
     }
     SqlStatement& insert = Target().statement(QStringLiteral(
@@ -122,7 +125,7 @@ void InsertWLoad(TALLFiders& all, const TSample& s)
         .bind(QStringLiteral("Kzap"), OrNull(s.Kz))
         .bind(QStringLiteral("sqrKfg"), OrNull(s.sqrKfg))
         .bind(QStringLiteral("T"), OrNull(s.T));
-    RunOrSkip(all, insert, [&] { return SampleRow("WLoads", s.SampleIdent, s.GUID); });
+    QueueOrSkip(all, insert, [ident = s.SampleIdent, guid = s.GUID] { return SampleRow("WLoads", ident, guid); });
 }
 
 void InsertLVPLoad(TALLFiders& all, const TLVPLoadClass& load, qint32 node)
@@ -134,7 +137,7 @@ void InsertLVPLoad(TALLFiders& all, const TLVPLoadClass& load, qint32 node)
         .bind(QStringLiteral("LoadType"), 3)
         .bind(QStringLiteral("Param1"), load.P)
         .bind(QStringLiteral("Param2"), LoadPowerFactor(load.P, load.Q));
-    RunOrSkip(all, insert, [&] { return SampleRow("LVPLoads", load.SampleIdent, node); });
+    QueueOrSkip(all, insert, [ident = load.SampleIdent, guid = node] { return SampleRow("LVPLoads", ident, guid); });
 }
 
 void InsertLVWSample(TALLFiders& all, const TLVSampleClass& s, qint32 line)
@@ -165,7 +168,7 @@ void InsertLVWSample(TALLFiders& all, const TLVSampleClass& s, qint32 line)
         .bind(QStringLiteral("sqrKfg"), OrNull(s.Tau));
     for (const char* always : {"Temperature", "ImaxA", "ImaxB", "ImaxC", "U2A", "U2B", "U2C"})
         insert.bind(QLatin1String(always), none);
-    RunOrSkip(all, insert, [&] { return SampleRow("LVWSamples", s.SampleIdent, line); });
+    QueueOrSkip(all, insert, [ident = s.SampleIdent, guid = line] { return SampleRow("LVWSamples", ident, guid); });
 }
 
 // Results --------------------------------------------------------------------------------------
@@ -301,27 +304,84 @@ QString ResultRow(const char* table, const _TResultbyOwner& group, qint32 guid)
         .arg(QLatin1String(table)).arg(group.SampleIdent).arg(group.CalcType).arg(guid).arg(group.Owner);
 }
 
-// The head row of the group's kind, date and object: the existing one, else a new one; -1 when the
-// new one could not be stored.
-qint32 EnsureResultHead(TALLFiders& all, const ResultTables& tables, qint32 guid, const _TResultbyOwner& group,
-                        const GroupValues& values)
-{
-    SqlStatement& find = Target().statement(tables.findHead);
-    find.bind(QStringLiteral("CalcType"), group.CalcType)
-        .bind(QStringLiteral("SampleIdent"), group.SampleIdent)
-        .bind(QStringLiteral("GUID"), guid)
-        .exec();
-    if (find.next()) {
-        const qint32 ident = IntValue(find.value(QStringLiteral("Ident")));
-        find.finish();
-        return ident;
+// A head row of results as this store knows it: its key, and whether the database refused it (known
+// once its queued insert was written).
+struct ResultHead {
+    qint32 ident = 0;
+    bool refused = false;
+};
+using HeadPointer = std::shared_ptr<ResultHead>;
+
+// What one store knows of head rows: those it found or queued (by table, kind, date and object), so
+// that the groups of other balance owners find their head without asking the database again, and the
+// head keys taken from each generator ahead of use. Forgotten when another store starts.
+class StoreHeads {
+public:
+    static StoreHeads& Current()
+    {
+        static StoreHeads heads;
+        if (heads.generation_ != StoreGeneration()) {
+            heads = StoreHeads();
+            heads.generation_ = StoreGeneration();
+        }
+        return heads;
     }
-    SqlStatement& next =
-        Target().statement(QStringLiteral("select gen_id(\"%1\",1) from rdb$database").arg(QLatin1String(tables.generator)));
-    next.exec();
-    next.next();
-    const qint32 ident = IntValue(next.value(0));
-    next.finish();
+    using Key = std::tuple<const ResultTables*, qint32, qint32, qint32>;
+    std::map<Key, HeadPointer> heads;
+
+    // The next key of the generator. In a store, keys are taken a block at a time (one round trip for
+    // many heads); a key taken and not used leaves a gap, as a rolled-back insert does.
+    qint32 NextIdent(const char* generator)
+    {
+        const int block = StoreBatches() ? 64 : 1;
+        auto& [next, last] = reserved_[generator];
+        if (next == 0 || next > last) {
+            SqlStatement& take = Target().statement(
+                QStringLiteral("select gen_id(\"%1\",%2) from rdb$database").arg(QLatin1String(generator)).arg(block));
+            take.exec();
+            take.next();
+            last = IntValue(take.value(0));
+            take.finish();
+            next = last - block + 1;
+        }
+        return next++;
+    }
+
+private:
+    quint64 generation_ = 0;
+    std::map<const char*, std::pair<qint32, qint32>> reserved_;
+};
+
+// The head row of the group's kind, date and object: one this store knows, else an existing one of the
+// target (not looked for when the object is new in this store: the target has no rows of it but those
+// the store wrote), else a new one, queued; none when the new one was refused.
+HeadPointer EnsureResultHead(TALLFiders& all, const ResultTables& tables, qint32 guid, const _TResultbyOwner& group,
+                             const GroupValues& values, bool fresh)
+{
+    StoreHeads& known = StoreHeads::Current();
+    const StoreHeads::Key key{&tables, group.CalcType, group.SampleIdent, guid};
+    if (StoreBatches()) {
+        const auto found = known.heads.find(key);
+        if (found != known.heads.end())
+            return found->second->refused ? nullptr : found->second;
+    }
+    if (!fresh || !StoreBatches()) {
+        SqlStatement& find = Target().statement(tables.findHead);
+        find.bind(QStringLiteral("CalcType"), group.CalcType)
+            .bind(QStringLiteral("SampleIdent"), group.SampleIdent)
+            .bind(QStringLiteral("GUID"), guid)
+            .exec();
+        if (find.next()) {
+            auto head = std::make_shared<ResultHead>();
+            head->ident = IntValue(find.value(QStringLiteral("Ident")));
+            find.finish();
+            if (StoreBatches())
+                known.heads.emplace(key, head);
+            return head;
+        }
+    }
+    auto head = std::make_shared<ResultHead>();
+    head->ident = known.NextIdent(tables.generator);
 
     SqlStatement& insert = Target().statement(tables.insertHead);
     for (const QString& column : tables.headColumns) {
@@ -331,36 +391,54 @@ qint32 EnsureResultHead(TALLFiders& all, const ResultTables& tables, qint32 guid
         else
             insert.bind(column, column == QLatin1String("WeatherConditions") ? QVariant(0) : NullOf(QMetaType::Double));
     }
-    insert.bind(QStringLiteral("Ident"), ident)
+    insert.bind(QStringLiteral("Ident"), head->ident)
         .bind(QStringLiteral("CalcType"), group.CalcType)
         .bind(QStringLiteral("SampleIdent"), group.SampleIdent)
         .bind(QStringLiteral("GUID"), guid);
-    return RunOrSkip(all, insert, [&] { return ResultRow(tables.head, group, guid); }) ? ident : -1;
+    const QString row = ResultRow(tables.head, group, guid);
+    QueueOrSkip(all, insert, [row] { return row; }, [head](std::optional<qint32> stored) { head->refused = !stored; });
+    if (StoreBatches())
+        known.heads.emplace(key, head);
+    return head->refused ? nullptr : head;
 }
 
-// The power or energy row of the group under its head row; a value the group lacks is stored as 0.
-void InsertResultsAdd(TALLFiders& all, qint32 head, const ResultPart& part, const _TResultbyOwner& group,
-                      const GroupValues& values, qint32 guid)
+// The power or energy row of the group under its head row; a value the group lacks is stored as 0. It
+// goes in after its head; when the head was refused, it is left out without a word of its own.
+void InsertResultsAdd(TALLFiders& all, const HeadPointer& head, const ResultTables& tables, const ResultPart& part,
+                      const _TResultbyOwner& group, const GroupValues& values, qint32 guid)
 {
     SqlStatement& insert = Target().statement(part.insert);
-    insert.bind(0, head).bind(1, group.Owner);
+    insert.bind(0, head->ident).bind(1, group.Owner);
     for (size_t i = 0; i < part.names.size(); ++i)
         insert.bind(int(i) + 2, values.At(part.names[i]));
-    RunOrSkip(all, insert, [&] { return ResultRow(part.table, group, guid); });
+    InsertBatches* batches = StoreBatches();
+    if (!batches) {
+        RunOrSkip(all, insert, [&] { return ResultRow(part.table, group, guid); });
+        return;
+    }
+    batches->writeAfter(insert, Target().statement(tables.insertHead));
+    QString row = ResultRow(part.table, group, guid);
+    batches->queue(insert, [&all, &insert, head, row = std::move(row)](const InsertBatches::Outcome& outcome) {
+        if (outcome.stored())
+            CountStored(all, insert);
+        else if (!head->refused)
+            ListRefused(all, row, outcome.refusal());
+    });
 }
 
 enum class Part { Power, Energy, Both };
 
-void WriteGroup(TALLFiders& all, const ResultTables& tables, qint32 guid, const _TResultbyOwner& group, Part part)
+void WriteGroup(TALLFiders& all, const ResultTables& tables, qint32 guid, const _TResultbyOwner& group, Part part,
+                bool fresh)
 {
     const GroupValues values(group);
-    const qint32 head = EnsureResultHead(all, tables, guid, group, values);
-    if (head == -1)
+    const HeadPointer head = EnsureResultHead(all, tables, guid, group, values, fresh);
+    if (!head)
         return;
     if (part != Part::Power)
-        InsertResultsAdd(all, head, tables.energy, group, values, guid);
+        InsertResultsAdd(all, head, tables, tables.energy, group, values, guid);
     if (part != Part::Energy)
-        InsertResultsAdd(all, head, tables.power, group, values, guid);
+        InsertResultsAdd(all, head, tables, tables.power, group, values, guid);
 }
 
 bool DateKnown(TALLFiders& all, qint32 sampleIdent) { return SampleDateKnown(all, sampleIdent); }
@@ -437,7 +515,7 @@ void LeaveOutOtherDates(TALLFiders& all, const std::unordered_set<qint32>& fileD
 // `energyHoldsPower`: energy groups carry the power values too (0.38 kV results are read as one group
 // per row of both parts), so both rows are stored from them.
 void WriteResults(TALLFiders& all, _TResult& results, flOption options, const ResultTables& tables, qint32 guid,
-                  bool energyHoldsPower)
+                  bool energyHoldsPower, bool fresh)
 {
     if (!results.UpdatedGuid)
         return;
@@ -445,11 +523,11 @@ void WriteResults(TALLFiders& all, _TResult& results, flOption options, const Re
     if (selected && Has(options, flWRezults))
         for (int i = 0; i < results.WResultsCount(); ++i)
             if (DateKnown(all, results.WResult(i)->SampleIdent))
-                WriteGroup(all, tables, guid, *results.WResult(i), energyHoldsPower ? Part::Both : Part::Energy);
+                WriteGroup(all, tables, guid, *results.WResult(i), energyHoldsPower ? Part::Both : Part::Energy, fresh);
     if (selected && Has(options, flPRezults))
         for (int i = 0; i < results.PResultsCount(); ++i)
             if (DateKnown(all, results.PResult(i)->SampleIdent))
-                WriteGroup(all, tables, guid, *results.PResult(i), Part::Power);
+                WriteGroup(all, tables, guid, *results.PResult(i), Part::Power, fresh);
     results.UpdatedGuid = false;
 }
 
@@ -614,7 +692,8 @@ void WriteFiderSamples(TALLFiders& all, TFiderClass& fider)
 
 void WriteFiderResults(TALLFiders& all, TFiderClass& fider)
 {
-    WriteResults(all, fider.Rezults(), fider.Options, MediumVoltage(), fider.Rezults().FiderIdent, false);
+    // A feeder stored now has no results in the target but those this store writes.
+    WriteResults(all, fider.Rezults(), fider.Options, MediumVoltage(), fider.Rezults().FiderIdent, false, !fider.SamplesOnly);
 }
 
 void WriteLVSamples(TALLFiders& all, TLVFider& line)
@@ -649,5 +728,5 @@ void WriteLVSamples(TALLFiders& all, TLVFider& line, const std::vector<bool>& no
 
 void WriteLVResults(TALLFiders& all, TLVFider& line)
 {
-    WriteResults(all, line.Results, line.Options, LowVoltage(), line.GUID, true);
+    WriteResults(all, line.Results, line.Options, LowVoltage(), line.GUID, true, !line.SamplesOnly);
 }

@@ -7,6 +7,59 @@
 
 DbConnection& TargetConnection() { return RefData().SQLConnection; }
 
+namespace {
+InsertBatches* g_batches = nullptr;
+
+// Rows per block. Blocks save round trips to a server; the embedded engine has none to save, and there
+// a block costs more than its rows one by one (measured: about a tenth more CPU, and with forced
+// writes much more time), so rows go in one at a time.
+int BlockRows()
+{
+    return IsServerDatabaseString(TargetConnection().params().database) ? 32 : 1;
+}
+quint64 g_storeGeneration = 0;
+} // namespace
+
+StoreBatchesScope::StoreBatchesScope()
+    : batches_(std::make_unique<InsertBatches>(TargetConnection(), BlockRows())), outer_(g_batches)
+{
+    g_batches = batches_.get();
+    ++g_storeGeneration;
+}
+
+StoreBatchesScope::~StoreBatchesScope()
+{
+    g_batches = outer_;
+    ++g_storeGeneration;
+}
+
+InsertBatches* StoreBatches() { return g_batches; }
+
+quint64 StoreGeneration() { return g_storeGeneration; }
+
+void WriteQueued()
+{
+    if (g_batches)
+        g_batches->write();
+}
+
+void QueueOrFail(SqlStatement& insert, StoredKey then)
+{
+    InsertBatches* batches = StoreBatches();
+    if (!batches) {
+        insert.exec();
+        if (then)
+            then(insert.columnCount() > 0 ? ReturnedKey(insert) : 0);
+        return;
+    }
+    batches->queue(insert, [&insert, then = std::move(then)](const InsertBatches::Outcome& outcome) {
+        if (!outcome.stored())
+            throw outcome.refusal();
+        if (then)
+            then(insert.columnCount() > 0 ? IntValue(outcome.value(0)) : 0);
+    });
+}
+
 QVariant OrNull(double value) { return value != 0 ? QVariant(value) : NullOf(QMetaType::Double); }
 QVariant OrNull(qint32 value) { return value != 0 ? QVariant(value) : NullOf(QMetaType::Int); }
 QVariant OrNull(const QString& text) { return HasValue(text) ? QVariant(text) : NullOf(QMetaType::QString); }

@@ -6,6 +6,7 @@
 
 #include "database/DataRefusal.h"
 #include "database/DbError.h"
+#include "database/InsertBatch.h"
 #include "database/SqlStatement.h"
 #include "exchange/AllFiders.h"
 
@@ -13,6 +14,8 @@
 #include <QVariant>
 
 #include <concepts>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -20,6 +23,30 @@ class DbConnection;
 
 // The connection of the import's target.
 DbConnection& TargetConnection();
+
+// While a store runs, its inserts are queued on the target's connection and written in blocks (see
+// database/InsertBatch.h): one round trip to a server serves many rows. The scope opens the queue for the
+// store's transaction; rows still queued when it closes are dropped (the transaction was rolled back).
+class StoreBatchesScope {
+public:
+    StoreBatchesScope();
+    ~StoreBatchesScope();
+    StoreBatchesScope(const StoreBatchesScope&) = delete;
+    StoreBatchesScope& operator=(const StoreBatchesScope&) = delete;
+
+private:
+    std::unique_ptr<InsertBatches> batches_;
+    InsertBatches* outer_;
+};
+// The running store's queue; nullptr outside a store (rows then go in at once).
+InsertBatches* StoreBatches();
+// A number that changes with every store, for what a store remembers of its own rows.
+quint64 StoreGeneration();
+// Writes every queued row now: callbacks that refer to the caller's state have run when it returns.
+void WriteQueued();
+
+// What became of a queued insert: its key (0 for an insert that hands none back), none when refused.
+using StoredKey = std::function<void(std::optional<qint32>)>;
 
 // Zero, an empty text (also "0" and " ") and an unset date are stored as NULL.
 QVariant OrNull(double value);
@@ -42,6 +69,15 @@ template <std::invocable RowName>
 bool RunOrSkip(TALLFiders& all, SqlStatement& statement, RowName&& row);
 template <std::invocable RowName>
 std::optional<qint32> InsertReturningKey(TALLFiders& all, SqlStatement& insert, RowName&& row);
+
+// Queues an insert with the values bound now. When the database refuses the row's values, `row` (called
+// only then: it must hold copies, not references to what changes meanwhile) and the reason go to the
+// error list; other errors propagate from whatever writes the rows. `then` runs once the row was written
+// or refused. Outside a store the insert runs at once.
+template <std::invocable RowName>
+void QueueOrSkip(TALLFiders& all, SqlStatement& insert, RowName row, StoredKey then = {});
+// Queues an insert whose refusal ends the store (the database's error propagates).
+void QueueOrFail(SqlStatement& insert, StoredKey then = {});
 
 // Counts a stored row under its statement's table (TALLFiders::StoredRows).
 void CountStored(TALLFiders& all, const SqlStatement& statement);
@@ -71,4 +107,29 @@ std::optional<qint32> InsertReturningKey(TALLFiders& all, SqlStatement& insert, 
     if (!RunOrSkip(all, insert, std::forward<RowName>(row)))
         return std::nullopt;
     return ReturnedKey(insert);
+}
+
+template <std::invocable RowName>
+void QueueOrSkip(TALLFiders& all, SqlStatement& insert, RowName row, StoredKey then)
+{
+    InsertBatches* batches = StoreBatches();
+    if (!batches) {
+        std::optional<qint32> key;
+        if (RunOrSkip(all, insert, row))
+            key = insert.columnCount() > 0 ? ReturnedKey(insert) : 0;
+        if (then)
+            then(key);
+        return;
+    }
+    batches->queue(insert, [&all, &insert, row = std::move(row), then = std::move(then)](const InsertBatches::Outcome& outcome) {
+        std::optional<qint32> key;
+        if (outcome.stored()) {
+            CountStored(all, insert);
+            key = insert.columnCount() > 0 ? IntValue(outcome.value(0)) : 0;
+        } else {
+            ListRefused(all, row(), outcome.refusal());
+        }
+        if (then)
+            then(key);
+    });
 }

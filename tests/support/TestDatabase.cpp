@@ -64,6 +64,7 @@ TestDatabase::TestDatabase(Content content)
     const QString file = folder_.filePath(QStringLiteral("test.fdb"));
     const QString server = TestServer();
     if (!server.isEmpty()) {
+        onServer_ = true;
         const QString serverFile = TestServerFile(QStringLiteral("test"));
         database_ = server + QLatin1Char(':') + (serverFile.isEmpty() ? file : serverFile);
         if (content == Content::Schema)
@@ -85,7 +86,7 @@ TestDatabase::TestDatabase(Content content)
 TestDatabase::~TestDatabase()
 {
     connection_.reset();
-    if (!TestServer().isEmpty()) {
+    if (onServer_) {
         try {
             DropDatabase(params());
         } catch (const DbError& error) {

@@ -33,6 +33,7 @@ public:
 private:
     QTemporaryDir folder_;
     QString database_;
+    bool onServer_ = false; // made on the test server (and dropped there)
     std::unique_ptr<DbConnection> connection_;
 };
 
