@@ -1,6 +1,7 @@
 #include "exchange/ExistingObjects.h"
 
 #include "common/HierarchyLevel.h"
+#include "database/DataRefusal.h"
 #include "database/DbConnection.h"
 
 #include <unordered_set>
@@ -90,7 +91,14 @@ qint32 ExistingByName(DbConnection& target, int level, qint32 owner, const QStri
     if (!sql)
         return 0;
     SqlStatement& find = target.statement(QString::fromUtf8(sql));
-    find.bind(0, owner).bind(1, name).exec();
+    try {
+        find.bind(0, owner).bind(1, name).exec();
+    } catch (const DbError& error) {
+        // A name longer than the column holds is nobody's.
+        if (IsDataRefusal(error))
+            return 0;
+        throw;
+    }
     qint32 key = 0;
     while (key == 0 && find.next())
         if (SameStoredName(find.value(1).toString(), name))
