@@ -91,18 +91,19 @@ qint32 ExistingByName(DbConnection& target, int level, qint32 owner, const QStri
     if (!sql)
         return 0;
     SqlStatement& find = target.statement(QString::fromUtf8(sql));
+    qint32 key = 0;
     try {
         find.bind(0, owner).bind(1, name).exec();
+        while (key == 0 && find.next())
+            if (SameStoredName(find.value(1).toString(), name))
+                key = IntValue(find.value(0));
     } catch (const DbError& error) {
-        // A name longer than the column holds is nobody's.
+        // A name longer than the column holds is nobody's (a server may say so at the first fetch).
+        find.finish();
         if (IsDataRefusal(error))
             return 0;
         throw;
     }
-    qint32 key = 0;
-    while (key == 0 && find.next())
-        if (SameStoredName(find.value(1).toString(), name))
-            key = IntValue(find.value(0));
     find.finish();
     return key;
 }
