@@ -20,6 +20,15 @@ protected:
         return !waited;
     }
 
+    // Every level of the target with its key.
+    QStringList Levels()
+    {
+        return Lines(target.connection(), QStringLiteral(R"(select 'PES', GUID, "Name" from "PES" union all )"
+                                                         R"(select 'RES', GUID, "Name" from "RES" union all )"
+                                                         R"(select 'C', GUID, "Name" from "Centers" union all )"
+                                                         R"(select 'S', GUID, "Name" from "Sections" order by 1, 2)"));
+    }
+
     int Count(const char* table)
     {
         return target.scalar(QStringLiteral(R"(select count(*) from "%1")").arg(QLatin1String(table)));
@@ -180,6 +189,47 @@ TEST_F(ImportLockTest, TheSecondOfTwoImportsPlacedTogetherBringsOnlySamples)
         const QString line = QStringLiteral("Фидер «%1» уже есть в базе: записаны только его замеры и результаты").arg(second.Fider(i)->Name);
         EXPECT_TRUE(listed.contains(line)) << line.toStdString();
     }
+}
+
+// The levels another import made meanwhile are taken, not made twice, also for a feeder that is new:
+// it goes below the level the target has.
+TEST_F(ImportLockTest, ANewFeederGoesBelowTheLevelsAnotherImportMadeMeanwhile)
+{
+    const QString file = Exported();
+    TALLFiders first;
+    TALLFiders second;
+    ReadAndPlace(first, file);
+    ReadAndPlace(second, file);
+    ASSERT_TRUE(WriteBD_2(first));
+    RefData().SQLConnection.close();
+    // One feeder of the first import is deleted again: only the second brings it.
+    const QString gone = first.Fider(0)->Name;
+    const QString path = QStringLiteral(
+        R"(select p."Name", r."Name", c."Name", s."Name" from "Fiders" f join "Sections" s on s.GUID=f."OwnerGUID" )"
+        R"(join "Centers" c on c.GUID=s."OwnerGUID" join "RES" r on r.GUID=c."OwnerGUID" join "PES" p on p.GUID=r."OwnerGUID" where f."Name"=?)");
+    const auto pathOf = [&] {
+        SqlStatement& s = target.connection().execute(path, {QVariant(gone)});
+        QStringList names;
+        while (s.next())
+            for (int i = 0; i < 4; ++i)
+                names << s.value(i).toString();
+        s.finish();
+        return names;
+    };
+    const QStringList placed = pathOf();
+    ASSERT_EQ(placed.size(), 4);
+    target.connection().execute(QStringLiteral(R"(delete from "Fiders" where "Name"=?)"), {QVariant(gone)});
+    const QStringList levels = Levels();
+    const int fiders = Count("Fiders");
+    target.connection().close();
+
+    ASSERT_TRUE(WriteBD_2(second));
+    RefData().SQLConnection.close();
+
+    EXPECT_EQ(Levels(), levels);
+    EXPECT_EQ(Count("Fiders"), fiders + 1);
+    EXPECT_EQ(pathOf(), placed);
+    EXPECT_EQ(second.Rechecked.fiders, fiders);
 }
 
 } // namespace
