@@ -12,12 +12,17 @@ namespace {
 
 class ImportLockTest : public Import {
 protected:
-    // Whether another import could take the target's lock right now (it fails the test if it would wait).
+    // Whether another import could take the target's lock right now (one try: the probe gives up when
+    // it would wait).
     bool LockIsFree()
     {
-        bool waited = false;
-        ImportLock probe(target.params(), [&waited] { waited = true; });
-        return !waited;
+        struct Held {};
+        try {
+            ImportLock probe(target.params(), [] { throw Held{}; });
+            return true;
+        } catch (const Held&) {
+            return false;
+        }
     }
 
     // Every level of the target with its key.
@@ -58,9 +63,19 @@ TEST_F(ImportLockTest, AnImportWaitsForTheLockAnotherHoldsAndThenStores)
             other.reset(); // the other import ends
     };
 
+    // While it stores, the import holds the lock itself.
+    int stores = 0;
+    ui.whenProgress = [&] {
+        if (stores++ > 0)
+            return;
+        EXPECT_GE(RefData().SQLConnection.transactionIndex(), 0) << "inside the write transaction";
+        EXPECT_FALSE(LockIsFree());
+    };
+
     ASSERT_TRUE(WriteBD_2(all));
     RefData().SQLConnection.close();
 
+    EXPECT_GT(stores, 0);
     EXPECT_EQ(waits, 2) << "it keeps trying until the lock is let go, and then stops waiting";
     ASSERT_FALSE(ui.statuses.empty());
     EXPECT_EQ(ui.statuses.back(), QString()) << "the waiting text is taken back";

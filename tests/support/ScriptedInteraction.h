@@ -104,6 +104,8 @@ public:
     std::function<void()> whenAsked;
     // Called with every status shown, after it is recorded: a test acts there while the code waits.
     std::function<void(const QString&)> whenStatus;
+    // Called whenever a progress window opens (a long run starts, such as storing the feeders).
+    std::function<void()> whenProgress;
 
     bool sawMessage(const QString& text) const;
     int countMessages(MessageKind kind) const;
@@ -119,7 +121,12 @@ public:
         if (whenStatus)
             whenStatus(text);
     }
-    void startProgress(int maximum) override { progress.push_back(-maximum - 1); }
+    void startProgress(int maximum) override
+    {
+        progress.push_back(-maximum - 1);
+        if (whenProgress)
+            whenProgress();
+    }
     void setProgress(int position) override { progress.push_back(position); }
     void finishProgress() override { progress.push_back(-1); }
     void beep() override { ++beeps; }
