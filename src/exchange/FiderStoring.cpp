@@ -567,6 +567,7 @@ bool WriteBD_2(TALLFiders& all)
     // import holds the target's import lock, and one that comes second waits for it and then compares
     // against what the first committed.
     std::optional<ImportLock> lock;
+    all.Rechecked = {};
     try {
         bool waited = false;
         lock.emplace(target.params(), [&waited] {
