@@ -4,6 +4,10 @@
 -- Structure version.
 INSERT INTO "Version" ("Release", "Build") VALUES (5, 1);
 
+-- The import lock: the row of the database as a whole, which an import holds locked (never changed)
+-- while it compares and stores. A database without it gets it from its first import.
+INSERT INTO "Locks" (GUID) VALUES (0);
+
 -- Nominal voltages, kV: every standard value that a voltage is rounded to, and 0 for "none".
 INSERT INTO "Unom" ("Unom") VALUES (0);
 INSERT INTO "Unom" ("Unom") VALUES (0.22);

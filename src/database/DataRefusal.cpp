@@ -24,6 +24,11 @@ constexpr long kNotTheRow[] = {
     isc_lost_db_connection, isc_shutdown, isc_att_shutdown, isc_cancelled,     isc_bad_db_handle,
 };
 
+// Another transaction holds the row.
+constexpr long kLockConflicts[] = {
+    isc_lock_conflict, isc_lock_timeout, isc_deadlock, isc_update_conflict, isc_concurrent_transaction,
+};
+
 bool Among(long code, const long* first, const long* last) { return std::find(first, last, code) != last; }
 
 } // namespace
@@ -37,4 +42,12 @@ bool IsDataRefusal(const DbError& error)
         refused = refused || Among(entry.code, std::begin(kRefusals), std::end(kRefusals));
     }
     return refused;
+}
+
+bool IsLockConflict(const DbError& error)
+{
+    for (const DbEngineError& entry : error.engine())
+        if (Among(entry.code, std::begin(kLockConflicts), std::end(kLockConflicts)))
+            return true;
+    return false;
 }

@@ -11,3 +11,7 @@
 // overflow, a conversion). False for every other error, and whenever the engine's status also names a
 // lock conflict, deadlock, update conflict or a connection problem.
 bool IsDataRefusal(const DbError& error);
+
+// True when another transaction holds the row the statement needed: a lock conflict or time-out, a
+// deadlock or an update conflict. Trying again later may succeed.
+bool IsLockConflict(const DbError& error);

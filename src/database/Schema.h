@@ -5,8 +5,8 @@
 #include "database/DbConnection.h"
 
 // Creates the database file and every table, generator, trigger and procedure in it (plus the fixed
-// rows: voltages, the default structure, balance groups, the version row; the temporary table
-// "tmpGUIDs" open to every user). Throws DbError.
+// rows: voltages, the default structure, balance groups, the version row, the import lock's row; the
+// temporary table "tmpGUIDs" open to every user). Throws DbError.
 void CreateMoxDatabase(const ConnectionParams& params, bool forcedWrites = true);
 
 // Applies the schema scripts, in order, to an open, empty database, then makes "tmpGUIDs".

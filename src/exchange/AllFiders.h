@@ -74,6 +74,15 @@ public:
         int updated = 0;
         int matched = 0;
     } SyncCounts;
+    // What the store found the target to hold already when it got the import lock (another import
+    // committed it after the placement): see RecheckPlacement.
+    struct TRecheckCounts {
+        int levels = 0;   // new levels that took the target's level of that name
+        int fiders = 0;   // feeders placed as new that only brought samples and results into the target's
+        int lvFiders = 0; // 0.38 kV lines not written (their feeder was there) or that only brought samples
+                          // and results into the target's line
+        QStringList lines; // each such feeder and line, for the list of what was skipped
+    } Rechecked;
     // Stores everything and then rolls the transaction back instead of committing: a trial run.
     bool DryRun = false;
     // Stores a file whose reference check failed (CanWriteBD false): the rows that need a missing entry,

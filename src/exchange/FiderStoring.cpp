@@ -7,6 +7,8 @@
 #include "database/DataModules.h"
 #include "database/DbError.h"
 #include "database/DbMessage.h"
+#include "database/ImportLock.h"
+#include "exchange/ExistingObjects.h"
 #include "exchange/FiderLoading.h"
 #include "exchange/ReferenceSync.h"
 #include "exchange/SampleReading.h"
@@ -604,12 +606,32 @@ bool WriteBD_2(TALLFiders& all)
         Interaction().showMessage(MessageKind::Error,
                                   QStringLiteral("Данные не сохранены, база данных осталась прежней: ") + ReadableMessage(error));
     };
+    // One import at a time into a database: from here until the write transaction has ended this
+    // import holds the target's import lock, and one that comes second waits for it and then compares
+    // against what the first committed.
+    std::optional<ImportLock> lock;
+    all.Rechecked = {};
+    try {
+        bool waited = false;
+        lock.emplace(target.params(), [&waited] {
+            Interaction().showStatus(ImportLockWaitText());
+            waited = true;
+        });
+        if (waited)
+            Interaction().showStatus(QString());
+        all.Rechecked = RecheckPlacement(all, target);
+    } catch (const std::exception& error) {
+        lock.reset();
+        notStored(error);
+        return false;
+    }
     // Every question is answered before the write transaction starts: nobody holds the target's rows
     // locked while a person thinks.
     std::optional<TSyncPlan> plan;
     try {
         plan = PlanSincrEquipment(all);
     } catch (const std::exception& error) {
+        lock.reset();
         notStored(error);
         return false;
     }
@@ -627,6 +649,8 @@ bool WriteBD_2(TALLFiders& all)
         // Rows go in by blocks; whatever is still queued goes in before the commit.
         const StoreBatchesScope batches;
         StoreSincrEquipment(all, *plan);
+        for (const QString& line : all.Rechecked.lines)
+            all.AddError(line);
         DeleteFidersFromBD(all);
         WriteOwnersToBD(all);
         if (Has(all.Options, flSelectedSamples) || Has(all.Options, flSelectedResults))
@@ -643,9 +667,12 @@ bool WriteBD_2(TALLFiders& all)
         } catch (const std::exception&) {
             // A connection that is gone took the transaction with it.
         }
+        lock.reset();
         notStored(error);
         return false;
     }
+    // The next import may go on while this one reports.
+    lock.reset();
     Interaction().beep();
     const QString done = all.DryRun ? QStringLiteral("Пробный импорт: данные не сохранены, база данных осталась прежней.")
                                     : QStringLiteral("Данные сохранены.");

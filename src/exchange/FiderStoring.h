@@ -19,7 +19,10 @@ bool WriteBD(TALLFiders& all);
 
 // Stores what the import window chose (selected feeders and 0.38 kV lines, their owners, the write-owner
 // table): a source database's reference entries, samples and results are read afresh first; the
-// reference books are compared and every question of the comparison is answered; only then, on the
+// target's import lock is taken (while another import into the target holds it, the status says so and
+// the import waits), held until the write transaction has ended, and what the placement makes anew is
+// checked against the target as it now stands (RecheckPlacement: another import may have stored the
+// same levels and feeders meanwhile); the reference books are compared and every question of the comparison is answered; only then, on the
 // target, in one transaction that asks nothing: the reference books are synchronised, listed feeders
 // deleted, levels, sample dates, feeders and 0.38 kV lines stored. A row the target refuses for its own
 // values is skipped and listed; any other database error (a lock conflict, a lost connection) rolls

@@ -2,6 +2,7 @@
 
 #include "common/Value.h"
 #include "database/DbConnection.h"
+#include "exchange/ExistingObjects.h"
 #include "exchange/LoadRows.h"
 
 #include <stdexcept>
@@ -114,7 +115,7 @@ ImportPlacement::TDropResult ImportPlacement::DropOn(TExchangeTreeNode& s, TmoxT
     database_.CanExpand(&t);
     for (int i = 0; i < t.Count(); ++i) {
         auto& c = static_cast<TmoxTreeNode&>(*t.Item(i));
-        if (c.Added() || c.Text() != s.Text())
+        if (c.Added() || !SameStoredName(c.Text(), s.Text()))
             continue;
         if (s.Level() == kLevelFider) {
             if (s.Fider()->selected)
@@ -278,7 +279,7 @@ void ImportPlacement::PlaceByNames()
         auto* company = static_cast<TmoxTreeNode*>(database_.Item(0));
         for (int c = 0; c < database_.Count(); ++c) {
             auto* target = static_cast<TmoxTreeNode*>(database_.Item(c));
-            if (!target->Added() && target->Text() == file.OwnerRecord()->Name) {
+            if (!target->Added() && SameStoredName(target->Text(), file.OwnerRecord()->Name)) {
                 company = target;
                 break;
             }
@@ -298,7 +299,7 @@ void ImportPlacement::Mirror(TExchangeTreeNode& file, TmoxTreeNode& target)
         database_.CanExpand(&target);
         for (int i = 0; i < target.Count() && !same; ++i) {
             auto* existing = static_cast<TmoxTreeNode*>(target.Item(i));
-            if (!existing->Added() && StoredName(*existing) == child->OwnerRecord()->Name)
+            if (!existing->Added() && SameStoredName(StoredName(*existing), child->OwnerRecord()->Name))
                 same = existing;
         }
         if (same)

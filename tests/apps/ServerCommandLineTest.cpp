@@ -123,4 +123,53 @@ TEST_F(ServerCommandLine, OrdinaryUserSeesTheVersionExportsAndImports)
     EXPECT_EQ(Count(target, "MVResults"), Count(source, "MVResults"));
 }
 
+// Two users import one file into one database at the same moment: the imports go one after the other,
+// the second only adds samples and results to what the first stored, and the target ends as after one
+// import: every feeder, level and reference entry once.
+TEST_F(ServerCommandLine, TwoImportsStartedTogetherStoreEverythingOnce)
+{
+    const QString source = Create({QStringLiteral("--demo"), QStringLiteral("--feeders"), QStringLiteral("4"),
+                                   QStringLiteral("--seed"), QStringLiteral("9")});
+    const QString together = Create({QStringLiteral("--company"), QStringLiteral("Приёмник")});
+    const QString alone = Create({QStringLiteral("--company"), QStringLiteral("Приёмник")});
+    ASSERT_EQ(made.size(), 3u);
+    const QString file = folder.filePath(QStringLiteral("exchange.xml"));
+    const ToolRun exported = Tool(other, {QStringLiteral("export"), source, file, QStringLiteral("--samples"),
+                                          QStringLiteral("--results")});
+    ASSERT_EQ(exported.code, 0) << exported.err.toStdString();
+    const QStringList import{QStringLiteral("import"), together, file, QStringLiteral("--samples"), QStringLiteral("--results")};
+
+    // Both started before either ends.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("ISC_USER"), other.user);
+    env.insert(QStringLiteral("ISC_PASSWORD"), other.password);
+    QProcess first;
+    QProcess second;
+    for (QProcess* tool : {&first, &second}) {
+        tool->setProcessEnvironment(env);
+        tool->start(QStringLiteral(MOX_EXCHANGE_TOOL), import);
+        ASSERT_TRUE(tool->waitForStarted());
+    }
+    QStringList outputs;
+    for (QProcess* tool : {&first, &second}) {
+        ASSERT_TRUE(tool->waitForFinished(300000));
+        const QString out = QString::fromUtf8(tool->readAllStandardOutput());
+        EXPECT_EQ(tool->exitCode(), 0) << out.toStdString() << QString::fromUtf8(tool->readAllStandardError()).toStdString();
+        outputs << out;
+    }
+    // One wrote the feeders, the other found them (placed so, or told so once it had the lock).
+    const QString wrote = QStringLiteral("Фидеры: новых 4 (записано 4), только замеры и результаты 0");
+    const QString found = QStringLiteral("Фидеры: новых 0 (записано 0), только замеры и результаты 4");
+    EXPECT_TRUE((outputs[0].contains(wrote) && outputs[1].contains(found)) || (outputs[1].contains(wrote) && outputs[0].contains(found)))
+        << outputs.join(QStringLiteral("\n----\n")).toStdString();
+
+    const ToolRun once = Tool(other, {QStringLiteral("import"), alone, file, QStringLiteral("--samples"), QStringLiteral("--results")});
+    ASSERT_EQ(once.code, 0) << once.err.toStdString();
+    for (const char* table : {"PES", "RES", "Centers", "Sections", "Fiders", "Nodes", "Lines", "LVFiders", "LVNodes",
+                              "Provods", "Owners", "Structures", "Periods", "SamplesDates", "PSamples", "PLoads", "MVResults"})
+        EXPECT_EQ(Count(together, table), Count(alone, table)) << table;
+    EXPECT_EQ(Count(together, "Fiders"), 4);
+}
+
 } // namespace

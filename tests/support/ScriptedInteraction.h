@@ -102,6 +102,10 @@ public:
     // window, the additional-parameter dialog, the list of skipped rows), before it is answered: a test
     // checks there what the database looks like while a person thinks.
     std::function<void()> whenAsked;
+    // Called with every status shown, after it is recorded: a test acts there while the code waits.
+    std::function<void(const QString&)> whenStatus;
+    // Called whenever a progress window opens (a long run starts, such as storing the feeders).
+    std::function<void()> whenProgress;
 
     bool sawMessage(const QString& text) const;
     int countMessages(MessageKind kind) const;
@@ -111,8 +115,18 @@ public:
     QString askDatabase(const QStringList& recent) override;
     bool askLogin(LoginRequest& request) override;
     bool isShiftPressed() override { return shiftPressed; }
-    void showStatus(const QString& text) override { statuses.push_back(text); }
-    void startProgress(int maximum) override { progress.push_back(-maximum - 1); }
+    void showStatus(const QString& text) override
+    {
+        statuses.push_back(text);
+        if (whenStatus)
+            whenStatus(text);
+    }
+    void startProgress(int maximum) override
+    {
+        progress.push_back(-maximum - 1);
+        if (whenProgress)
+            whenProgress();
+    }
     void setProgress(int position) override { progress.push_back(position); }
     void finishProgress() override { progress.push_back(-1); }
     void beep() override { ++beeps; }

@@ -7,6 +7,7 @@
 
 #include "common/Readable.h"
 #include "database/DbMessage.h"
+#include "database/ImportLock.h"
 #include "exchange/ReferenceSync.h"
 #include "workflow/ImportRun.h"
 
@@ -78,6 +79,16 @@ public:
         return true;
     }
 
+    // Another import into the same database holds the import lock: said once, while the run waits.
+    void showStatus(const QString& text) override
+    {
+        if (text != ImportLockWaitText() || toldWaiting_)
+            return;
+        toldWaiting_ = true;
+        Print(text);
+        std::fflush(stdout);
+    }
+
     // The summary lists the skipped rows; here only the closing words.
     void showErrorList(const QStringList&, const QString& caption) override { Print(caption); }
 
@@ -90,6 +101,7 @@ public:
 
 private:
     OnExists policy_;
+    bool toldWaiting_ = false;
 };
 
 struct Placement {
@@ -238,7 +250,11 @@ int RunImport(const QStringList& list)
                              "(добавить записи с этим дополнительным параметром)."));
         return 3;
     }
-    PrintSummary(all, placed, skipped + all.ErrList());
+    // What another import committed while this one waited is only added to.
+    TPlacedCounts stored = placed;
+    stored.newFiders -= all.Rechecked.fiders;
+    stored.samplesOnly += all.Rechecked.fiders;
+    PrintSummary(all, stored, skipped + all.ErrList());
     if (!saveLinks.isEmpty()) {
         if (dryRun) {
             Print(QStringLiteral("Связи узлов не записаны: пробный импорт ничего не сохранил."));
