@@ -24,6 +24,12 @@ constexpr long kNotTheRow[] = {
     isc_lost_db_connection, isc_shutdown, isc_att_shutdown, isc_cancelled,     isc_bad_db_handle,
 };
 
+// The attachment is gone.
+constexpr long kLost[] = {
+    isc_conn_lost,  isc_network_error, isc_net_read_err, isc_net_write_err,
+    isc_lost_db_connection, isc_shutdown, isc_att_shutdown, isc_bad_db_handle,
+};
+
 bool Among(long code, const long* first, const long* last) { return std::find(first, last, code) != last; }
 
 } // namespace
@@ -37,4 +43,12 @@ bool IsDataRefusal(const DbError& error)
         refused = refused || Among(entry.code, std::begin(kRefusals), std::end(kRefusals));
     }
     return refused;
+}
+
+bool IsLostConnection(const DbError& error)
+{
+    for (const DbEngineError& entry : error.engine())
+        if (Among(entry.code, std::begin(kLost), std::end(kLost)))
+            return true;
+    return false;
 }

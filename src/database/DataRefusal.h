@@ -11,3 +11,7 @@
 // overflow, a conversion). False for every other error, and whenever the engine's status also names a
 // lock conflict, deadlock, update conflict or a connection problem.
 bool IsDataRefusal(const DbError& error);
+
+// True when the error says the connection itself is gone: the server, the network or an administrator
+// ended it. Nothing more can run on that attachment; it has to be opened again.
+bool IsLostConnection(const DbError& error);
