@@ -102,6 +102,9 @@ public:
     // window, the additional-parameter dialog, the list of skipped rows), before it is answered: a test
     // checks there what the database looks like while a person thinks.
     std::function<void()> whenAsked;
+    // Called whenever a progress window moves on (after the position is recorded): a test acts there
+    // in the middle of long work.
+    std::function<void(int)> whenProgress;
 
     bool sawMessage(const QString& text) const;
     int countMessages(MessageKind kind) const;
@@ -113,7 +116,12 @@ public:
     bool isShiftPressed() override { return shiftPressed; }
     void showStatus(const QString& text) override { statuses.push_back(text); }
     void startProgress(int maximum) override { progress.push_back(-maximum - 1); }
-    void setProgress(int position) override { progress.push_back(position); }
+    void setProgress(int position) override
+    {
+        progress.push_back(position);
+        if (whenProgress)
+            whenProgress(position);
+    }
     void finishProgress() override { progress.push_back(-1); }
     void beep() override { ++beeps; }
     void showErrorList(const QStringList& lines, const QString& caption) override
