@@ -73,7 +73,10 @@ public:
     void setLockTimeout(int seconds) { lockTimeout_ = seconds; }
     int lockTimeout() const { return lockTimeout_; }
 
-    // Nested transactions. Commit and rollback with no open transaction throw std::out_of_range.
+    // Nested transactions. Commit and rollback with no open transaction throw std::out_of_range. A
+    // rollback that fails ends its level all the same; when the server no longer answers for the
+    // attachment (it ended it, or the connection broke), the attachment is let go as well, without the
+    // work before a disconnect, and the next statement attaches anew.
     void startTransaction();
     void commit();
     void rollback();
