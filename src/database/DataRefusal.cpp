@@ -29,6 +29,12 @@ constexpr long kLockConflicts[] = {
     isc_lock_conflict, isc_lock_timeout, isc_deadlock, isc_update_conflict, isc_concurrent_transaction,
 };
 
+// The attachment is gone.
+constexpr long kLost[] = {
+    isc_conn_lost,  isc_network_error, isc_net_read_err, isc_net_write_err,
+    isc_lost_db_connection, isc_shutdown, isc_att_shutdown, isc_bad_db_handle,
+};
+
 bool Among(long code, const long* first, const long* last) { return std::find(first, last, code) != last; }
 
 } // namespace
@@ -48,6 +54,14 @@ bool IsLockConflict(const DbError& error)
 {
     for (const DbEngineError& entry : error.engine())
         if (Among(entry.code, std::begin(kLockConflicts), std::end(kLockConflicts)))
+            return true;
+    return false;
+}
+
+bool IsLostConnection(const DbError& error)
+{
+    for (const DbEngineError& entry : error.engine())
+        if (Among(entry.code, std::begin(kLost), std::end(kLost)))
             return true;
     return false;
 }

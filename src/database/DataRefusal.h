@@ -15,3 +15,7 @@ bool IsDataRefusal(const DbError& error);
 // True when another transaction holds the row the statement needed: a lock conflict or time-out, a
 // deadlock or an update conflict. Trying again later may succeed.
 bool IsLockConflict(const DbError& error);
+
+// True when the error says the connection itself is gone: the server, the network or an administrator
+// ended it. Nothing more can run on that attachment; it has to be opened again.
+bool IsLostConnection(const DbError& error);

@@ -1,5 +1,6 @@
 #include "database/DbConnection.h"
 
+#include "database/DataRefusal.h"
 #include "database/DbError.h"
 #include "database/FirebirdApi.h"
 
@@ -60,6 +61,11 @@ void DbConnection::close()
         return;
     if (beforeDisconnect)
         beforeDisconnect();
+    releaseAttachment();
+}
+
+void DbConnection::releaseAttachment()
+{
     if (pending_)
         pending_->dropPending();
     // Statements first (they hold the attachment's resources), then whatever is still open is rolled
@@ -67,12 +73,16 @@ void DbConnection::close()
     statements_.clear();
     fb::Status status;
     while (!transactions_.empty()) {
-        try {
-            transactions_.back()->rollback(&status);
-        } catch (const Firebird::FbException&) {
-            fb::Release(transactions_.back());
+        // A savepoint level ends with the snapshot transaction below.
+        if (savepoints_.back() == 0) {
+            try {
+                transactions_.back()->rollback(&status);
+            } catch (const Firebird::FbException&) {
+                fb::Release(transactions_.back());
+            }
         }
         transactions_.pop_back();
+        savepoints_.pop_back();
     }
     try {
         if (read_)
@@ -105,7 +115,9 @@ Firebird::ITransaction* DbConnection::readTransaction()
 {
     Firebird::IAttachment* a = attachment();
     if (!read_) {
-        static const QByteArray tpb = fb::TransactionParameters(fb::TransactionKind::Read);
+        static const QByteArray committed = fb::TransactionParameters(fb::TransactionKind::Read);
+        static const QByteArray snapshot = fb::TransactionParameters(fb::TransactionKind::Snapshot);
+        const QByteArray& tpb = snapshot_ ? snapshot : committed;
         read_ = fb::Guard({}, [&](fb::Status& status) {
             return a->startTransaction(&status, unsigned(tpb.size()), reinterpret_cast<const unsigned char*>(tpb.constData()));
         });
@@ -197,13 +209,36 @@ void DbConnection::writePending()
     pending_->writePending();
 }
 
+void DbConnection::runIn(Firebird::ITransaction* transaction, const QString& sql)
+{
+    const QByteArray text = sql.toUtf8();
+    fb::Guard(sql, [&](fb::Status& status) {
+        attachment_->execute(&status, transaction, unsigned(text.size()), text.constData(), SQL_DIALECT_V6, nullptr,
+                             nullptr, nullptr, nullptr);
+        return 0;
+    });
+}
+
 void DbConnection::startTransaction()
 {
     writePending();
-    Firebird::ITransaction* transaction = beginChangeTransaction();
+    // Inside snapshot reads a level is a savepoint of the snapshot (unless it sits on a transaction of
+    // its own), so that it reads what the snapshot reads.
+    const bool savepoint = snapshot_ && (savepoints_.empty() || savepoints_.back() != 0);
+    Firebird::ITransaction* transaction = nullptr;
+    int number = 0;
+    if (savepoint) {
+        transaction = readTransaction();
+        number = lastSavepoint_ + 1;
+        runIn(transaction, QStringLiteral("SAVEPOINT MOX_LEVEL_%1").arg(number));
+        lastSavepoint_ = number;
+    } else {
+        transaction = beginChangeTransaction();
+    }
     if (int(transactions_.size()) > capacity_ - 1)
         capacity_ += 4;
     transactions_.push_back(transaction);
+    savepoints_.push_back(number);
 }
 
 void DbConnection::closeResultsOf(Firebird::ITransaction* transaction)
@@ -217,6 +252,16 @@ void DbConnection::endTransaction(bool commit)
     if (transactions_.empty())
         throw std::out_of_range("Нет открытой транзакции");
     Firebird::ITransaction* transaction = transactions_.back();
+    if (const int number = savepoints_.back()) {
+        // The level goes whatever happens; the snapshot transaction goes on (or died with the
+        // connection, which a failure here reports).
+        transactions_.pop_back();
+        savepoints_.pop_back();
+        if (!commit)
+            runIn(transaction, QStringLiteral("ROLLBACK TO SAVEPOINT MOX_LEVEL_%1").arg(number));
+        runIn(transaction, QStringLiteral("RELEASE SAVEPOINT MOX_LEVEL_%1 ONLY").arg(number));
+        return;
+    }
     closeResultsOf(transaction);
     try {
         fb::Guard({}, [&](fb::Status& status) {
@@ -228,14 +273,75 @@ void DbConnection::endTransaction(bool commit)
         });
     } catch (...) {
         // A failed commit leaves the transaction open for the rollback that follows; a failed rollback
-        // (the connection is gone) leaves nothing to end.
+        // leaves nothing to end. The connection may be gone (its last answers can be stale ones, such
+        // as a cursor that is no longer open), which the check below tells.
         if (!commit) {
             fb::Release(transaction);
             transactions_.pop_back();
+            savepoints_.pop_back();
+            releaseIfLost();
         }
         throw;
     }
     transactions_.pop_back();
+    savepoints_.pop_back();
+}
+
+void DbConnection::releaseIfLost()
+{
+    // One round trip tells; a dead attachment is let go, so that the next statement attaches anew
+    // instead of failing on it again.
+    if (!attachment_)
+        return;
+    try {
+        fb::Guard({}, [&](fb::Status& status) {
+            attachment_->ping(&status);
+            return 0;
+        });
+    } catch (const DbError& error) {
+        if (IsLostConnection(error))
+            releaseAttachment();
+    }
+}
+
+void DbConnection::endReadTransaction()
+{
+    if (!read_)
+        return;
+    closeResultsOf(read_);
+    fb::Status status;
+    try {
+        read_->commit(&status);
+    } catch (const Firebird::FbException&) {
+        fb::Release(read_);
+    }
+    read_ = nullptr;
+}
+
+void DbConnection::setSnapshotReads(bool on)
+{
+    if (on == snapshot_)
+        return;
+    for (int number : savepoints_)
+        if (number != 0)
+            throw std::logic_error("Snapshot reads end with a level of them still open");
+    // The read transaction that is open is of the other kind: the next query starts the right one.
+    endReadTransaction();
+    snapshot_ = on;
+}
+
+SnapshotReads::SnapshotReads(DbConnection& connection) : connection_(connection), before_(connection.snapshotReads())
+{
+    connection_.setSnapshotReads(true);
+}
+
+SnapshotReads::~SnapshotReads()
+{
+    try {
+        connection_.setSnapshotReads(before_);
+    } catch (...) {
+        // A level left open is closed with the connection; a destructor throws nothing.
+    }
 }
 
 void DbConnection::commit()

@@ -5,7 +5,7 @@
 //
 // Nested transactions are independent read-committed transactions of the one attachment; statements
 // always run in the innermost open transaction. Without an open transaction every change commits by
-// itself and queries read the latest committed data.
+// itself and queries read the latest committed data, or, with snapshot reads on, one snapshot of it.
 
 #include "database/SqlStatement.h"
 
@@ -89,13 +89,28 @@ public:
     // Has the rows held back written now (nothing while they are being written).
     void writePending();
 
-    // Nested transactions. Commit and rollback with no open transaction throw std::out_of_range.
+    // Nested transactions. Commit and rollback with no open transaction throw std::out_of_range. A
+    // rollback that fails ends its level all the same; when the server no longer answers for the
+    // attachment (it ended it, or the connection broke), the attachment is let go as well, without the
+    // work before a disconnect, and the next statement attaches anew.
     void startTransaction();
     void commit();
     void rollback();
     int transactionIndex() const { return int(transactions_.size()) - 1; }
     // Capacity of the handle array: grows by 4 whenever a level goes past it.
     int transactionCapacity() const { return capacity_; }
+
+    // Snapshot reads (for work that must see the database as of one moment, such as an export). While
+    // they are on, the queries that run outside an explicit transaction share one read-only snapshot
+    // (concurrency) transaction, started by the first of them: they see the database as it stood then,
+    // whatever other connections commit meanwhile. A level started by startTransaction() while no
+    // explicit transaction is open (or inside such a level) is a savepoint of that snapshot, so what
+    // runs in it sees the same data; it may fill temporary tables of transaction scope ("tmpGUIDs")
+    // and nothing else, and its rollback takes those rows back. Switching them off with no such level
+    // open ends the snapshot (std::logic_error otherwise); closing the connection ends it too, and the
+    // first query after the connection opens again starts a new one.
+    void setSnapshotReads(bool on);
+    bool snapshotReads() const { return snapshot_; }
 
 private:
     friend class SqlStatement;
@@ -109,16 +124,40 @@ private:
     void runChange(const QString& sql, const std::function<void(fb::Status&, Firebird::ITransaction*)>& work);
     void endTransaction(bool commit);
     void closeResultsOf(Firebird::ITransaction* transaction);
+    // Runs a statement without parameters in `transaction` (savepoint commands).
+    void runIn(Firebird::ITransaction* transaction, const QString& sql);
+    void endReadTransaction();
+    // Closes without the work before a disconnect: statements, transactions (rolled back), attachment.
+    void releaseAttachment();
+    // Lets the attachment go when the server no longer answers for it.
+    void releaseIfLost();
 
     ConnectionParams params_;
     Firebird::IAttachment* attachment_ = nullptr;
     Firebird::ITransaction* read_ = nullptr;
     std::vector<Firebird::ITransaction*> transactions_;
+    // Per level: 0 for a transaction of its own, otherwise the number of its savepoint in the snapshot.
+    std::vector<int> savepoints_;
+    int lastSavepoint_ = 0;
+    bool snapshot_ = false;
     int capacity_ = 1;
     int lockTimeout_ = 30; // fb::kLockTimeoutSeconds
     std::map<QString, std::unique_ptr<SqlStatement>> statements_;
     PendingWrites* pending_ = nullptr;
     bool writingPending_ = false;
+};
+
+// Snapshot reads on a connection for as long as the scope lives (what was set before comes back).
+class SnapshotReads {
+public:
+    explicit SnapshotReads(DbConnection& connection);
+    ~SnapshotReads();
+    SnapshotReads(const SnapshotReads&) = delete;
+    SnapshotReads& operator=(const SnapshotReads&) = delete;
+
+private:
+    DbConnection& connection_;
+    bool before_;
 };
 
 // Creates a new, empty database file (UTF8, dialect 3). Forced writes off suits scratch and demo

@@ -312,8 +312,11 @@ std::optional<QString> EngineMessage(const DbError& error)
         return NetworkError(error, *network);
     if (Find(error, isc_unavailable))
         return QStringLiteral("сервер базы данных недоступен");
-    if (Find(error, isc_shutdown) || Find(error, isc_att_shutdown))
+    if (Find(error, isc_shutdown))
         return QStringLiteral("база данных закрыта для работы (остановлена администратором)");
+    // The server ended this attachment alone (an administrator closed it, or the server is stopping).
+    if (Find(error, isc_att_shutdown))
+        return QStringLiteral("соединение с базой данных разорвано сервером");
     if (Find(error, isc_conn_lost) || Find(error, isc_net_read_err))
         return QStringLiteral("связь с базой данных потеряна");
 

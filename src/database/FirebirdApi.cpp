@@ -103,9 +103,13 @@ QByteArray TransactionParameters(TransactionKind kind, int lockTimeout)
 {
     QByteArray tpb;
     tpb += char(isc_tpb_version3);
-    tpb += char(kind == TransactionKind::Read ? isc_tpb_read : isc_tpb_write);
-    tpb += char(isc_tpb_read_committed);
-    tpb += char(isc_tpb_rec_version);
+    tpb += char(kind == TransactionKind::Change ? isc_tpb_write : isc_tpb_read);
+    if (kind == TransactionKind::Snapshot) {
+        tpb += char(isc_tpb_concurrency);
+    } else {
+        tpb += char(isc_tpb_read_committed);
+        tpb += char(isc_tpb_rec_version);
+    }
     if (kind == TransactionKind::Change) {
         tpb += char(isc_tpb_wait);
         tpb += char(isc_tpb_lock_timeout);

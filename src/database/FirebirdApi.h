@@ -46,11 +46,12 @@ auto Guard(const QString& statement, Call call)
 // size, dialect, default character set and forced writes.
 QByteArray AttachParameters(const ConnectionParams& params, bool create, bool forcedWrites);
 
-enum class TransactionKind { Change, Read };
+enum class TransactionKind { Change, Read, Snapshot };
 // How long a change waits for a row another transaction holds, unless the connection says otherwise.
 inline constexpr int kLockTimeoutSeconds = 30;
-// Read committed, record versions; changes wait for locks up to `lockTimeout` seconds (1 to 255),
-// reads are read-only.
+// Change and Read: read committed, record versions; changes wait for locks up to `lockTimeout` seconds
+// (1 to 255), reads are read-only. Snapshot: read-only concurrency (every statement sees the database as
+// it stood when the transaction started); it may still fill temporary tables of transaction scope.
 QByteArray TransactionParameters(TransactionKind kind, int lockTimeout = kLockTimeoutSeconds);
 
 // The database string Firebird is given (file paths made absolute).

@@ -4,10 +4,17 @@
 #include "exchange/FileWriter.h"
 #include "exchange/LoadRows.h"
 
+#include "database/DataModules.h"
+
 TExportRun::TExportRun() = default;
+
+TExportRun::~TExportRun() = default;
 
 bool TExportRun::OpenSource(const QString& database)
 {
+    // On before the connection moves to the source: the snapshot starts with the first read there.
+    if (!snapshot_)
+        snapshot_ = std::make_unique<SnapshotReads>(RefData().SQLConnection);
     all_.FileBD = database;
     return OpenBD(all_, true);
 }

@@ -1,16 +1,25 @@
 #pragma once
 // The export road, as the export window and the command-line export both walk it: a source database,
 // the feeders taken from it, what goes along with them, and the exchange file written at the end.
+//
+// Everything the run reads from its source, from the sample dates OpenSource reads to the samples and
+// reference entries Write reads again, comes from one snapshot of the database taken at the first of
+// those reads: what another connection commits meanwhile (an import, say) is in the file wholly or not
+// at all.
 
 #include "exchange/AllFiders.h"
 
 #include <QString>
 
+#include <memory>
 #include <vector>
+
+class SnapshotReads;
 
 class TExportRun {
 public:
     TExportRun();
+    ~TExportRun();
     TExportRun(const TExportRun&) = delete;
     TExportRun& operator=(const TExportRun&) = delete;
 
@@ -37,4 +46,6 @@ public:
 
 private:
     TALLFiders all_;
+    // Snapshot reads on the reference connection from OpenSource on, for as long as the run lives.
+    std::unique_ptr<SnapshotReads> snapshot_;
 };

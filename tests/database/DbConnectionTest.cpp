@@ -81,6 +81,8 @@ protected:
     void SetUp() override
     {
         db.connection().executeOnce(QStringLiteral("create table \"T\" (\"N\" integer, \"Name\" varchar(10))"));
+        db.connection().executeOnce(
+            QStringLiteral("create global temporary table \"Keys\" (ID integer) on commit delete rows"));
     }
 
     int count(DbConnection& c)
@@ -320,6 +322,65 @@ TEST_F(DbConnectionTest, ClosingRollsBackWhatIsOpen)
     c.close();
     EXPECT_EQ(c.transactionIndex(), -1);
     EXPECT_EQ(count(c), 0);
+}
+
+TEST_F(DbConnectionTest, SnapshotReadsSeeOneMomentUntilTheyEnd)
+{
+    DbConnection reader;
+    reader.setParams(db.params());
+    const QString insert = QStringLiteral("insert into \"T\" (\"N\") values (?)");
+    db.connection().execute(insert, {1});
+    {
+        SnapshotReads snapshot(reader);
+        EXPECT_TRUE(reader.snapshotReads());
+        EXPECT_EQ(count(reader), 1) << "the snapshot starts with the first read";
+        db.connection().execute(insert, {2});
+        EXPECT_EQ(count(reader), 1) << "a commit of another connection stays outside the snapshot";
+        // A level started inside is a savepoint of the snapshot: same data, and a temporary table of
+        // transaction scope takes rows that its rollback takes back.
+        reader.startTransaction();
+        EXPECT_EQ(count(reader), 1);
+        reader.execute(QStringLiteral("insert into \"Keys\" (ID) values (?)"), {7});
+        reader.startTransaction();
+        reader.execute(QStringLiteral("insert into \"Keys\" (ID) values (?)"), {8});
+        EXPECT_THROW(reader.setSnapshotReads(false), std::logic_error) << "a level of the snapshot is open";
+        reader.rollback();
+        SqlStatement& keys = reader.execute(QStringLiteral("select list(ID) from \"Keys\""));
+        ASSERT_TRUE(keys.next());
+        EXPECT_EQ(keys.value(0).toString(), QStringLiteral("7"));
+        keys.finish();
+        EXPECT_THROW(reader.execute(insert, {3}), DbError) << "the snapshot changes no table of the database";
+        reader.rollback();
+        EXPECT_EQ(reader.transactionIndex(), -1);
+        SqlStatement& none = reader.execute(QStringLiteral("select count(*) from \"Keys\""));
+        ASSERT_TRUE(none.next());
+        EXPECT_EQ(none.value(0).toInt(), 0);
+        none.finish();
+        EXPECT_EQ(count(reader), 1);
+    }
+    EXPECT_FALSE(reader.snapshotReads());
+    EXPECT_EQ(count(reader), 2) << "after the snapshot the latest committed rows";
+}
+
+TEST_F(DbConnectionTest, ASnapshotStartsAgainWhenTheConnectionReopensAndChangesStillCommitOnTheirOwn)
+{
+    DbConnection reader;
+    reader.setParams(db.params());
+    const QString insert = QStringLiteral("insert into \"T\" (\"N\") values (?)");
+    SnapshotReads snapshot(reader);
+    EXPECT_EQ(count(reader), 0);
+    db.connection().execute(insert, {1});
+    reader.setDatabase(db.database()); // closes: the next read starts a new snapshot
+    EXPECT_EQ(count(reader), 1);
+    db.connection().execute(insert, {2});
+    EXPECT_EQ(count(reader), 1);
+    // A change outside any level commits in a transaction of its own, as it always does; the snapshot
+    // does not see it.
+    reader.execute(insert, {3});
+    EXPECT_EQ(count(db.connection()), 3);
+    EXPECT_EQ(count(reader), 1);
+    reader.close();
+    EXPECT_TRUE(reader.snapshotReads()) << "the switch outlives the connection";
 }
 
 } // namespace

@@ -110,4 +110,31 @@ TEST_F(ServerLogin, OrdinaryUserWorksWithTheRightsTheSchemaGrants)
     EXPECT_EQ(db->scalar(byIdent + QStringLiteral("\"DisconnectedTime\" is not null"), {record}), 1);
 }
 
+TEST_F(ServerLogin, ThePasswordSavedAtTheDialogLogsInAgainWithoutAsking)
+{
+    // Nothing saved: the dialog asks; the ordinary user types the password and ticks "save".
+    ui.loginAnswers.push_back(ScriptedInteraction::LoginAnswer{OtherUser(), OtherPassword(), true});
+    {
+        TData data;
+        ASSERT_TRUE(data.SetDataBaseName(db->database()));
+        EXPECT_EQ(ui.loginDialogs.size(), 1u);
+    }
+    ASSERT_EQ(vault.entries.count(QStringLiteral("Password")), 1u) << "the password went to the credential store";
+    EXPECT_EQ(vault.entries[QStringLiteral("Password")], OtherPassword());
+    EXPECT_EQ(ReadRegString(QStringLiteral("user_name")), OtherUser()) << "the user name is kept in the settings";
+
+    // The next login takes both from where they were saved: no dialog, and the server let the same
+    // account in.
+    TData again;
+    ASSERT_TRUE(again.SetDataBaseName(db->database()));
+    EXPECT_EQ(ui.loginDialogs.size(), 1u) << "no second dialog";
+    EXPECT_TRUE(ui.messages.empty());
+    SqlStatement& who = again.Connection.statement(QStringLiteral("select current_user from rdb$database"));
+    who.exec();
+    ASSERT_TRUE(who.next());
+    EXPECT_EQ(TextValue(who.value(0)).trimmed(), OtherUser());
+    who.finish();
+    EXPECT_TRUE(ReadRegString(QStringLiteral("Password")).isEmpty()) << "no password in the settings store";
+}
+
 } // namespace

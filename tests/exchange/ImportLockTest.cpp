@@ -65,7 +65,7 @@ TEST_F(ImportLockTest, AnImportWaitsForTheLockAnotherHoldsAndThenStores)
 
     // While it stores, the import holds the lock itself.
     int stores = 0;
-    ui.whenProgress = [&] {
+    ui.whenProgressStarts = [&] {
         if (stores++ > 0)
             return;
         EXPECT_GE(RefData().SQLConnection.transactionIndex(), 0) << "inside the write transaction";

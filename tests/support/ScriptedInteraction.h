@@ -105,7 +105,10 @@ public:
     // Called with every status shown, after it is recorded: a test acts there while the code waits.
     std::function<void(const QString&)> whenStatus;
     // Called whenever a progress window opens (a long run starts, such as storing the feeders).
-    std::function<void()> whenProgress;
+    std::function<void()> whenProgressStarts;
+    // Called whenever a progress window moves on (after the position is recorded): a test acts there
+    // in the middle of long work.
+    std::function<void(int)> whenProgress;
 
     bool sawMessage(const QString& text) const;
     int countMessages(MessageKind kind) const;
@@ -124,10 +127,15 @@ public:
     void startProgress(int maximum) override
     {
         progress.push_back(-maximum - 1);
-        if (whenProgress)
-            whenProgress();
+        if (whenProgressStarts)
+            whenProgressStarts();
     }
-    void setProgress(int position) override { progress.push_back(position); }
+    void setProgress(int position) override
+    {
+        progress.push_back(position);
+        if (whenProgress)
+            whenProgress(position);
+    }
     void finishProgress() override { progress.push_back(-1); }
     void beep() override { ++beeps; }
     void showErrorList(const QStringList& lines, const QString& caption) override
