@@ -232,9 +232,7 @@ Timing Replay(TestDatabase& target, const std::vector<Change>& changes, bool one
             for (size_t i = 0; i < change.values.size(); ++i)
                 s.bind(int(i), change.values[i]);
             s.exec();
-            while (s.next()) {
-                // a block that hands keys back runs as its row is fetched
-            }
+            s.finish();
         }
         if (oneTransaction)
             c.commit();

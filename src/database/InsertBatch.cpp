@@ -35,7 +35,7 @@ QString BlockText(const SqlStatement& single, int rows)
         }
         body += QStringLiteral(";\n");
     }
-    // A block that hands values back is read as a query: its one row is the one SUSPEND gives.
+    // A block that hands values back gives them as its one row (SUSPEND), with its execution.
     if (outputs > 0)
         body += QStringLiteral("SUSPEND;\n");
     QString text = QStringLiteral("EXECUTE BLOCK");
@@ -189,7 +189,6 @@ void InsertBatches::writeRows(Batch& batch, std::vector<QVariant>& values, std::
         block.bind(int(i), values[from + i]);
     std::vector<QVariant> returned;
     try {
-        // A block with results runs when its row is fetched.
         block.exec();
         if (batch.outputs > 0) {
             if (!block.next())

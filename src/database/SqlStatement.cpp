@@ -214,6 +214,7 @@ struct SqlStatement::Impl {
     std::vector<unsigned char> inBuffer;
     std::vector<unsigned char> outBuffer;
     bool hasCursor = false;
+    bool singleRow = false; // an EXECUTE BLOCK with results: it hands back one row, with its execution
     Firebird::IResultSet* cursor = nullptr;
     Firebird::ITransaction* cursorTransaction = nullptr;
     bool pendingRow = false; // a change handed back one row, not yet taken by next()
@@ -256,6 +257,7 @@ SqlStatement::SqlStatement(DbConnection& connection, const QString& sql)
         d_->statement = attachment->prepare(&status, transaction, unsigned(text.size()), text.constData(),
                                             SQL_DIALECT_V6, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
         d_->hasCursor = (d_->statement->getFlags(&status) & Firebird::IStatement::FLAG_HAS_CURSOR) != 0;
+        d_->singleRow = d_->hasCursor && IsPsql(sql);
 
         // Parameters: texts widened and in UTF8, so any text reaches the engine, which checks it.
         Firebird::IMessageMetadata* declared = d_->statement->getInputMetadata(&status);
@@ -493,7 +495,9 @@ SqlStatement& SqlStatement::exec()
     d_->pack(sql_);
     Firebird::ITransaction* transaction = d_->connection.explicitTransaction();
     try {
-        if (d_->hasCursor) {
+        // A block hands its one row back with its execution (one round trip), as a singleton select
+        // does; other statements with rows are read through a cursor.
+        if (d_->hasCursor && !d_->singleRow) {
             if (!transaction)
                 transaction = d_->connection.readTransaction();
             d_->cursor = fb::Guard(sql_, [&](fb::Status& status) {
@@ -501,9 +505,6 @@ SqlStatement& SqlStatement::exec()
                                                  d_->outMetadata, 0);
             });
             d_->cursorTransaction = transaction;
-            // A block that hands rows back changes what it runs as its rows are fetched.
-            if (g_changeRecorder && IsPsql(sql_))
-                g_changeRecorder(sql_, d_->values);
             return *this;
         }
         d_->connection.runChange(sql_, [&](fb::Status& status, Firebird::ITransaction* changeTransaction) {

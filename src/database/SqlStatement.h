@@ -44,7 +44,8 @@ public:
     // Executes with the bound values; closes the previous result first. Throws DbError.
     SqlStatement& exec();
 
-    // The next row of a query, or the one row a change hands back (RETURNING, EXECUTE PROCEDURE).
+    // The next row of a query, or the one row a change hands back (RETURNING, EXECUTE PROCEDURE, an
+    // EXECUTE BLOCK with results: such a block hands back one row, which comes with its execution).
     bool next();
 
     // Column values of the current row: NULL is a null QVariant of the column's type; texts are
@@ -85,9 +86,8 @@ private:
 
 // Records the changes a program makes, so that the same workload can be replayed elsewhere (the import
 // benchmark replays an import's statements without the model around them). While a recorder is set,
-// every statement without a result set (insert, update, delete, execute procedure; a select is not one)
-// and every EXECUTE BLOCK (one that hands rows back runs as they are fetched: a replay fetches them) is
-// handed to it after it executed successfully, with its text and its bound values by position, in
+// every statement without a result set (insert, update, delete, execute procedure, execute block; a
+// select is not one) is handed to it after it executed successfully, with its text and its bound values by position, in
 // the order the statements ran; texts run by executeOnce are not. Process-wide and not thread-safe: set
 // it while no statement runs. Unset (the usual case), an execution pays one test of an empty function.
 using ChangeRecorder = std::function<void(const QString& sql, const std::vector<QVariant>& values)>;

@@ -776,9 +776,12 @@ void DeleteFidersFromBD(TALLFiders& all)
 
 void WriteFidersToBD(TALLFiders& all)
 {
-    const Progress progress(all.CountFiders());
+    // The schemes, then samples and results: two passes over the feeders.
+    const int count = all.CountFiders();
+    const Progress progress(2 * count);
     std::unordered_map<qint32, qint32> written; // node keys: source, target
     const LVFidersByOwner lvLines = LVFidersByOwnerOf(all);
+    std::vector<TFiderClass*> measured; // the feeders stored, whose samples and results follow
     for (int i = 0; i < all.CountFiders(); ++i) {
         TFiderClass& f = *all.Fider(i);
         if (!f.selected)
@@ -817,10 +820,16 @@ void WriteFidersToBD(TALLFiders& all)
         }
         if (f.GUID() == -1)
             continue; // nothing of a feeder the database refused
+        measured.push_back(&f);
+    }
+    // Samples and results after every scheme, so that the rows of many feeders go in together.
+    for (size_t k = 0; k < measured.size(); ++k) {
+        TFiderClass* f = measured[k];
+        Interaction().setProgress(count + int(k * size_t(count) / measured.size()));
         if (Has(all.Options, flSelectedSamples))
-            WriteFiderSamples(all, f);
+            WriteFiderSamples(all, *f);
         if (Has(all.Options, flSelectedResults))
-            WriteFiderResults(all, f);
+            WriteFiderResults(all, *f);
     }
     // Links between stored nodes only; a link that loses one of its ends is named.
     TExLines& links = all.ExLines();

@@ -12,7 +12,7 @@ InsertBatches* g_batches = nullptr;
 
 // Rows per block. Blocks save round trips to a server; the embedded engine has none to save, and there
 // a block costs more than its rows one by one (measured: about a tenth more CPU, and with forced
-// writes much more time), so rows go in one at a time.
+// writes much more time), so rows go in one at a time, each as it comes.
 int BlockRows()
 {
     return IsServerDatabaseString(TargetConnection().params().database) ? 32 : 1;
@@ -20,9 +20,12 @@ int BlockRows()
 quint64 g_storeGeneration = 0;
 } // namespace
 
-StoreBatchesScope::StoreBatchesScope()
-    : batches_(std::make_unique<InsertBatches>(TargetConnection(), BlockRows())), outer_(g_batches)
+StoreBatchesScope::StoreBatchesScope() : outer_(g_batches)
 {
+    // Rows one at a time go in at once, as they come: nothing is queued.
+    const int rows = BlockRows();
+    if (rows > 1)
+        batches_ = std::make_unique<InsertBatches>(TargetConnection(), rows);
     g_batches = batches_.get();
     ++g_storeGeneration;
 }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -137,66 +138,70 @@ TEST_P(InsertBatchTest, ARefusedRowIsToldAndTheOthersStored)
 
 INSTANTIATE_TEST_SUITE_P(BlockSizes, InsertBatchTest, ::testing::Values(1, 8, 32));
 
+// The two tables in a transaction, with the batches and both inserts.
+class InsertBatchOrder : public ::testing::Test {
+protected:
+    InsertBatchOrder() : c(db.connection())
+    {
+        MakeTables(c);
+        c.startTransaction();
+        batches = std::make_unique<InsertBatches>(c);
+        parent = &c.statement(kInsertParent);
+        child = &c.statement(kInsertChild);
+    }
+    void QueueParent(int key, const QString& name, InsertBatches::Done done = {})
+    {
+        parent->bind(QStringLiteral("GUID"), key).bind(QStringLiteral("Name"), name).bind(QStringLiteral("Weight"), 1);
+        batches->queue(*parent, std::move(done));
+    }
+    void QueueChild(int key, const QVariant& of)
+    {
+        child->bind(QStringLiteral("GUID"), key).bind(QStringLiteral("Parent"), of).bind(QStringLiteral("Note"), QStringLiteral("a"));
+        batches->queue(*child);
+    }
+    int Count(const char* table) { return db.scalar(QStringLiteral(R"(select count(*) from "%1")").arg(QLatin1String(table))); }
+
+    TestDatabase db;
+    DbConnection& c;
+    std::unique_ptr<InsertBatches> batches;
+    SqlStatement* parent = nullptr;
+    SqlStatement* child = nullptr;
+};
+
 // Rows queued are in the database for any statement that runs after them, and a child queued after its
 // parent goes in after it even when its own insert was queued first.
-TEST(InsertBatchOrder, QueuedRowsAreWrittenBeforeTheyAreReadAndParentsBeforeChildren)
+TEST_F(InsertBatchOrder, QueuedRowsAreWrittenBeforeTheyAreReadAndParentsBeforeChildren)
 {
-    TestDatabase db;
-    DbConnection& c = db.connection();
-    MakeTables(c);
-    c.startTransaction();
-    InsertBatches batches(c);
-    SqlStatement& parent = c.statement(kInsertParent);
-    SqlStatement& child = c.statement(kInsertChild);
-    batches.writeAfter(child, parent);
+    batches->writeAfter(*child, *parent);
     // A child row first (its parent exists), then a new parent and children that point at it.
-    parent.bind(QStringLiteral("GUID"), 1000).bind(QStringLiteral("Name"), QStringLiteral("old")).bind(QStringLiteral("Weight"), 1);
-    batches.queue(parent);
-    batches.write();
-    child.bind(QStringLiteral("GUID"), 1).bind(QStringLiteral("Parent"), 1000).bind(QStringLiteral("Note"), QStringLiteral("a"));
-    batches.queue(child);
+    QueueParent(1000, QStringLiteral("old"));
+    batches->write();
+    QueueChild(1, 1000);
     for (int i = 0; i < 3; ++i) {
-        parent.bind(QStringLiteral("GUID"), 2000 + i).bind(QStringLiteral("Name"), QStringLiteral("p%1").arg(i)).bind(QStringLiteral("Weight"), i);
-        batches.queue(parent);
-        child.bind(QStringLiteral("GUID"), 10 + i).bind(QStringLiteral("Parent"), 2000 + i).bind(QStringLiteral("Note"), QStringLiteral("b"));
-        batches.queue(child);
+        QueueParent(2000 + i, QStringLiteral("p%1").arg(i));
+        QueueChild(10 + i, 2000 + i);
     }
     // The count runs on the same connection: the rows are written first.
-    EXPECT_EQ(db.scalar(QStringLiteral(R"(select count(*) from "Children")")), 4);
-    EXPECT_EQ(db.scalar(QStringLiteral(R"(select count(*) from "Parents")")), 4);
+    EXPECT_EQ(Count("Children"), 4);
+    EXPECT_EQ(Count("Parents"), 4);
     c.commit();
 }
 
 // Callbacks may queue rows that depend on the key just handed back; they are written in the same
 // write. A rollback drops what is still queued.
-TEST(InsertBatchOrder, CallbacksQueueDependentRowsAndARollbackDropsQueuedRows)
+TEST_F(InsertBatchOrder, CallbacksQueueDependentRowsAndARollbackDropsQueuedRows)
 {
-    TestDatabase db;
-    DbConnection& c = db.connection();
-    MakeTables(c);
-    c.startTransaction();
-    {
-        InsertBatches batches(c);
-        SqlStatement& parent = c.statement(kInsertParent);
-        SqlStatement& child = c.statement(kInsertChild);
-        for (int i = 0; i < 20; ++i) {
-            parent.bind(QStringLiteral("GUID"), 0).bind(QStringLiteral("Name"), QStringLiteral("p%1").arg(i)).bind(QStringLiteral("Weight"), i);
-            batches.queue(parent, [&child, &batches, i](const InsertBatches::Outcome& outcome) {
-                child.bind(QStringLiteral("GUID"), 100 + i).bind(QStringLiteral("Parent"), outcome.value(0)).bind(QStringLiteral("Note"), QVariant());
-                batches.queue(child);
-            });
-        }
-        batches.write();
-        EXPECT_EQ(db.scalar(QStringLiteral(R"(select count(*) from "Children" c join "Parents" p on p.GUID = c."Parent")")), 20);
-        c.commit();
+    for (int i = 0; i < 20; ++i)
+        QueueParent(0, QStringLiteral("p%1").arg(i), [this, i](const InsertBatches::Outcome& outcome) { QueueChild(100 + i, outcome.value(0)); });
+    batches->write();
+    EXPECT_EQ(db.scalar(QStringLiteral(R"(select count(*) from "Children" c join "Parents" p on p.GUID = c."Parent")")), 20);
+    c.commit();
 
-        c.startTransaction();
-        parent.bind(QStringLiteral("GUID"), 0).bind(QStringLiteral("Name"), QStringLiteral("dropped")).bind(QStringLiteral("Weight"), 0);
-        batches.queue(parent);
-        c.rollback();
-        batches.write();
-    }
-    EXPECT_EQ(db.scalar(QStringLiteral(R"(select count(*) from "Parents")")), 20);
+    c.startTransaction();
+    QueueParent(0, QStringLiteral("dropped"));
+    c.rollback();
+    batches->write();
+    EXPECT_EQ(Count("Parents"), 20);
 }
 
 // The values reach the table as the plain insert would store them, for every type a block declares.
