@@ -782,6 +782,7 @@ void WriteFidersToBD(TALLFiders& all)
     std::unordered_map<qint32, qint32> written; // node keys: source, target
     const LVFidersByOwner lvLines = LVFidersByOwnerOf(all);
     std::vector<TFiderClass*> measured; // the feeders stored, whose samples and results follow
+    std::unordered_map<qint32, std::optional<double>> sectionUnoms;
     for (int i = 0; i < all.CountFiders(); ++i) {
         TFiderClass& f = *all.Fider(i);
         if (!f.selected)
@@ -796,8 +797,11 @@ void WriteFidersToBD(TALLFiders& all)
                 all.AddError(QStringLiteral("Фидер «%1» не записан: его новая секция не записана").arg(f.Name));
                 continue;
             }
-            // A section holds one voltage.
-            const std::optional<double> unom = SectionUnom(f.NewOwnerGUID);
+            // A section holds one voltage (read once per section: storing feeders changes no section).
+            auto known = sectionUnoms.find(f.NewOwnerGUID);
+            if (known == sectionUnoms.end())
+                known = sectionUnoms.emplace(f.NewOwnerGUID, SectionUnom(f.NewOwnerGUID)).first;
+            const std::optional<double> unom = known->second;
             if (unom && !SameStoredUnom(*unom, f.Unom)) {
                 all.AddError(QStringLiteral("Фидер «%1» не записан: Несоответствие Uном ! (фидер %2 кВ, секция %3 кВ)")
                                  .arg(f.Name, FloatToText(f.Unom), FloatToText(*unom)));
