@@ -71,7 +71,7 @@ struct InsertBatches::Batch {
     int columns = 0;
     int outputs = 0;
     int blockRows = 1;                 // rows of a full block (a power of two)
-    std::map<int, QString> blockTexts; // by rows
+    std::map<int, SqlStatement*> blocks; // prepared blocks by rows (the connection's, until it closes)
     std::vector<QVariant> values;      // queued rows, `columns` values each
     std::vector<Done> done;
     quint64 first = 0;                 // sequence number of the first row queued
@@ -167,9 +167,11 @@ void InsertBatches::writePending()
 
 void InsertBatches::dropPending()
 {
+    // Also called when the connection lets its statements go: the blocks are prepared anew.
     for (auto& [statement, batch] : batches_) {
         batch->values.clear();
         batch->done.clear();
+        batch->blocks.clear();
     }
 }
 
@@ -179,10 +181,10 @@ void InsertBatches::writeRows(Batch& batch, std::vector<QVariant>& values, std::
         writeOneByOne(batch, values, done, first, rows);
         return;
     }
-    auto text = batch.blockTexts.find(rows);
-    if (text == batch.blockTexts.end())
-        text = batch.blockTexts.emplace(rows, BlockText(batch.single, rows)).first;
-    SqlStatement& block = connection_.statement(text->second);
+    auto prepared = batch.blocks.find(rows);
+    if (prepared == batch.blocks.end())
+        prepared = batch.blocks.emplace(rows, &connection_.statement(BlockText(batch.single, rows))).first;
+    SqlStatement& block = *prepared->second;
     const size_t width = size_t(batch.columns);
     const size_t from = size_t(first) * width;
     for (size_t i = 0; i < size_t(rows) * width; ++i)

@@ -186,17 +186,22 @@ protected:
 
     // A new database has the temporary table already; an older one in use may lack it.
     void dropKeyTable() { db.connection().executeOnce(QStringLiteral("drop table \"tmpGUIDs\"")); }
+    // The login read the server's own version (Firebird 3 or newer), as text and packed.
+    void ExpectRealVersion()
+    {
+        static const QRegularExpression version(QStringLiteral(R"(^Firebird версия (\d+\.\d+\.\d+)$)"));
+        const auto match = version.match(data.ServerVersionText());
+        ASSERT_TRUE(match.hasMatch()) << data.ServerVersionText().toStdString();
+        EXPECT_EQ(data.FFirebirdVerision, PackFirebirdVersion(match.captured(1)));
+        EXPECT_GE(data.FFirebirdVerision, 3 * 65536);
+    }
 };
 
 TEST_F(LoggedIn, ReadsTheServerVersionAndCreatesTheTemporaryTable)
 {
     dropKeyTable();
     login();
-    static const QRegularExpression version(QStringLiteral(R"(^Firebird версия (\d+\.\d+\.\d+)$)"));
-    const auto match = version.match(data.ServerVersionText());
-    ASSERT_TRUE(match.hasMatch()) << data.ServerVersionText().toStdString();
-    EXPECT_EQ(data.FFirebirdVerision, PackFirebirdVersion(match.captured(1)));
-    EXPECT_GE(data.FFirebirdVerision, 3 * 65536);
+    ExpectRealVersion();
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name='tmpGUIDs'")), 1);
 }
 
@@ -226,11 +231,7 @@ TEST_F(LoggedIn, UserWhoMayNotCreateTheTemporaryTableIsToldTheRealVersion)
     else
         saveCredentials(otherUser, qEnvironmentVariable("MOX_TEST_OTHER_PASSWORD"));
     login();
-    static const QRegularExpression version(QStringLiteral(R"(^Firebird версия (\d+\.\d+\.\d+)$)"));
-    const auto match = version.match(data.ServerVersionText());
-    ASSERT_TRUE(match.hasMatch()) << data.ServerVersionText().toStdString();
-    EXPECT_EQ(data.FFirebirdVerision, PackFirebirdVersion(match.captured(1)));
-    EXPECT_GE(data.FFirebirdVerision, 3 * 65536);
+    ExpectRealVersion();
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_TRUE(data.Connection.isOpen());
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name='tmpGUIDs'")), 0);
