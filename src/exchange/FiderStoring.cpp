@@ -587,6 +587,25 @@ bool WriteBD(TALLFiders& all)
 
 bool WriteBD_2(TALLFiders& all)
 {
+    if (!StoreImport(all))
+        return false;
+    ReportStored(all, all.ErrList());
+    return true;
+}
+
+void ReportStored(const TALLFiders& all, const QStringList& lines)
+{
+    Interaction().beep();
+    const QString done = all.DryRun ? QStringLiteral("Пробный импорт: данные не сохранены, база данных осталась прежней.")
+                                    : QStringLiteral("Данные сохранены.");
+    if (lines.isEmpty())
+        Interaction().showMessage(MessageKind::Information, done, QString());
+    else
+        Interaction().showErrorList(lines, done);
+}
+
+bool StoreImport(TALLFiders& all)
+{
     // A file whose reference check failed is stored only when that is asked for: its rows would name
     // entries of the target that are not theirs.
     if (!all.CanWriteBD && !all.AllowMissingReferences) {
@@ -671,15 +690,6 @@ bool WriteBD_2(TALLFiders& all)
         notStored(error);
         return false;
     }
-    // The next import may go on while this one reports.
-    lock.reset();
-    Interaction().beep();
-    const QString done = all.DryRun ? QStringLiteral("Пробный импорт: данные не сохранены, база данных осталась прежней.")
-                                    : QStringLiteral("Данные сохранены.");
-    if (all.ErrList().isEmpty())
-        Interaction().showMessage(MessageKind::Information, done, QString());
-    else
-        Interaction().showErrorList(all.ErrList(), done);
     return true;
 }
 

@@ -32,6 +32,12 @@ bool WriteBD(TALLFiders& all);
 // the comparison window was cancelled or an error ended the run: then the target is as it was and the
 // error has been shown.
 bool WriteBD_2(TALLFiders& all);
+// WriteBD_2 without the closing report: the lock is let go when it returns. True when committed (or,
+// in a dry run, rolled back at the end).
+bool StoreImport(TALLFiders& all);
+// The closing report of a store: a beep and "Данные сохранены." (in a dry run, that nothing was
+// saved), as the caption of `lines` when there are any.
+void ReportStored(const TALLFiders& all, const QStringList& lines);
 
 // Inserts the levels of the write-owner table still to be made, parents before children; sections take
 // the voltage of their first feeder, feeders and child levels the new keys.

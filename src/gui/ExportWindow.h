@@ -5,6 +5,7 @@
 // saves the file. Every rule lives in TExportPlacement; the window wires its controls to it, shows what
 // it reports and keeps the toolbar's commands enabled as it says.
 
+#include "gui/TreePanels.h"
 #include "models/HierarchyTreeModel.h"
 
 #include <QDialog>
@@ -23,29 +24,6 @@ class QTimer;
 class QToolBar;
 class QTreeView;
 class TExportPlacement;
-
-// A caption label of a tree ("   База данных") with a file name painted to the right of the caption,
-// shortened in the middle when it does not fit.
-class TFileNameLabel : public QLabel {
-    Q_OBJECT
-public:
-    // `offset`: where the file name starts, at least (further right when the caption is wider).
-    TFileNameLabel(const QString& caption, int offset, QWidget* parent = nullptr);
-
-    void SetFileName(const QString& fileName);
-    const QString& FileName() const { return fileName_; }
-    // The name as it is painted: whole, or shortened in the middle to the room there is.
-    QString ShownFileName() const;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QRect NameRect() const;
-
-    int offset_;
-    QString fileName_;
-};
 
 class TfrmExport : public QDialog {
     Q_OBJECT

@@ -3,6 +3,7 @@
 #include "gui/AddStrDialog.h"
 #include "gui/DatabaseDialog.h"
 #include "gui/ErrorsWindow.h"
+#include "gui/ImportWindow.h"
 #include "gui/LoginDialog.h"
 #include "gui/ProgressWindow.h"
 #include "gui/SamplesWindow.h"
@@ -56,6 +57,12 @@ void GuiInteraction::setBusy(bool busy)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     else
         QApplication::restoreOverrideCursor();
+}
+
+bool GuiInteraction::showMerge(TALLFiders& all)
+{
+    const auto window = std::make_unique<TfrmImport>(all, parent_);
+    return window->exec() == QDialog::Accepted;
 }
 
 bool GuiInteraction::editExchangeOptions(flOption& options, TTableSampleDates& table)

@@ -44,6 +44,8 @@ public:
     // The comparison window arrives with the import window; until then the proposed actions stand.
     bool compareReferences(std::vector<TCompareRow>&) override { return true; }
     bool askAddStr(AddStrRequest& request) override;
+    // The import window "Импорт данных", modal.
+    bool showMerge(TALLFiders& all) override;
     void setBusy(bool busy) override;
 
     // The open progress window, if any (for tests and the screenshots).

@@ -1,5 +1,7 @@
 #include "workflow/ExportPlacement.h"
 
+#include "workflow/MeasurementChoice.h"
+
 #include "common/UserInteraction.h"
 #include "common/Value.h"
 #include "database/DbConnection.h"
@@ -430,19 +432,9 @@ void TExportPlacement::ChooseMeasurements(bool samples, bool results, TReadOptio
 {
     samples_ = samples;
     results_ = results;
-    Exclude(all_.Options, flSelectedSamples);
-    Exclude(all_.Options, flSelectedResults);
-    // The box just ticked opens the options of its part alone; the other part's flag follows after.
-    const TReadOptions other = clicked == flSelectedSamples ? flSelectedResults : flSelectedSamples;
-    if (clicked == flSelectedSamples ? samples : results) {
-        Include(all_.Options, clicked);
-        EditOptions();
-    }
+    ::ChooseMeasurements(all_, samples, results, clicked);
     if (HasCopies())
         canSave_ = true;
-    if (other == flSelectedSamples ? samples : results)
-        Include(all_.Options, other);
-    all_.CopyMeasurementChoice(samples, results);
 }
 
 bool TExportPlacement::EditOptions() { return all_.ChangeOptions(-1); }

@@ -1,5 +1,6 @@
 #include "workflow/ImportPlacement.h"
 
+#include "common/DecimalSeparator.h"
 #include "common/Value.h"
 #include "database/DbConnection.h"
 #include "exchange/ExistingObjects.h"
@@ -268,6 +269,116 @@ void ImportPlacement::TakeBack(TmoxTreeNode& node)
             }
         }
     }
+}
+
+std::vector<ImportPlacement::TDropResult> ImportPlacement::Drop(const std::vector<TExchangeTreeNode*>& nodes, TmoxTreeNode& t)
+{
+    std::vector<TDropResult> results;
+    for (TExchangeTreeNode* s : nodes) {
+        if (!s)
+            break;
+        results.push_back(DropOn(*s, t));
+    }
+    return results;
+}
+
+TmoxTreeNode* ImportPlacement::CopyAll()
+{
+    database_.ExpandAll();
+    file_.ExpandAll();
+    const std::vector<TTreeNode*> fileNodes = file_.AllNodes();
+    if (database_.Count() == 0 || fileNodes.size() < 2)
+        return nullptr;
+    auto& company = static_cast<TmoxTreeNode&>(*database_.Item(0));
+    const TDropResult result = DropOn(static_cast<TExchangeTreeNode&>(*fileNodes[1]), company);
+    if (result.kind == Drop::WrongLevel || result.kind == Drop::VoltageMismatch)
+        throw std::runtime_error(result.message.toStdString());
+    return &company;
+}
+
+namespace {
+
+// The feeders of a tree by the key "feeder, section, centre" (captions joined, letter case aside).
+template <class Node>
+std::unordered_map<QString, std::vector<Node*>> FidersByCaptions(TTreeNodes& tree, bool skipCopies)
+{
+    std::unordered_map<QString, std::vector<Node*>> keys;
+    tree.ExpandAll();
+    for (TTreeNode* node : tree.AllNodes()) {
+        if (node->Level() != kLevelFider || !node->Parent() || node->Parent()->Level() != kLevelSection)
+            continue;
+        if (skipCopies && static_cast<TmoxTreeNode*>(node)->Added())
+            continue;
+        const TTreeNode* section = node->Parent();
+        const QString centre = section->Parent() ? section->Parent()->Text() : QString();
+        keys[(node->Text() + section->Text() + centre).toLower()].push_back(static_cast<Node*>(node));
+    }
+    return keys;
+}
+
+} // namespace
+
+int ImportPlacement::AutoMatch()
+{
+    if (all_.GUIDEx.Count() > 0)
+        return PlaceByLinks();
+    if (database_.Count() == 0 || file_.Count() == 0)
+        return 0;
+    const auto targets = FidersByCaptions<TmoxTreeNode>(database_, true);
+    const auto files = FidersByCaptions<TExchangeTreeNode>(file_, false);
+    int placed = 0;
+    for (const auto& [key, fiders] : files) {
+        const auto target = targets.find(key);
+        if (target == targets.end())
+            continue;
+        for (TExchangeTreeNode* f : fiders)
+            for (TmoxTreeNode* existing : target->second)
+                placed += DropOn(*f, static_cast<TmoxTreeNode&>(*existing->Parent())).Placed() ? 1 : 0;
+    }
+    return placed;
+}
+
+ImportPlacement::TPaint ImportPlacement::DatabasePaint(const TTreeNode& t) const
+{
+    return TakesPart(t) ? TPaint{true, TPaintColor::Green} : TPaint{};
+}
+
+ImportPlacement::TPaint ImportPlacement::FilePaint(const TExchangeTreeNode& s) const
+{
+    const bool placed = IsPlaced(s);
+    if (s.Level() == kLevelLVFider)
+        return {placed, TPaintColor::Red};
+    if (!placed)
+        return s.Level() == kLevelFider ? TPaint{false, TPaintColor::Red} : TPaint{};
+    if (const TFiderClass* f = s.Fider(); f && f->SamplesOnly)
+        return {true, TPaintColor::Blue};
+    if (IsOwnerLevel(s.Level()) && all_.FindFreeFider(s.Key()))
+        return {true, TPaintColor::Blue};
+    return {true, TPaintColor::Green};
+}
+
+std::array<QString, 3> ImportPlacement::Information(const TExchangeTreeNode* s) const
+{
+    if (!s || !s->Fider())
+        return {};
+    const TFiderClass& f = *s->Fider();
+    return {QStringLiteral("Фидер: ") + s->Text() + QStringLiteral(" (") + FloatToText(f.Unom) + QStringLiteral(" кВ)"),
+            QStringLiteral("Импортированные данные: ") + (f.SamplesOnly ? QStringLiteral("Замеры и результаты расчетов") : QString()),
+            f.selected ? f.strOwners : QStringLiteral("Не будет добавлен")};
+}
+
+bool ImportPlacement::EditOptionsAt(TmoxTreeNode* t)
+{
+    if (!t)
+        return all_.ChangeOptions(-1);
+    if (t->Level() == kLevelFider && t->Added()) {
+        const TFiderClass* file = static_cast<const TExchangeTreeNode&>(*t->FileNode()).Fider();
+        TFiderClass* fider = file ? all_.FindFiderGuid(file->GUID()) : nullptr;
+        return fider && fider->ChangeOptions();
+    }
+    if (t->Level() <= kLevelSection)
+        return all_.ChangeOptions(TargetKey(*t));
+    return false;
 }
 
 void ImportPlacement::PlaceByNames()

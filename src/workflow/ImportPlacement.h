@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <optional>
 #include <unordered_set>
 #include <vector>
@@ -63,6 +64,19 @@ public:
     // nothing. False when the node takes no part.
     bool Remove(TmoxTreeNode& node);
 
+    // Drops the file nodes, in order, on `t` (the import window's drop): a node at the wrong level is
+    // refused with its message and the next one goes on. One result per node dropped.
+    std::vector<TDropResult> Drop(const std::vector<TExchangeTreeNode*>& nodes, TmoxTreeNode& t);
+
+    // The window's command "Перенести все": with every level of both trees read, the first branch of
+    // the first file company goes onto the first target company. Returns that company (to be opened),
+    // or none when either tree is too small to do it.
+    TmoxTreeNode* CopyAll();
+    // The window's command "Авто": without node links, each file feeder whose feeder, section and centre
+    // captions (letter case aside) are those of a target feeder goes to that feeder's section; with node
+    // links, as PlaceByLinks. Returns how many feeders it placed.
+    int AutoMatch();
+
     // Unattended placement by names: each file company goes to the target company of that name (else to
     // the first); below it, a branch, district, centre or section of exactly the same name under the
     // mapped parent is used, anything else is copied there with all it holds. Throws std::runtime_error
@@ -84,6 +98,29 @@ public:
     // samples (drawn as imported in the database tree).
     bool TakesPart(const TTreeNode& t) const { return takesPart_.count(&t) != 0; }
     bool AnyPlaced() const { return !takesPart_.empty(); }
+    // How the window draws a node: bold or not, and in which colour.
+    enum class TPaintColor { Default, Green, Blue, Red };
+    struct TPaint {
+        bool bold = false;
+        TPaintColor color = TPaintColor::Default;
+        bool operator==(const TPaint&) const = default;
+    };
+    // A database node taking part is bold green.
+    TPaint DatabasePaint(const TTreeNode& t) const;
+    // A placed file object is bold green; a feeder that only brings samples, and a placed level that
+    // still holds a feeder not placed, bold blue; a feeder not placed is red; a 0.38 kV line is always
+    // red (bold when placed).
+    TPaint FilePaint(const TExchangeTreeNode& s) const;
+
+    // The three information lines of a file feeder ("Фидер: …", what it brings, where it goes); empty
+    // texts for any other node.
+    std::array<QString, 3> Information(const TExchangeTreeNode* s) const;
+
+    // The options window for what a database node stands for: an imported feeder's own options; a
+    // level's (the feeders below it), or every feeder's with no node. Nothing for other nodes. False
+    // when nothing changed.
+    bool EditOptionsAt(TmoxTreeNode* t);
+
     // Feeders and 0.38 kV lines that will not be written, each with the reason.
     QStringList Skipped() const;
 

@@ -5,7 +5,10 @@
 #include "exchange/FiderStoring.h"
 #include "exchange/FileReader.h"
 
+#include "workflow/ExportRun.h"
+
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 TImportRun::TImportRun(const QString& database)
 {
@@ -15,31 +18,94 @@ TImportRun::TImportRun(const QString& database)
 
 TImportRun::~TImportRun() = default;
 
+void ReadImportFile(TALLFiders& all, const QString& file)
+{
+    const auto forgetFile = [&all] {
+        all.Clear();
+        while (all.LVFiderCount() > 0)
+            all.DeleteLVFider(all.LVFiderCount() - 1);
+        all.ExLines().Clear();
+        all.Periods().clear();
+        all.DelFiders().clear();
+    };
+    forgetFile();
+    all.FileXML = file;
+    Include(all.Options, flXML_Read);
+    try {
+        if (!ReadXML(all, file))
+            throw DbError(QStringLiteral("файл обмена %1 не прочитан").arg(file));
+    } catch (...) {
+        // Nothing of a file read halfway stays behind.
+        forgetFile();
+        all.FileXML.clear();
+        throw;
+    }
+    all.ResetWriteSelection();
+}
+
+void ReadImportSource(TALLFiders& all, const QString& source)
+{
+    if (QFileInfo(source).suffix().toUpper() == QLatin1String("XML")) {
+        ReadImportFile(all, source);
+        return;
+    }
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        throw DbError(QStringLiteral("не удалось создать временную папку для чтения базы данных %1").arg(source));
+    const QString file = folder.filePath(QStringLiteral("source.xml"));
+    {
+        // The export moves both connections to the source; they go back to the target however it ends.
+        struct BackToTarget {
+            const QString& target;
+            ~BackToTarget()
+            {
+                if (target.isEmpty())
+                    return;
+                try {
+                    RefData().setDatabase(target);
+                    Data().Connection.setDatabase(target);
+                } catch (const std::exception&) {
+                    // The next statement on the target reports why it cannot be reached.
+                }
+            }
+        } back{all.FileBD};
+        TExportRun run;
+        run.Container().SilentMode = true;
+        run.SetTopology(true);
+        run.SetMeasurements(true, true);
+        if (!run.OpenSource(source))
+            throw DbError(QStringLiteral("база данных %1 не открыта").arg(source));
+        run.AddFeeders(run.AllFeeders());
+        run.Write(file);
+    }
+    ReadImportFile(all, file);
+    all.FileXML = source;
+}
+
+void SetImportTopology(TALLFiders& all, bool topology)
+{
+    const auto choose = [topology](flOption& options) {
+        topology ? Include(options, flTopology) : Exclude(options, flTopology);
+    };
+    choose(all.Options);
+    for (int i = 0; i < all.CountFiders(); ++i)
+        choose(all.Fider(i)->Options);
+    for (int i = 0; i < all.LVFiderCount(); ++i)
+        choose(all.LVFider(i)->Options);
+}
+
 void TImportRun::ReadFile(const QString& file, bool silent)
 {
     placement_.reset();
     all_.SilentMode = silent;
-    all_.FileXML = file;
-    Include(all_.Options, flXML_Read);
-    if (!ReadXML(all_, file))
-        throw DbError(QStringLiteral("файл обмена %1 не прочитан").arg(file));
+    ReadImportFile(all_, file);
 }
 
 void TImportRun::LoadNodeLinks(const QString& file) { ::LoadNodeLinks(all_.GUIDEx, file); }
 
 void TImportRun::SaveNodeLinks(const QString& file) const { ::SaveNodeLinks(all_.GUIDEx, file); }
 
-void TImportRun::SetTopology(bool topology)
-{
-    const auto choose = [topology](flOption& options) {
-        topology ? Include(options, flTopology) : Exclude(options, flTopology);
-    };
-    choose(all_.Options);
-    for (int i = 0; i < all_.CountFiders(); ++i)
-        choose(all_.Fider(i)->Options);
-    for (int i = 0; i < all_.LVFiderCount(); ++i)
-        choose(all_.LVFider(i)->Options);
-}
+void TImportRun::SetTopology(bool topology) { SetImportTopology(all_, topology); }
 
 void TImportRun::SetMeasurements(bool samples, bool results)
 {
@@ -57,18 +123,20 @@ ImportPlacement& TImportRun::Placement()
     return *placement_;
 }
 
-TPlacedCounts TImportRun::Placed() const
+TPlacedCounts PlacedCounts(const TALLFiders& all)
 {
     TPlacedCounts counts;
-    for (int i = 0; i < all_.CountFiders(); ++i) {
-        const TFiderClass& f = *all_.Fider(i);
+    for (int i = 0; i < all.CountFiders(); ++i) {
+        const TFiderClass& f = *all.Fider(i);
         if (f.selected)
             ++(f.SamplesOnly ? counts.samplesOnly : counts.newFiders);
     }
-    for (int i = 0; i < all_.LVFiderCount(); ++i)
-        counts.lvFiders += all_.LVFider(i)->selected ? 1 : 0;
+    for (int i = 0; i < all.LVFiderCount(); ++i)
+        counts.lvFiders += all.LVFider(i)->selected ? 1 : 0;
     return counts;
 }
+
+TPlacedCounts TImportRun::Placed() const { return PlacedCounts(all_); }
 
 bool TImportRun::Store(bool dryRun)
 {

@@ -22,6 +22,24 @@ struct TPlacedCounts {
     bool Empty() const { return newFiders + samplesOnly + lvFiders == 0; }
 };
 
+// Reads an exchange file for import into `all`, which may hold an earlier file: what that file left
+// (its 0.38 kV lines, node links between feeders, periods, feeders listed for deletion) goes first, and
+// nothing of the new file is placed yet. The values the file names but lacks are listed in the
+// container's error list (in the check's window unless silent); such a file is not stored (CanWriteBD
+// false) unless the container allows missing references. Throws when the file cannot be read.
+void ReadImportFile(TALLFiders& all, const QString& file);
+// Reads what an import takes from `source`: an exchange file (by its extension ".xml"), or a source
+// database, whose every feeder with its scheme, samples and results is written to a temporary exchange
+// file first and read from there; the container then names the source database as its file, so that
+// the store reads the source's reference entries, samples and results afresh. The reference connection
+// is back on the container's target database afterwards.
+void ReadImportSource(TALLFiders& all, const QString& source);
+// Whether the schemes are written, for the container and every feeder and 0.38 kV line in it.
+void SetImportTopology(TALLFiders& all, bool topology);
+
+// How many feeders and 0.38 kV lines the container will write, as placed.
+TPlacedCounts PlacedCounts(const TALLFiders& all);
+
 class TImportRun {
 public:
     // An import into `database` (a file path or a server string).

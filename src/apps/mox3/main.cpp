@@ -19,6 +19,11 @@ int main(int argc, char** argv)
     GuiInteraction interaction(&window);
     InteractionScope scope(interaction);
 
+    // Started for an import ("I", the database, the exchange file): the import window only, then the end.
+    if (window.FormShow(app.arguments().mid(1))) {
+        ReleaseDataModules();
+        return 0;
+    }
     window.move(window.screen()->availableGeometry().center() - window.rect().center());
     window.show();
     const int code = app.exec();
