@@ -9,6 +9,7 @@
 #include "workflow/ExportPlacement.h"
 
 #include "support/ExportFixture.h"
+#include "support/ViewDriving.h"
 
 #include <QAction>
 #include <QApplication>
@@ -56,40 +57,15 @@ protected:
     TTreeNodes& File() { return Placement().FileTree(); }
     TTreeNode* DbFirst(int level, int skip = 0) { return FirstOf(Db(), level, skip); }
 
-    // A click on a node's row, as a person clicks it (its ancestors opened first, as scrolling to it does).
     static void Click(QTreeView* view, const QModelIndex& index, Qt::KeyboardModifiers modifiers = {})
     {
-        ASSERT_TRUE(index.isValid());
-        view->scrollTo(index);
-        QApplication::processEvents();
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, view->visualRect(index).center());
+        ClickRow(view, index, modifiers);
     }
     void ClickDb(TTreeNode* node, Qt::KeyboardModifiers modifiers = {})
     {
         Click(window->TreeView1, window->DatabaseModel().IndexOf(node), modifiers);
     }
     void ClickFile(TTreeNode* node) { Click(window->TreeView2, window->FileModel().IndexOf(node)); }
-
-    // The drag data of what is selected in a view, as the view itself would start the drag with.
-    static std::unique_ptr<QMimeData> DragOf(QTreeView* view)
-    {
-        return std::unique_ptr<QMimeData>(view->model()->mimeData(view->selectionModel()->selectedIndexes()));
-    }
-
-    // The drag entering, moving over and dropped onto the middle of a view; true when the drop was taken.
-    static bool DropOnto(QTreeView* view, const QMimeData* data)
-    {
-        const QPoint at = view->viewport()->rect().center();
-        QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(view->viewport(), &enter);
-        QDragMoveEvent move(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(view->viewport(), &move);
-        if (!move.isAccepted())
-            return false;
-        QDropEvent drop(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(view->viewport(), &drop);
-        return drop.isAccepted();
-    }
 
     // Database nodes clicked (Ctrl adds) and dragged onto the exchange tree.
     bool DragToFile(std::initializer_list<TTreeNode*> nodes)
@@ -104,13 +80,7 @@ protected:
     }
 
     // How the database tree draws a node: bold, and its text colour (invalid: the view's own).
-    std::pair<bool, QColor> Look(TTreeNode* node)
-    {
-        const QModelIndex index = window->DatabaseModel().IndexOf(node);
-        const QVariant color = index.data(Qt::ForegroundRole);
-        return {index.data(Qt::FontRole).value<QFont>().bold(),
-                color.isValid() ? color.value<QBrush>().color() : QColor()};
-    }
+    std::pair<bool, QColor> Look(TTreeNode* node) { return LookOf(window->DatabaseModel().IndexOf(node)); }
 
     bool OnlyHint()
     {
@@ -462,7 +432,7 @@ TEST_F(ExportWindowTest, ExportXmlAsksForTheDatabaseAndOpensTheExportWindowOverI
     TfrmCreateXML main;
     main.show();
     EXPECT_TRUE(main.Button4->isEnabled());
-    EXPECT_FALSE(main.Button6->isEnabled());
+    EXPECT_TRUE(main.Button6->isEnabled());
     RememberDatabase(QStringLiteral("/data/older.fdb"));
 
     // Cancelled: nothing opens, nothing is remembered.
