@@ -22,6 +22,15 @@
 
 #include <vector>
 
+// What an exchange holds, on one line.
+inline QString ContentSummary(const TExchangeContent& c)
+{
+    return QStringLiteral("фидеры %1, узлы %2, линии %3, линии 0,38 %4 (узлы %5, участки %6), замеры %7, "
+                          "результаты %8, справочники %9, даты %10, периоды %11")
+        .arg(c.fiders).arg(c.nodes).arg(c.lines).arg(c.lvFiders).arg(c.lvNodes).arg(c.lvLines).arg(c.samples)
+        .arg(c.results).arg(c.referenceEntries).arg(c.sampleDates).arg(c.periods);
+}
+
 class ExportFixture : public ::testing::Test {
 protected:
     TestDatabase source;
@@ -61,13 +70,7 @@ protected:
         return Summary(ContentOf(run.Container()));
     }
 
-    static QString Summary(const TExchangeContent& c)
-    {
-        return QStringLiteral("фидеры %1, узлы %2, линии %3, линии 0,38 %4 (узлы %5, участки %6), замеры %7, "
-                              "результаты %8, справочники %9, даты %10, периоды %11")
-            .arg(c.fiders).arg(c.nodes).arg(c.lines).arg(c.lvFiders).arg(c.lvNodes).arg(c.lvLines).arg(c.samples)
-            .arg(c.results).arg(c.referenceEntries).arg(c.sampleDates).arg(c.periods);
-    }
+    static QString Summary(const TExchangeContent& c) { return ContentSummary(c); }
 
     // The loaded nodes of a tree as lines of captions, indented by depth.
     static QStringList Outline(const TTreeNodes& tree)

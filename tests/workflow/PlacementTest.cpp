@@ -3,6 +3,8 @@
 // voltage check, objects placed twice, and placement by the links of an earlier import.
 #include "exchange/ImportFixture.h"
 
+#include <array>
+
 namespace {
 
 class Placement : public Import {
@@ -353,6 +355,100 @@ TEST_F(Placement, ATargetWithoutACompanyHasNowhereToPlace)
     ReadForImport(all, file);
     ImportPlacement plan(all, RefData().SQLConnection);
     EXPECT_THROW(plan.PlaceByNames(), std::runtime_error);
+}
+
+TEST_F(Placement, AutoPlacesFeedersWhoseFeederSectionAndCentreCaptionsTheTargetHasLetterCaseAside)
+{
+    TGUIDEx links;
+    TALLFiders all;
+    ImportedThenReadAgain(links, all);
+    // One target feeder in other letters, one under another name.
+    SqlStatement& names = RefData().SQLConnection.execute(QStringLiteral(R"(select GUID, "Name" from "Fiders" order by GUID)"));
+    std::vector<std::pair<qint32, QString>> feeders;
+    while (names.next())
+        feeders.emplace_back(IntValue(names.value(0)), names.value(1).toString());
+    names.finish();
+    ASSERT_GE(feeders.size(), 2u);
+    RefData().SQLConnection.execute(QStringLiteral(R"(update "Fiders" set "Name"=? where GUID=?)"),
+                                    {QVariant(feeders[0].second.toUpper()), QVariant(feeders[0].first)});
+    RefData().SQLConnection.execute(QStringLiteral(R"(update "Fiders" set "Name"=? where GUID=?)"),
+                                    {QVariant(QStringLiteral("Другой")), QVariant(feeders[1].first)});
+    ImportPlacement plan(all, RefData().SQLConnection);
+    EXPECT_EQ(plan.AutoMatch(), all.CountFiders() - 1);
+    // The matched feeders go to their namesakes' sections: those of exactly the same name bring only
+    // samples, the one whose name differs in letter case is copied there beside it.
+    for (int i = 0; i < all.CountFiders(); ++i) {
+        const TFiderClass& f = *all.Fider(i);
+        if (f.Name == feeders[1].second) {
+            EXPECT_FALSE(f.selected);
+        } else if (f.Name == feeders[0].second) {
+            EXPECT_TRUE(f.selected && !f.SamplesOnly) << f.Name.toStdString();
+            EXPECT_FALSE(f.NewOwnerIsNew);
+        } else {
+            EXPECT_TRUE(f.selected && f.SamplesOnly) << f.Name.toStdString();
+            EXPECT_EQ(f.SampleGUID, links.FindMOX(f.GUID()));
+        }
+    }
+}
+
+TEST_F(Placement, TransferAllPutsTheFirstFileBranchOnTheFirstCompany)
+{
+    TALLFiders all;
+    ReadForImport(all, Exported());
+    ImportPlacement plan(all, RefData().SQLConnection);
+    TmoxTreeNode* company = plan.CopyAll();
+    ASSERT_TRUE(company);
+    EXPECT_EQ(company, plan.DatabaseTree().Item(0));
+    ASSERT_GE(company->Count(), 1);
+    TTreeNode* branch = FirstOf(plan.FileTree(), kLevelBranch);
+    EXPECT_EQ(Last(*company).Text(), branch->Text());
+    // The demo network has one branch: every feeder goes.
+    EXPECT_EQ(SelectedFiders(all), all.CountFiders());
+}
+
+TEST_F(Placement, NodesAreDrawnAsWhatIsPlacedAndTheInformationSaysWhereAFeederGoes)
+{
+    TALLFiders all;
+    ReadForImport(all, Exported());
+    ImportPlacement plan(all, RefData().SQLConnection);
+    using Color = ImportPlacement::TPaintColor;
+    using Paint = ImportPlacement::TPaint;
+    TExchangeTreeNode* branch = FirstOf(plan.FileTree(), kLevelBranch);
+    TExchangeTreeNode* fider = FirstOf(plan.FileTree(), kLevelFider);
+    TExchangeTreeNode* line = FirstOf(plan.FileTree(), kLevelLVFider);
+    auto& company = static_cast<TmoxTreeNode&>(*plan.DatabaseTree().Item(0));
+    EXPECT_EQ(plan.FilePaint(*branch), Paint{});
+    EXPECT_EQ(plan.FilePaint(*fider), (Paint{false, Color::Red}));
+    if (line) {
+        EXPECT_EQ(plan.FilePaint(*line), (Paint{false, Color::Red}));
+    }
+    EXPECT_EQ(plan.Information(fider)[2], QStringLiteral("Не будет добавлен"));
+    EXPECT_EQ(plan.Information(branch), (std::array<QString, 3>{}));
+
+    ASSERT_TRUE(plan.DropOn(*branch, company).Placed());
+    EXPECT_EQ(plan.FilePaint(*branch), (Paint{true, Color::Green}));
+    EXPECT_EQ(plan.FilePaint(*fider), (Paint{true, Color::Green}));
+    if (line) {
+        EXPECT_EQ(plan.FilePaint(*line), (Paint{true, Color::Red}));
+    }
+    EXPECT_EQ(plan.DatabasePaint(Last(company)), (Paint{true, Color::Green}));
+    EXPECT_EQ(plan.DatabasePaint(company), Paint{});
+    const auto information = plan.Information(fider);
+    EXPECT_EQ(information[0], QStringLiteral("Фидер: %1 (%2 кВ)").arg(fider->Text(), FloatToText(fider->Fider()->Unom)));
+    EXPECT_EQ(information[1], QStringLiteral("Импортированные данные: "));
+    EXPECT_EQ(information[2], fider->Fider()->strOwners);
+    EXPECT_TRUE(information[2].startsWith(QStringLiteral("Будет добавлен к  /")));
+
+    // One feeder's copy taken back: the levels above it still hold a feeder not placed, drawn blue.
+    plan.DatabaseTree().ExpandAll();
+    TTreeNode* copy = nullptr;
+    for (TTreeNode* node : plan.DatabaseTree().AllNodes())
+        if (node->Level() == kLevelFider && node->Text() == fider->Text())
+            copy = node;
+    ASSERT_TRUE(copy);
+    ASSERT_TRUE(plan.Remove(static_cast<TmoxTreeNode&>(*copy)));
+    EXPECT_EQ(plan.FilePaint(*fider), (Paint{false, Color::Red}));
+    EXPECT_EQ(plan.FilePaint(*branch), (Paint{true, Color::Blue}));
 }
 
 } // namespace

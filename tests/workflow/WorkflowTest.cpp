@@ -2,9 +2,11 @@
 // of the check boxes reach, and the import launched from the main window or the command line.
 #include "workflow/ExportRun.h"
 #include "workflow/ImportRun.h"
+#include "workflow/ExchangeContent.h"
 
 #include "exchange/ExchangeFile.h"
 #include "exchange/ImportFixture.h"
+#include "support/ExportFixture.h"
 
 #include <QRegularExpression>
 
@@ -148,6 +150,54 @@ TEST_F(Roads, TheLaunchedSilentImportStoresNoFileThatLacksReferences)
     RefData().SQLConnection.close();
     EXPECT_EQ(target.scalar(QStringLiteral(R"(select count(*) from "Fiders")")), 0);
     EXPECT_EQ(target.scalar(QStringLiteral(R"(select count(*) from "Provods")")), 0);
+}
+
+// What an import reads into a container that held another file: nothing of that file stays, nothing
+// of the new one is placed, and a file that cannot be read leaves the container empty.
+TEST_F(Roads, AFileReadForImportReplacesTheOneReadBeforeWhollyAndABrokenOneLeavesNothing)
+{
+    const QString file = Export();
+    TALLFiders once;
+    ReadImportFile(once, file);
+    const TExchangeContent content = ContentOf(once);
+    ASSERT_GT(content.lvFiders, 0);
+
+    TALLFiders all;
+    ReadImportFile(all, file);
+    all.Fider(0)->selected = true;
+    all.LVFider(0)->selected = true;
+    ReadImportFile(all, file);
+    EXPECT_EQ(ContentSummary(ContentOf(all)), ContentSummary(content));
+    EXPECT_EQ(PlacedCounts(all).newFiders + PlacedCounts(all).lvFiders, 0);
+
+    const QString broken = folder.filePath(QStringLiteral("broken.xml"));
+    QFile out(broken);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("<MOX><Fiders><Fider>");
+    out.close();
+    EXPECT_ANY_THROW(ReadImportFile(all, broken));
+    EXPECT_EQ(all.CountFiders(), 0);
+    EXPECT_EQ(all.LVFiderCount(), 0);
+    EXPECT_TRUE(all.FileXML.isEmpty());
+}
+
+// A source database named in the exchange file's place: everything it holds is read as from a file
+// exported of it, the container names the source, and the target is the connection's database again.
+TEST_F(Roads, ASourceDatabaseIsReadAsTheFileExportedOfIt)
+{
+    const QString file = Export();
+    TALLFiders fromFile;
+    ReadImportFile(fromFile, file);
+
+    TALLFiders all;
+    all.FileBD = target.database();
+    RefData().setDatabase(all.FileBD);
+    ReadImportSource(all, source.database());
+    EXPECT_EQ(ContentSummary(ContentOf(all)), ContentSummary(ContentOf(fromFile)));
+    EXPECT_EQ(all.FileXML, source.database());
+    EXPECT_EQ(RefData().SQLConnection.params().database, target.database());
+    EXPECT_EQ(Lines(RefData().SQLConnection, QStringLiteral(R"(select "Name" from "AOEnergo")")),
+              QStringList{QStringLiteral("Целевая компания")});
 }
 
 } // namespace
