@@ -1,5 +1,5 @@
-// The trees over a demo network: the export window's database tree, and the two trees of the import
-// window after a few drops (the target's database tree with the copies, the exchange file's tree).
+// The windows over demo networks: the export window's database tree, the export window after a drop,
+// and the import window after a section and a feeder have been dropped onto the target.
 #include "Shots.h"
 
 #include "database/DataModules.h"
@@ -7,6 +7,7 @@
 #include "database/SettingsStore.h"
 #include "demo/DemoNetwork.h"
 #include "gui/ExportWindow.h"
+#include "gui/ImportWindow.h"
 #include "models/HierarchyTreeModel.h"
 #include "trees/ACTreeVtew.h"
 #include "workflow/ExportPlacement.h"
@@ -74,7 +75,6 @@ void OpenFirstPath(THierarchyTreeModel& model, QTreeView& view, TTreeNode* node,
     }
 }
 
-const QColor kGreen(0, 128, 0);
 
 } // namespace
 
@@ -131,21 +131,24 @@ QImage ExportWindowShot()
     return image;
 }
 
-namespace {
-
-// The import window's two trees after a section and a feeder have been dropped.
-struct ImportScene {
-    TImportRun run;
-    ImportPlacement* placement = nullptr;
-
-    ImportScene() : run(Demo().target)
+QImage ImportWindowShot()
+{
+    DemoFiles& demo = Demo();
+    QImage image;
     {
-        run.ReadFile(Demo().exchange, true);
-        placement = &run.Placement();
-        TExchangeFileTree& file = placement->FileTree();
-        TmoxTreeView& database = placement->DatabaseTree();
-        // The first section of the file onto the first centre of the target, one feeder of the second
-        // section onto the first section of the target.
+        TALLFiders all;
+        all.FileBD = demo.target;
+        ReadImportFile(all, demo.exchange);
+        TfrmImport window(all);
+        window.show();
+        QApplication::processEvents();
+        THierarchyTreeModel& database = window.DatabaseModel();
+        THierarchyTreeModel& file = window.FileModel();
+        TTreeNodes& fileTree = window.Placement().FileTree();
+        TTreeNodes& databaseTree = window.Placement().DatabaseTree();
+        // The first section of the file dropped onto the first centre of the target, and a feeder of the
+        // file's second section onto the first section of the target, as the window's own drag data
+        // carries them.
         auto descend = [](TTreeNodes& tree, TTreeNode* node, int levels, int pick) {
             for (int i = 0; node && i < levels; ++i) {
                 tree.CanExpand(node);
@@ -153,72 +156,40 @@ struct ImportScene {
             }
             return node;
         };
-        auto* fileSection = static_cast<TExchangeTreeNode*>(descend(file, file.Item(0), 4, 0));
-        auto* centre = static_cast<TmoxTreeNode*>(descend(database, database.Item(0), 3, 0));
-        if (fileSection && centre)
-            placement->DropOn(*fileSection, *centre);
+        auto drop = [&](TTreeNode* what, TTreeNode* onto) {
+            if (!what || !onto)
+                return;
+            std::unique_ptr<QMimeData> drag(file.mimeData({file.IndexOf(what)}));
+            database.dropMimeData(drag.get(), Qt::CopyAction, -1, -1, database.IndexOf(onto));
+        };
+        TTreeNode* fileSection = descend(fileTree, fileTree.Item(0), 4, 0);
+        drop(fileSection, descend(databaseTree, databaseTree.Item(0), 3, 0));
         // A 6 kV feeder of the file onto the first section of the target (a 6 kV one).
-        auto* section = static_cast<TmoxTreeNode*>(descend(database, database.Item(0), 4, 0));
-        file.ExpandAll();
-        for (TTreeNode* node : file.AllNodes())
-            if (auto* fider = static_cast<TExchangeTreeNode*>(node); fider->Fider() && fider->Fider()->Unom < 7) {
-                if (section)
-                    placement->DropOn(*fider, *section);
+        TTreeNode* section = descend(databaseTree, databaseTree.Item(0), 4, 0);
+        TTreeNode* sixKv = nullptr;
+        fileTree.ExpandAll();
+        for (TTreeNode* node : fileTree.AllNodes())
+            if (const TFiderClass* fider = static_cast<TExchangeTreeNode*>(node)->Fider(); fider && fider->Unom < 7) {
+                sixKv = node;
                 break;
             }
+        drop(sixKv, section);
+        OpenFirstPath(database, *window.TreeView1, databaseTree.Item(0), 4);
+        if (section)
+            window.TreeView1->expand(database.IndexOf(section));
+        for (TTreeNode* node = sixKv ? sixKv->Parent() : nullptr; node; node = node->Parent())
+            window.TreeView2->expand(file.IndexOf(node));
+        if (fileSection)
+            window.TreeView2->expand(file.IndexOf(fileSection));
+        if (sixKv)
+            window.TreeView2->setCurrentIndex(file.IndexOf(sixKv));
+        // The file names are painted a moment after the window settles.
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 300)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        image = window.grab().toImage();
     }
-};
-
-} // namespace
-
-QImage ImportDatabaseTree()
-{
-    ImportScene scene;
-    TmoxTreeView& tree = scene.placement->DatabaseTree();
-    THierarchyTreeModel model(tree, QStringLiteral("database"));
-    model.SetStyle([&](const TTreeNode& node) -> THierarchyTreeModel::TNodeStyle {
-        if (scene.placement->TakesPart(node))
-            return {true, kGreen};
-        return {};
-    });
-    QImage image = GrabTree(model, [&](QTreeView& view) {
-        for (TTreeNode* node : tree.AllNodes())
-            if (node->Count() > 0 && node->Level() < kLevelFider)
-                view.expand(model.IndexOf(node));
-    });
-    RefData().SQLConnection.close();
-    return image;
-}
-
-QImage ImportFileTree()
-{
-    ImportScene scene;
-    TExchangeFileTree& tree = scene.placement->FileTree();
-    TALLFiders& all = scene.run.Container();
-    THierarchyTreeModel model(tree, QStringLiteral("file"));
-    // As the import window draws the file: imported bold green (a feeder taking samples only, or an
-    // owner that still holds feeders not taken, blue), a feeder not taken red, every 0.38 kV line red.
-    model.SetStyle([&](const TTreeNode& node) -> THierarchyTreeModel::TNodeStyle {
-        const auto& n = static_cast<const TExchangeTreeNode&>(node);
-        THierarchyTreeModel::TNodeStyle style;
-        if (scene.placement->IsPlaced(n)) {
-            style = {true, kGreen};
-            if (n.Fider() && n.Fider()->SamplesOnly)
-                style.color = Qt::blue;
-            if (n.OwnerRecord() && all.FindFreeFider(n.OwnerRecord()->GUID))
-                style.color = Qt::blue;
-        } else if (n.Fider()) {
-            style.color = Qt::red;
-        }
-        if (n.Line())
-            style.color = Qt::red;
-        return style;
-    });
-    QImage image = GrabTree(model, [&](QTreeView& view) {
-        for (TTreeNode* node : tree.AllNodes())
-            if (node->Count() > 0 && node->Level() < kLevelFider)
-                view.expand(model.IndexOf(node));
-    });
     RefData().SQLConnection.close();
     return image;
 }

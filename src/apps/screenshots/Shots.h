@@ -25,10 +25,9 @@ QImage ExportDatabaseTree();
 // The export window over a demo network after its company has been dropped onto the exchange tree, a
 // few levels open on both sides.
 QImage ExportWindowShot();
-// The import window's trees over a demo target and an exchange file of another demo network, after a
-// section and a feeder have been dropped: the target's tree with the copies (bold green), and the file's.
-QImage ImportDatabaseTree();
-QImage ImportFileTree();
+// The import window over a demo target and an exchange file of another demo network, after a section
+// and a feeder have been dropped: the target's tree with the copies (bold green), and the file's.
+QImage ImportWindowShot();
 
 // The main window "MOX 3".
 QImage MainWindowShot();
