@@ -8,6 +8,8 @@
 #include "gui/MainWindow.h"
 #include "workflow/ImportPlacement.h"
 
+#include "exchange/ExchangeFile.h"
+#include "exchange/GUIDEx.h"
 #include "exchange/ImportFixture.h"
 #include "support/ViewDriving.h"
 
@@ -488,6 +490,99 @@ TEST_F(ImportWindowTest, ImportXmlAsksForTheDatabaseAndShowsWhatTheImportReports
     EXPECT_EQ(hand->merges, 1);
     EXPECT_EQ(RecentDatabases().value(0), target.database());
     EXPECT_EQ(Lines(target.connection(), QStringLiteral(R"(select count(*) from "Fiders")")), QStringList{QStringLiteral("2")});
+}
+
+TEST_F(ImportWindowTest, TheLinesOfAnImportClosedWithoutStoringAreShownInOneMoxBox)
+{
+    // A file that lacks a conductor its lines name: the reference check lists it.
+    pugi::xml_document document;
+    LoadExchangeDocument(document, file);
+    pugi::xml_node conductors = document.document_element().child("Reference").child("Provods");
+    conductors.remove_child(conductors.first_child());
+    const QString lacking = folder.filePath(QStringLiteral("lacking.xml"));
+    SaveExchangeDocument(document, lacking);
+
+    TfrmCreateXML main;
+    main.show();
+    hand->inWindow = [&](TfrmImport& w) {
+        hand->fileAnswers.push_back(lacking);
+        Press(&w, w.btnOpen);
+        EXPECT_EQ(hand->errorLists.size(), 1u); // the check's own window
+    };
+    hand->databaseAnswers.push_back(target.database());
+    QTest::mouseClick(main.Button6, Qt::LeftButton);
+    ASSERT_FALSE(hand->messages.empty());
+    const ScriptedInteraction::Message& box = hand->messages.back();
+    EXPECT_EQ(box.caption, QStringLiteral("MOX 3"));
+    EXPECT_EQ(box.text, hand->errorLists.front().lines.join(QLatin1Char('\n')));
+    EXPECT_TRUE(box.text.startsWith(QStringLiteral("Провод"))) << box.text.toStdString();
+}
+
+TEST_F(ImportWindowTest, TheCoordinatesItemReachesTheStoreAndTransferAllReportsWhatStopsIt)
+{
+    Open();
+    ASSERT_TRUE(Drag({FileNode(kLevelBranch)}, DbNode(kLevelCompany)));
+    Press(window.get(), window->cb_genCoors);
+    EXPECT_TRUE(window->cb_genCoors->isChecked());
+    hand->comparisonAnswers.push_back(ScriptedInteraction::ComparisonAnswer{});
+    Press(window.get(), window->btnSave);
+    EXPECT_TRUE(all.GenCoors);
+    EXPECT_EQ(target.scalar(QStringLiteral(R"(select count(*) from "Fiders")")), 2);
+
+}
+
+TEST_F(ImportWindowTest, TransferAllReportsWhatStopsIt)
+{
+    // A file whose first company holds nothing: its next node is the second company, which no company
+    // takes.
+    pugi::xml_document document;
+    LoadExchangeDocument(document, file);
+    pugi::xml_node owners = document.document_element().child("Owners");
+    pugi::xml_node empty = owners.prepend_child("OwnerItem");
+    empty.append_child("Name").text().set("А-компания без сетей");
+    empty.append_child("GUID").text().set(999999);
+    empty.append_child("OwnerGUID").text().set(-1);
+    file = folder.filePath(QStringLiteral("empty-company.xml"));
+    SaveExchangeDocument(document, file);
+    Open();
+    ASSERT_EQ(window->FileModel().rowCount(), 2);
+    ASSERT_EQ(Placement().FileTree().Item(0)->Text(), QStringLiteral("А-компания без сетей"));
+
+    QTest::mouseClick(window->btn_CopyAll, Qt::LeftButton); // hidden outside the command-line import
+    ASSERT_FALSE(hand->messages.empty());
+    EXPECT_EQ(hand->messages.back().text, QStringLiteral("Ошибка автоматического переноса данных. Укажите объекты для переноса вручную."));
+    EXPECT_EQ(hand->messages.back().caption, QString());
+    EXPECT_FALSE(window->btnSave->isEnabled());
+}
+
+TEST_F(ImportWindowTest, TheHiddenLinkItemsWriteAndReadTheNodeLinksAndAutoUsesThem)
+{
+    // The file imported once: its node links name the feeders it made.
+    Open();
+    ASSERT_TRUE(Drag({FileNode(kLevelBranch)}, DbNode(kLevelCompany)));
+    hand->comparisonAnswers.push_back(ScriptedInteraction::ComparisonAnswer{});
+    Press(window.get(), window->btnSave);
+    ASSERT_GT(all.GUIDEx.Count(), 0);
+    const int links = all.GUIDEx.Count();
+    const QString saved = folder.filePath(QStringLiteral("links.xml"));
+    hand->fileAnswers.push_back(saved);
+    window->TBItem1->setVisible(true);
+    Press(window.get(), window->TBItem1);
+    EXPECT_TRUE(hand->sawMessage(QStringLiteral("Данные сохранены.")));
+
+    all.GUIDEx = TGUIDEx();
+    hand->fileAnswers.push_back(saved);
+    window->TBItem2->setVisible(true);
+    Press(window.get(), window->TBItem2);
+    ASSERT_FALSE(hand->messages.empty());
+    EXPECT_EQ(hand->messages.back().text, QStringLiteral("Прочитано записей: %1").arg(links));
+    EXPECT_EQ(hand->messages.back().caption, QStringLiteral("MOX 3"));
+
+    // "Авто" (hidden) places every feeder onto the one it became: samples only.
+    QTest::mouseClick(window->btnAuto, Qt::LeftButton);
+    for (int i = 0; i < all.CountFiders(); ++i)
+        EXPECT_TRUE(all.Fider(i)->selected && all.Fider(i)->SamplesOnly);
+    EXPECT_TRUE(window->btnSave->isEnabled());
 }
 
 } // namespace
