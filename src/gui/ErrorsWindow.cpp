@@ -1,8 +1,14 @@
 #include "gui/ErrorsWindow.h"
 
+#include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextDocument>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TfrmErrors::TfrmErrors(QWidget* parent) : QDialog(parent)
 {
@@ -19,4 +25,18 @@ TfrmErrors::TfrmErrors(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Memo1);
     layout->addWidget(BitBtn1, 0, Qt::AlignHCenter);
+}
+
+void TfrmErrors::SetLines(const QStringList& lines)
+{
+    Memo1->setPlainText(lines.join(QLatin1Char('\n')));
+    const QRect screen = (parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen())->availableGeometry();
+    int widest = 0;
+    for (const QString& line : lines)
+        widest = std::max(widest, Memo1->fontMetrics().horizontalAdvance(line));
+    const int frame = 2 * Memo1->frameWidth() + Memo1->verticalScrollBar()->sizeHint().width()
+                      + 2 * int(Memo1->document()->documentMargin()) + 4;
+    Memo1->setMinimumWidth(std::clamp(widest + frame, 225, screen.width() * 3 / 4));
+    adjustSize();
+    move(screen.center() - rect().center());
 }

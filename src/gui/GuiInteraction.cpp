@@ -115,8 +115,10 @@ bool GuiInteraction::isShiftPressed()
 
 void GuiInteraction::showErrorList(const QStringList& lines, const QString& caption)
 {
-    TfrmErrors window(parent_);
-    window.Memo1->setPlainText(lines.join(QLatin1Char('\n')));
+    // Over the window that reported (the import window, say), else over the main window.
+    QWidget* over = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : parent_;
+    TfrmErrors window(over);
+    window.SetLines(lines);
     if (!caption.isEmpty())
         window.setWindowTitle(caption);
     window.exec();

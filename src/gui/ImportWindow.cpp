@@ -28,6 +28,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -131,7 +132,7 @@ void TfrmImport::BuildControls()
     Panel6 = new QWidget(Splitter1);
     Panel6->setMinimumWidth(1);
     auto* strip = new QVBoxLayout(Panel6);
-    strip->setContentsMargins(4, 4, 4, 4);
+    strip->setContentsMargins(2, 4, 2, 4);
     cb_genCoors_ = new QCheckBox(QStringLiteral("GenCoors"), Panel6);
     cb_genCoors_->setVisible(false);
     btn_CopyAll = new QPushButton(QStringLiteral("Перенести все"), Panel6);
@@ -145,6 +146,9 @@ void TfrmImport::BuildControls()
     strip->addStretch(1);
     strip->addWidget(btnAuto);
     strip->addWidget(btnDel);
+    // 98 as designed, wider where the font leaves the captions no room in that.
+    for (QPushButton* button : {btn_CopyAll, btnAuto, btnDel})
+        stripWidth_ = std::max(stripWidth_, button->sizeHint().width() + 4);
     LabelCapRight = new TFileNameLabel(QStringLiteral("  Файл обмена"), kFileNameOffset);
     TreeView2 = NewTreeView(nullptr, QAbstractItemView::ExtendedSelection);
     // Nothing is dropped onto the file tree.
@@ -157,7 +161,7 @@ void TfrmImport::BuildControls()
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 0);
     Splitter1->setStretchFactor(2, 1);
-    Splitter1->setSizes({kLeftPanelWidth, kStripWidth, kDesignedWidth - kLeftPanelWidth - kStripWidth - 2 * kSplitterWidth});
+    Splitter1->setSizes({kLeftPanelWidth, stripWidth_, kDesignedWidth - kLeftPanelWidth - stripWidth_ - 2 * kSplitterWidth});
     layout->addWidget(Splitter1, 1);
 
     // Panel1: the information (hidden) and the options.
@@ -393,6 +397,8 @@ void TfrmImport::btnSaveClick()
         LoadFile(all_.FileXML);
     else
         BuildTrees();
+    for (int row = 0; row < databaseModel_->rowCount(); ++row)
+        TreeView1->expand(databaseModel_->index(row, 0));
     ReportStored(all_, summary);
 }
 
@@ -450,13 +456,20 @@ void TfrmImport::Splitter1Moved(int index)
     // Dragging the handle right of the strip moves the edge of the database tree instead; dragging the
     // one left of it moves the strip along.
     QList<int> sizes = Splitter1->sizes();
-    if (sizes.size() != 3 || sizes[1] == kStripWidth)
+    if (sizes.size() != 3 || sizes[1] == stripWidth_)
         return;
-    const int delta = sizes[1] - kStripWidth;
+    const int delta = sizes[1] - stripWidth_;
     sizes[index == 2 ? 0 : 2] += delta;
-    sizes[1] = kStripWidth;
+    sizes[1] = stripWidth_;
     Splitter1->setSizes(sizes);
     ArmTimer();
+}
+
+void TfrmImport::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // The strip keeps its width whatever was kept with the splitter, the file tree giving or taking.
+    Splitter1Moved(1);
 }
 
 void TfrmImport::resizeEvent(QResizeEvent* event)
@@ -468,7 +481,7 @@ void TfrmImport::resizeEvent(QResizeEvent* event)
         if (sizes.size() == 3) {
             const int total = sizes[0] + sizes[1] + sizes[2];
             const int left = int(std::lround(double(sizes[0]) * width() / formWidth_));
-            sizes = {left, kStripWidth, std::max(1, total - left - kStripWidth)};
+            sizes = {left, stripWidth_, std::max(1, total - left - stripWidth_)};
             Splitter1->setSizes(sizes);
         }
     }

@@ -68,14 +68,16 @@ public:
     QCheckBox* cbflResults = nullptr;
     QTimer* Timer2 = nullptr; // paints the file names, 100 ms after it is armed
 
-    // The width of the button strip, whatever the splitter is dragged to.
-    static constexpr int kStripWidth = 98;
+    // The width of the button strip, whatever the splitter is dragged to: 98, or what its captions need
+    // in a larger font.
+    int StripWidth() const { return stripWidth_; }
     // The name under which the window's size and splitter are kept between runs.
     static QString StateName() { return QStringLiteral("Import"); }
 
     void done(int result) override;
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -119,5 +121,5 @@ private:
     std::unique_ptr<THierarchyTreeModel> databaseModel_;
     std::unique_ptr<THierarchyTreeModel> fileModel_;
     int formWidth_ = 0; // the width at the last resize
-    bool keepStrip_ = false;
+    int stripWidth_ = 98;
 };

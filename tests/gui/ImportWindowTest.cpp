@@ -177,7 +177,9 @@ TEST_F(ImportWindowTest, ShowsEveryControlWithItsCaptionAndTheFileNamesOnceAFile
     EXPECT_EQ(window->LabelCapLeft->text(), QStringLiteral("  База данных"));
     EXPECT_EQ(window->LabelCapRight->text(), QStringLiteral("  Файл обмена"));
     EXPECT_EQ(window->Panel2->width(), 249);
-    EXPECT_EQ(window->Panel6->width(), TfrmImport::kStripWidth);
+    EXPECT_EQ(window->Panel6->width(), window->StripWidth());
+    EXPECT_GE(window->StripWidth(), 98);
+    EXPECT_GE(window->StripWidth(), window->btn_CopyAll->sizeHint().width());
     // The target's companies; no file yet.
     EXPECT_EQ(window->DatabaseModel().rowCount(), 1);
     EXPECT_EQ(window->FileModel().rowCount(), 0);
@@ -333,7 +335,7 @@ TEST_F(ImportWindowTest, TheDatabaseTreeKeepsItsShareOfTheWindowAndTheStripKeeps
     window->resize(1256, window->height());
     QApplication::processEvents();
     EXPECT_EQ(window->Panel2->width(), 498);
-    EXPECT_EQ(window->Panel6->width(), TfrmImport::kStripWidth);
+    EXPECT_EQ(window->Panel6->width(), window->StripWidth());
 
     // Dragging the handle right of the strip by 40 moves the edge of the database tree instead.
     QSplitterHandle* handle = window->Splitter1->handle(2);
@@ -344,7 +346,7 @@ TEST_F(ImportWindowTest, TheDatabaseTreeKeepsItsShareOfTheWindowAndTheStripKeeps
     QApplication::sendEvent(handle, &move);
     QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, from + QPoint(40, 0));
     QApplication::processEvents();
-    EXPECT_EQ(window->Panel6->width(), TfrmImport::kStripWidth);
+    EXPECT_EQ(window->Panel6->width(), window->StripWidth());
     EXPECT_EQ(window->Panel2->width(), 538);
 }
 
