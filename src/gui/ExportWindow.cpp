@@ -174,10 +174,7 @@ void TfrmExport::BuildControls()
     Panel4->installEventFilter(this);
 
     resize(kDesignedWidth, kDesignedHeight);
-    if (!RestoreWindowGeometry(*this, StateName())) {
-        const QRect screen = (parent() ? parentWidget()->screen() : QGuiApplication::primaryScreen())->availableGeometry();
-        move(screen.center() - rect().center());
-    }
+    RestoreOrCentre(*this, StateName());
     RestoreSplitterState(*Splitter1, StateName());
 }
 

@@ -213,10 +213,7 @@ void TfrmImport::BuildControls()
         watched->installEventFilter(this);
 
     resize(kDesignedWidth, kDesignedHeight);
-    if (!RestoreWindowGeometry(*this, StateName())) {
-        const QRect screen = (parent() ? parentWidget()->screen() : QGuiApplication::primaryScreen())->availableGeometry();
-        move(screen.center() - rect().center());
-    }
+    RestoreOrCentre(*this, StateName());
     RestoreSplitterState(*Splitter1, StateName());
     formWidth_ = width();
 }

@@ -3,6 +3,8 @@
 #include "database/SettingsStore.h"
 
 #include <QByteArray>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSplitter>
 #include <QWidget>
 
@@ -29,6 +31,15 @@ bool RestoreWindowGeometry(QWidget& window, const QString& name)
 {
     const QByteArray state = Read(KeyOf(name, "Geometry"));
     return !state.isEmpty() && window.restoreGeometry(state);
+}
+
+void RestoreOrCentre(QWidget& window, const QString& name)
+{
+    if (RestoreWindowGeometry(window, name))
+        return;
+    QWidget* parent = window.parentWidget();
+    const QRect screen = (parent ? parent->screen() : QGuiApplication::primaryScreen())->availableGeometry();
+    window.move(screen.center() - window.rect().center());
 }
 
 void SaveSplitterState(const QSplitter& splitter, const QString& name)
