@@ -239,8 +239,11 @@ void InsertLine(TALLFiders& all, const TACLineLoadInfo& line, const TFiderClass&
         .bind(QStringLiteral("Idop2"), OrNull(si.Idop2))
         .bind(QStringLiteral("Structures"), lostStructure ? NullOf(QMetaType::Int) : OrNull(si.Structure.Ident))
         .bind(QStringLiteral("OwnerGUID"), f.GUID());
+    const bool branch = si.Provod == -1;
     QueueOrSkip(all, insert, [name] { return QStringLiteral("Не записана ") + name.mid(0, 1).toLower() + name.mid(1); },
-                [&all, name, lostBalance, lostStructure, then = std::move(then)](std::optional<qint32> key) {
+                [&all, name, lostBalance, lostStructure, branch, then = std::move(then)](std::optional<qint32> key) {
+        if (key && branch)
+            ++all.StoredRows()[kStoredBranchLines];
         if (key && lostBalance)
             all.AddError(name + QStringLiteral(" записана без балансовой принадлежности: ") + WhyBalance(*lostBalance));
         if (key && lostStructure)

@@ -82,6 +82,10 @@ void QueueOrFail(SqlStatement& insert, StoredKey then = {});
 
 // Counts a stored row under its statement's table (TALLFiders::StoredRows).
 void CountStored(TALLFiders& all, const SqlStatement& statement);
+// Under this name StoredRows counts the transformer branches stored (the "Lines" rows with "Provod" -1
+// that reading adds between a node and the low-voltage side it feeds): they are among the "Lines" rows,
+// and no exchange file carries them.
+inline const QString kStoredBranchLines = QStringLiteral("Lines with Provod -1");
 // Lists a row the database refused, with its reason.
 void ListRefused(TALLFiders& all, const QString& row, const DbError& error);
 // The key an insert just handed back (its RETURNING row).

@@ -383,10 +383,7 @@ void TfrmImport::btnSaveClick()
     const QStringList skipped = placement_->Skipped();
     if (!StoreImport(all_))
         return;
-    TPlacedCounts stored = placed;
-    stored.newFiders -= all_.Rechecked.fiders;
-    stored.samplesOnly += all_.Rechecked.fiders;
-    const QStringList summary = ImportSummaryLines(all_, stored, skipped + all_.ErrList());
+    const QStringList summary = ImportSummaryLines(all_, StoredCounts(all_, placed), skipped + all_.ErrList());
     const bool dryRun = all_.DryRun;
     // What was stored shows in the database tree; the file is read again, as nothing of it is placed
     // any more (the store gave its objects the target's keys).

@@ -11,7 +11,7 @@ struct TExchangeContent {
     int lvNodes = 0;
     int lvLines = 0;  // segments of the 0.38 kV lines
     int samples = 0;  // samples and loads of the feeders and of the 0.38 kV consumers
-    int results = 0;  // calculations of the feeders and of the 0.38 kV lines
+    int results = 0;  // calculations of the feeders and of the 0.38 kV lines (one per sample date and kind)
     int referenceEntries = 0;
     int sampleDates = 0;
     int periods = 0;

@@ -194,6 +194,54 @@ TEST_F(CommandLine, ImportIntoAnEmptyTargetThenAgainAsSamplesOnly)
     EXPECT_EQ(Count(target, "MVResults"), results);
 }
 
+// The counts an export and an import print alike, each as "caption: numbers": of the import's feeders
+// those written, of its results the calculations (without the rows by balance group it adds).
+QStringList SharedCounts(const QString& output)
+{
+    static const QRegularExpression written(QStringLiteral("\\(записано (\\d+)\\)"));
+    static const QStringList plain{QStringLiteral("Узлы"), QStringLiteral("Линии"), QStringLiteral("Линии 0,38 кВ"),
+                                   QStringLiteral("Замеры")};
+    QStringList counts;
+    for (const QString& line : output.split(QLatin1Char('\n'))) {
+        const qsizetype colon = line.indexOf(QStringLiteral(": "));
+        if (colon < 0)
+            continue;
+        const QString caption = line.left(colon);
+        QString value = line.mid(colon + 2);
+        if (caption == QStringLiteral("Фидеры")) {
+            const QRegularExpressionMatch match = written.match(value);
+            if (match.hasMatch())
+                value = match.captured(1);
+        } else if (caption == QStringLiteral("Результаты")) {
+            value = value.section(QLatin1Char(' '), 0, 0);
+        } else if (!plain.contains(caption)) {
+            continue;
+        }
+        counts << caption + QStringLiteral(": ") + value;
+    }
+    return counts;
+}
+
+TEST_F(CommandLine, AnExportImportedIntoAnEmptyTargetPrintsTheCountsTheExportPrinted)
+{
+    const QString file = Path(QStringLiteral("same.xml"));
+    const ToolRun exported = Tool({QStringLiteral("export"), DemoDatabase(), file, QStringLiteral("--samples"), QStringLiteral("--results")});
+    ASSERT_EQ(exported.code, 0) << exported.err.toStdString();
+    const QString target = Path(QStringLiteral("same-target.fdb"));
+    ASSERT_EQ(Tool({QStringLiteral("create-db"), target, QStringLiteral("--company"), QStringLiteral("Приёмник")}).code, 0);
+    const ToolRun imported = Tool({QStringLiteral("import"), target, file, QStringLiteral("--samples"), QStringLiteral("--results")});
+    ASSERT_EQ(imported.code, 0) << imported.err.toStdString();
+    EXPECT_TRUE(imported.out.contains(QStringLiteral("Пропущено: 0"))) << imported.out.toStdString();
+
+    const QStringList counts = SharedCounts(exported.out);
+    EXPECT_EQ(counts.size(), 6) << exported.out.toStdString();
+    EXPECT_EQ(SharedCounts(imported.out), counts) << exported.out.toStdString() << imported.out.toStdString();
+    // Lines are those of the schemes, without the transformer branches the target holds besides.
+    EXPECT_TRUE(imported.out.contains(QStringLiteral("Линии: %1\n").arg(Sql(target, QStringLiteral(R"(select count(*) from "Lines" where "Provod"<>-1)")))))
+        << imported.out.toStdString();
+    EXPECT_GT(Sql(target, QStringLiteral(R"(select count(*) from "Lines" where "Provod"=-1)")), 0);
+}
+
 TEST_F(CommandLine, ImportRefusesEntriesThatExistWithOtherDataUnlessTold)
 {
     const QString file = Path(QStringLiteral("exists.xml"));

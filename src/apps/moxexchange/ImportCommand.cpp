@@ -10,6 +10,7 @@
 #include "database/ImportLock.h"
 #include "exchange/ReferenceSync.h"
 #include "workflow/ImportRun.h"
+#include "workflow/ImportSummary.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -127,35 +128,6 @@ std::vector<Placement> ParsePlacements(const QStringList& values)
     return placements;
 }
 
-int Sum(std::map<QString, int>& rows, std::initializer_list<const char*> tables)
-{
-    int sum = 0;
-    for (const char* table : tables)
-        sum += rows[QString::fromLatin1(table)];
-    return sum;
-}
-
-void PrintSummary(TALLFiders& all, const TPlacedCounts& placed, const QStringList& skipped)
-{
-    std::map<QString, int>& rows = all.StoredRows();
-    Print(QStringLiteral("Фидеры: новых %1 (записано %2), только замеры и результаты %3")
-              .arg(placed.newFiders).arg(rows[QStringLiteral("Fiders")]).arg(placed.samplesOnly));
-    Print(QStringLiteral("Узлы: %1").arg(rows[QStringLiteral("Nodes")]));
-    Print(QStringLiteral("Линии: %1").arg(rows[QStringLiteral("Lines")]));
-    Print(QStringLiteral("Линии 0,38 кВ: %1 (узлов %2, участков %3)")
-              .arg(rows[QStringLiteral("LVFiders")]).arg(rows[QStringLiteral("LVNodes")]).arg(rows[QStringLiteral("LVLines")]));
-    Print(QStringLiteral("Замеры: %1").arg(Sum(rows, {"PSamples", "WSamples", "PLoads", "WLoads", "PLoadsGenerators",
-                                                      "WLoadsGenerators", "LVPLoads", "LVWSamples"})));
-    Print(QStringLiteral("Результаты: %1 (строк по балансам %2)")
-              .arg(Sum(rows, {"MVResults", "LVResults"}))
-              .arg(Sum(rows, {"PResultsAdd", "WResultsAdd", "LVPResultsAdd", "LVWResultsAdd"})));
-    Print(QStringLiteral("Записи справочников: добавлено %1, обновлено %2, совпадает %3")
-              .arg(all.SyncCounts.added).arg(all.SyncCounts.updated).arg(all.SyncCounts.matched));
-    Print(QStringLiteral("Пропущено: %1").arg(skipped.size()));
-    for (const QString& line : skipped)
-        Print(QStringLiteral("  ") + line);
-}
-
 } // namespace
 
 int RunImport(const QStringList& list)
@@ -251,10 +223,8 @@ int RunImport(const QStringList& list)
         return 3;
     }
     // What another import committed while this one waited is only added to.
-    TPlacedCounts stored = placed;
-    stored.newFiders -= all.Rechecked.fiders;
-    stored.samplesOnly += all.Rechecked.fiders;
-    PrintSummary(all, stored, skipped + all.ErrList());
+    for (const QString& line : ImportSummaryLines(all, StoredCounts(all, placed), skipped + all.ErrList()))
+        Print(line);
     if (!saveLinks.isEmpty()) {
         if (dryRun) {
             Print(QStringLiteral("Связи узлов не записаны: пробный импорт ничего не сохранил."));
