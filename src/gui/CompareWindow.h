@@ -6,8 +6,12 @@
 // Other rows show no button and cannot be changed, neither by mouse nor by keyboard.
 //
 // The window works on its own copy of the caller's table (cdsAllFiders): closing with OK writes the
-// chosen actions back into the caller's rows, Cancel (or the close box) leaves them as they came.
-// Its size is kept between runs.
+// chosen actions back into the caller's rows, Cancel (or Escape, or the close box) leaves them as they
+// came.
+//
+// It opens wide enough for every title and text (up to the screen's width; on a narrower screen the item
+// column "XML" gives way and its cells' tips show the whole text) and tall enough for up to twenty rows;
+// the size a person leaves it at is kept between runs.
 
 #include "exchange/ReferenceSync.h"
 
