@@ -88,6 +88,24 @@ void ClickMenuItem(QMenu* menu, QAction* item)
     EXPECT_FALSE(menu->isVisible());
 }
 
+// Lets `person` act in the comparison window that opens next, modally, once the event loop runs; the
+// window is closed should the person leave it open. `shown` tells whether a window was there.
+void AnswerComparisonWindow(const std::function<void(TFrmBD&)>& person, bool& shown)
+{
+    QTimer::singleShot(0, [person, &shown] {
+        TFrmBD* window = RunningCompareWindow();
+        shown = window != nullptr;
+        if (!window)
+            return;
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        person(*window);
+        if (window->isVisible()) {
+            ADD_FAILURE() << "the window was left open";
+            window->reject();
+        }
+    });
+}
+
 class CompareWindow : public SettingsTest {
 protected:
     GuiInteraction gui;
@@ -98,18 +116,7 @@ protected:
     bool CompareAnswering(const std::function<void(TFrmBD&)>& person)
     {
         bool shown = false;
-        QTimer::singleShot(0, [&] {
-            TFrmBD* window = RunningCompareWindow();
-            shown = window != nullptr;
-            if (!window)
-                return;
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
-            person(*window);
-            if (window->isVisible()) {
-                ADD_FAILURE() << "the window was left open";
-                window->reject();
-            }
-        });
+        AnswerComparisonWindow(person, shown);
         const bool answer = gui.compareReferences(table);
         EXPECT_TRUE(shown) << "the comparison window was shown";
         return answer;
@@ -346,34 +353,28 @@ TEST_F(Import, UpdateChosenInTheComparisonWindowUpdatesTheTargetsRow)
     row.finish();
     check.close();
 
-    bool chosen = false;
-    QTimer::singleShot(0, [&] {
-        TFrmBD* w = RunningCompareWindow();
-        ASSERT_NE(w, nullptr) << "the comparison window is open";
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-        int exists = -1;
-        for (int r = 0; r < w->Model->rowCount(); ++r)
-            if (w->Model->index(r, TCompareTableModel::ColSync).data().toString() == QStringLiteral("существует")) {
-                EXPECT_EQ(exists, -1) << "one row exists with other data";
-                exists = r;
-            }
-        if (exists < 0) {
-            ADD_FAILURE() << "no row exists with other data";
-            w->reject();
-            return;
-        }
-        w->DBGridEh1->scrollTo(w->Model->index(exists, 0));
-        EXPECT_TRUE(w->Model->index(exists, TCompareTableModel::ColName).data().toString().startsWith(conductor.Marka));
-        ClickCell(*w, exists, TCompareTableModel::ColName);
-        QTest::mouseClick(w->ButtonAction, Qt::LeftButton);
-        ClickMenuItem(w->PopupMenu1, w->N2);
-        QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
-        chosen = !w->isVisible();
-    });
+    bool shown = false;
+    AnswerComparisonWindow(
+        [&](TFrmBD& w) {
+            int exists = -1;
+            for (int r = 0; r < w.Model->rowCount(); ++r)
+                if (w.Model->index(r, TCompareTableModel::ColSync).data().toString() == QStringLiteral("существует")) {
+                    EXPECT_EQ(exists, -1) << "one row exists with other data";
+                    exists = r;
+                }
+            ASSERT_GE(exists, 0) << "a row exists with other data";
+            EXPECT_TRUE(w.Model->index(exists, TCompareTableModel::ColName).data().toString().startsWith(conductor.Marka));
+            w.DBGridEh1->scrollTo(w.Model->index(exists, 0));
+            ClickCell(w, exists, TCompareTableModel::ColName);
+            QTest::mouseClick(w.ButtonAction, Qt::LeftButton);
+            ClickMenuItem(w.PopupMenu1, w.N2);
+            QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
+        },
+        shown);
     ASSERT_TRUE(WriteBD_2(all));
     RefData().SQLConnection.close();
 
-    EXPECT_TRUE(chosen);
+    EXPECT_TRUE(shown) << "the comparison window was shown";
     EXPECT_EQ(person.comparisonTables.size(), 1u);
     EXPECT_TRUE(person.addStrDialogs.empty()) << "an update asks no additional parameter";
     EXPECT_EQ(target.scalar(QStringLiteral(R"(select count(*) from "Provods" p join "ProvodTypes" t on t."Ident"=p."ProvodType" )"
