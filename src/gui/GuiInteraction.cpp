@@ -1,6 +1,7 @@
 #include "gui/GuiInteraction.h"
 
 #include "gui/AddStrDialog.h"
+#include "gui/CompareWindow.h"
 #include "gui/DatabaseDialog.h"
 #include "gui/ErrorsWindow.h"
 #include "gui/ImportWindow.h"
@@ -50,6 +51,8 @@ QString GuiInteraction::askDatabase(const QStringList& recent) { return RunDatab
 bool GuiInteraction::askLogin(LoginRequest& request) { return RunLoginDialog(request, parent_); }
 
 bool GuiInteraction::askAddStr(AddStrRequest& request) { return RunAddStrDialog(request, parent_); }
+
+bool GuiInteraction::compareReferences(std::vector<TCompareRow>& table) { return RunCompareWindow(table, parent_); }
 
 void GuiInteraction::setBusy(bool busy)
 {

@@ -41,8 +41,8 @@ public:
     bool editExchangeOptions(flOption& options, TTableSampleDates& table) override;
     QString askOpenFile(const QString& filter, const QString& defaultExtension) override;
     QString askSaveFile(const QString& filter, const QString& defaultExtension) override;
-    // The comparison window arrives with the import window; until then the proposed actions stand.
-    bool compareReferences(std::vector<TCompareRow>&) override { return true; }
+    // The comparison window "Сравнение справочников", modal; on OK the table holds the actions chosen.
+    bool compareReferences(std::vector<TCompareRow>& table) override;
     bool askAddStr(AddStrRequest& request) override;
     // The import window "Импорт данных", modal.
     bool showMerge(TALLFiders& all) override;

@@ -37,6 +37,9 @@ QImage OptionsWindowSamples();
 QImage OptionsWindowResults();
 // The dialog "База данных" with the databases used last.
 QImage DatabaseDialogShot();
+// The comparison window over a small comparison table with rows of every status, the row of a conductor
+// that exists with other data current (its drop-down button shown) and switched to "обновление".
+QImage CompareWindowShot();
 
 // A tree view showing `model`, prepared by `prepare` (expand, select), as an image; the view is made as
 // large as the rows it shows.

@@ -1,15 +1,21 @@
 // The program's windows as a person sees them: the main window, the export settings window with both
-// parts over a small year of sample dates, and the dialog that asks for a database.
+// parts over a small year of sample dates, the dialog that asks for a database, and the comparison
+// window.
 #include "Shots.h"
 
 #include "common/UserInteraction.h"
 #include "exchange/ExchangeTypes.h"
+#include "exchange/ReferenceSync.h"
+#include "gui/CompareWindow.h"
 #include "gui/DatabaseDialog.h"
 #include "gui/MainWindow.h"
 #include "gui/SampleFrames.h"
 #include "gui/SamplesWindow.h"
+#include "models/CompareTableModel.h"
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QTableView>
 #include <QTabWidget>
 
 #include <initializer_list>
@@ -70,6 +76,19 @@ QImage OptionsWindow(int part, int kind)
     return Grab(window);
 }
 
+TCompareRow CompareRow(qint32 typeRef, const char* type, const char* name, const QString& sync, qint32 idbd)
+{
+    TCompareRow row;
+    row.TypeRef = typeRef;
+    row.Type = QString::fromUtf8(type).left(kTypeSize);
+    row.Name = QString::fromUtf8(name).left(kNameSize);
+    row.Sync = sync;
+    row.Sync2 = sync == kSyncSame ? kActionNone : kActionAdd;
+    row.SyncID = sync == kSyncSame ? 1 : -1;
+    row.IDBD = idbd;
+    return row;
+}
+
 } // namespace
 
 QImage MainWindowShot()
@@ -89,4 +108,36 @@ QImage DatabaseDialogShot()
                          QStringLiteral("srv-energo/3051:D:\\Bases\\NET.GDB")},
                         interaction);
     return Grab(dialog);
+}
+
+QImage CompareWindowShot()
+{
+    TCompareTable table = {
+        CompareRow(kTypeRefBalance, "Баланс", "Сетевая компания", kSyncSame, 1),
+        CompareRow(kTypeRefStructure, "Структура", "Распределительные сети 6-10 кВ", kSyncMissing, -1),
+        CompareRow(kTypeRefPeriod, "Период", "Январь 2023", kSyncSame, 7),
+        CompareRow(1, "провод или кабель", "АС-95(10кВ)", kSyncExists, 12),
+        CompareRow(1, "провод или кабель", "ААБл-3х120(10кВ)", kSyncSame, 14),
+        CompareRow(4, "двухобмоточный трансформатор", "ТМ-400/10", kSyncMissing, -1),
+        CompareRow(5, "двухобмоточный трансформатор с расщепленной обмоткой", "ТРДН-25000/110", kSyncExists, 31),
+        CompareRow(2, "коммутационный аппарат", "ВВ/TEL-10-20/1000 выключатель вакуумный", kSyncSame, 40),
+        CompareRow(14, "токоограничивающий реактор", "РБ-10-630-0,25", kSyncMissing, -1),
+    };
+    TFrmBD window(table);
+    window.Model->ChooseAction(3, TSyncAction::Update);
+    window.show();
+    QApplication::processEvents();
+    // The tool's screen is narrower than a desktop's: the window is drawn as wide as a desktop shows
+    // it, every item whole.
+    QTableView* grid = window.DBGridEh1;
+    const int shown = grid->columnWidth(TCompareTableModel::ColName);
+    grid->horizontalHeader()->setSectionResizeMode(TCompareTableModel::ColName, QHeaderView::Interactive);
+    grid->resizeColumnToContents(TCompareTableModel::ColName);
+    const int lacking = grid->columnWidth(TCompareTableModel::ColName) - shown;
+    grid->horizontalHeader()->setSectionResizeMode(TCompareTableModel::ColName, QHeaderView::Stretch);
+    if (lacking > 0)
+        window.resize(window.width() + lacking, window.height());
+    QApplication::processEvents();
+    window.DBGridEh1->setCurrentIndex(window.Model->index(3, TCompareTableModel::ColName));
+    return Grab(window);
 }

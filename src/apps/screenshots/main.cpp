@@ -30,6 +30,7 @@ const Shot kShots[] = {
     {"options-window-samples.png", OptionsWindowSamples},
     {"options-window-results.png", OptionsWindowResults},
     {"database-dialog.png", DatabaseDialogShot},
+    {"compare-window.png", CompareWindowShot},
 };
 
 } // namespace
