@@ -105,6 +105,15 @@ private:
     UserInteraction* previous_;
 };
 
+// Opens the progress window for a run and closes it however the run ends.
+class ProgressScope {
+public:
+    explicit ProgressScope(int maximum) { Interaction().startProgress(maximum); }
+    ~ProgressScope() { Interaction().finishProgress(); }
+    ProgressScope(const ProgressScope&) = delete;
+    ProgressScope& operator=(const ProgressScope&) = delete;
+};
+
 // Shows the busy cursor for the lifetime of the scope, however the scope ends.
 class BusyScope {
 public:

@@ -31,15 +31,6 @@ SqlStatement& Statement(const char* sql) { return TargetConnection().statement(Q
 // supply centre starts it again.
 int g_sectionRetry = 0;
 
-// Opens the progress window for a run and closes it however the run ends.
-class Progress {
-public:
-    explicit Progress(int maximum) { Interaction().startProgress(maximum); }
-    ~Progress() { Interaction().finishProgress(); }
-    Progress(const Progress&) = delete;
-    Progress& operator=(const Progress&) = delete;
-};
-
 // Hierarchy -------------------------------------------------------------------------------------
 
 // A networks enterprise the import cannot do without: a refusal ends the import.
@@ -791,7 +782,7 @@ void WriteFidersToBD(TALLFiders& all)
 {
     // The schemes, then samples and results: two passes over the feeders.
     const int count = all.CountFiders();
-    const Progress progress(2 * count);
+    const ProgressScope progress(2 * count);
     std::unordered_map<qint32, qint32> written; // node keys: source, target
     const LVFidersByOwner lvLines = LVFidersByOwnerOf(all);
     std::vector<TFiderClass*> measured; // the feeders stored, whose samples and results follow
@@ -867,7 +858,7 @@ void WriteLVFidersToBD(TALLFiders& all)
     // In steps over all lines, so that rows of many lines go in together: the lines, then their nodes
     // (whose keys the segments need), then the segments, then samples and results.
     const int count = all.LVFiderCount();
-    const Progress progress(4 * count);
+    const ProgressScope progress(4 * count);
     std::vector<LVStore> lines;
     lines.reserve(size_t(count));
     for (int i = 0; i < count; ++i) {

@@ -331,6 +331,7 @@ private:
 
     TALLFiders& all_;
     QString path_;
+    int itemsRead_ = 0; // feeders and 0.38 kV lines read, for the progress window
     Values values_;
     std::vector<TFiderClass*> needDates_; // feeders whose own sample dates come from the source database
     std::unordered_set<qint32> fiderGUIDs_; // of the feeders built
@@ -378,6 +379,14 @@ const NameTable<Section> kSections{
 
 void FileReader::SecondPass(const Element& root)
 {
+    // A big file takes seconds: the progress window follows the feeders and 0.38 kV lines read.
+    int items = 0;
+    for (const Element& e : root.children()) {
+        const Section section = kSections.Find(e.name());
+        if (section == Section::Fiders || section == Section::LVFiders)
+            ForEachItem(e, section == Section::Fiders ? "Fider" : "LVFider", [&items](const Element&) { ++items; });
+    }
+    const ProgressScope progress(items);
     for (const Element& e : root.children()) {
         switch (kSections.Find(e.name())) {
         case Section::None:
@@ -407,7 +416,10 @@ void FileReader::SecondPass(const Element& root)
             ReadFiders(e);
             break;
         case Section::LVFiders:
-            ForEachItem(e, "LVFider", [this](const Element& item) { ReadLVFider(item); });
+            ForEachItem(e, "LVFider", [this](const Element& item) {
+                ReadLVFider(item);
+                Interaction().setProgress(++itemsRead_);
+            });
             break;
         }
     }
@@ -480,7 +492,10 @@ void FileReader::ReadExLine(const Element& e)
 
 void FileReader::ReadFiders(const Element& e)
 {
-    ForEachItem(e, "Fider", [this](const Element& item) { ReadFider(item); });
+    ForEachItem(e, "Fider", [this](const Element& item) {
+        ReadFider(item);
+        Interaction().setProgress(++itemsRead_);
+    });
     // The container's sample dates cannot change inside the section: the feeders' own dates are read
     // from the source database for all of them at once.
     if (!needDates_.empty()) {

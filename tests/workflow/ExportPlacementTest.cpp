@@ -9,6 +9,8 @@
 #include <cmath>
 #include <memory>
 
+#include <algorithm>
+
 namespace {
 
 class ExportPlacementTest : public ExportFixture {
@@ -525,9 +527,9 @@ TEST_F(ExportPlacementTest, AnOpenedFileIsTiedToTheDatabaseTreeByKeysEvenPastANo
         const bool changedKey = node->Key() == feeders.front();
         EXPECT_EQ(placement->IsCopied(*node), (inBranch || node == Db().Item(0)) && !changedKey) << node->Text().toStdString();
     }
-    // The tie was shown as progress over every node of the exchange tree.
+    // The tie was shown as progress over every node of the exchange tree (after the reading's own).
     ASSERT_GE(ui.progress.size(), 2u);
-    EXPECT_EQ(ui.progress.front(), -int(File().AllNodes().size()) - 1);
+    EXPECT_NE(std::find(ui.progress.begin(), ui.progress.end(), -int(File().AllNodes().size()) - 1), ui.progress.end());
     EXPECT_EQ(ui.progress.back(), -1);
 
     // Drops onto a tied tree: a feeder of the file and the branch are there by name; so is the feeder

@@ -161,6 +161,12 @@ TEST_F(Roads, AFileReadForImportReplacesTheOneReadBeforeWhollyAndABrokenOneLeave
     ReadImportFile(once, file);
     const TExchangeContent content = ContentOf(once);
     ASSERT_GT(content.lvFiders, 0);
+    // Read under a progress window that follows the feeders and 0.38 kV lines.
+    const int items = content.fiders + content.lvFiders;
+    ASSERT_GE(ui.progress.size(), 3u);
+    EXPECT_EQ(ui.progress.front(), -items - 1);
+    EXPECT_EQ(ui.progress[ui.progress.size() - 2], items);
+    EXPECT_EQ(ui.progress.back(), -1);
 
     TALLFiders all;
     ReadImportFile(all, file);
