@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -257,21 +258,34 @@ TEST_F(LostConnection, AfterTheServerEndsTheAttachmentNothingMoreIsSentOnIt)
     EXPECT_TRUE(connection.lost());
     relay.deafen();
 
-    // The rollback runs beside a clock: should it wait for an answer after all, the relay is stopped,
-    // which ends the wait, and the test fails.
-    auto rollback = std::async(std::launch::async, [&connection] {
-        try {
-            connection.rollback();
-        } catch (const DbError& error) {
-            return IsLostConnection(error);
+    // While the level is open every step fails at once with the reason, and the rollback then lets the
+    // attachment go. They run beside a clock: should one of them wait for an answer after all, the relay
+    // is stopped, which ends the wait, and the test fails.
+    const std::vector<std::pair<std::string, std::function<void()>>> steps = {
+        {"a query", [&] { connection.execute(QStringLiteral("select 1 from rdb$database")); }},
+        {"a change", [&] { connection.execute(insert, {QVariant(80), QVariant(QStringLiteral("Третья"))}); }},
+        {"a nested level", [&] { connection.startTransaction(); }},
+        {"the commit", [&] { connection.commit(); }},
+        {"the rollback", [&] { connection.rollback(); }},
+    };
+    auto outcomes = std::async(std::launch::async, [&] {
+        std::vector<std::string> wrong;
+        for (const auto& [name, step] : steps) {
+            try {
+                step();
+                wrong.push_back(name + " went on");
+            } catch (const DbError& error) {
+                if (!IsLostConnection(error))
+                    wrong.push_back(name + ": " + error.message().toStdString());
+            }
         }
-        return false;
+        return wrong;
     });
-    if (rollback.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
-        ADD_FAILURE() << "the rollback waited for an answer from the server";
+    if (outcomes.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        ADD_FAILURE() << "a step waited for an answer from the server";
         relay.stop();
     }
-    EXPECT_TRUE(rollback.get()) << "the rollback tells that the connection is gone";
+    EXPECT_EQ(outcomes.get(), std::vector<std::string>{}) << "each step tells that the connection is gone";
     EXPECT_EQ(relay.unheard(), 0) << "bytes sent after the server ended the attachment";
     EXPECT_EQ(connection.transactionIndex(), -1);
     EXPECT_FALSE(connection.lost());
