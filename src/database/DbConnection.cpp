@@ -6,6 +6,8 @@
 
 #include <QRegularExpression>
 
+#include <ibase.h>
+
 #include <stdexcept>
 
 bool IsServerDatabaseString(const QString& database)
@@ -41,6 +43,7 @@ bool DbConnection::isOpen() const { return attachment_ != nullptr; }
 
 void DbConnection::open()
 {
+    reattachIfLost();
     if (isOpen())
         return;
     if (params_.database.isEmpty())
@@ -59,7 +62,7 @@ void DbConnection::close()
 {
     if (!isOpen())
         return;
-    if (beforeDisconnect)
+    if (beforeDisconnect && !lost_)
         beforeDisconnect();
     releaseAttachment();
 }
@@ -69,38 +72,74 @@ void DbConnection::releaseAttachment()
     if (pending_)
         pending_->dropPending();
     // Statements first (they hold the attachment's resources), then whatever is still open is rolled
-    // back: closing never commits half-done work.
+    // back: closing never commits half-done work. An attachment that is gone is only let go: the
+    // server has ended it and rolls back what it left open.
+    const bool lost = lost_ != nullptr;
     statements_.clear();
-    fb::Status status;
-    while (!transactions_.empty()) {
-        // A savepoint level ends with the snapshot transaction below.
-        if (savepoints_.back() == 0) {
+    // Ends an object by its call (which lets the object go when it succeeds), or only lets it go.
+    const auto end = [lost](auto*& object, auto call) {
+        if (!object)
+            return;
+        if (!lost) {
             try {
-                transactions_.back()->rollback(&status);
+                fb::Status status;
+                call(status, object);
+                object = nullptr;
+                return;
             } catch (const Firebird::FbException&) {
-                fb::Release(transactions_.back());
             }
         }
+        fb::Release(object);
+    };
+    while (!transactions_.empty()) {
+        // A savepoint level ends with the snapshot transaction below.
+        if (savepoints_.back() == 0)
+            end(transactions_.back(), [](fb::Status& status, Firebird::ITransaction* t) { t->rollback(&status); });
         transactions_.pop_back();
         savepoints_.pop_back();
     }
+    end(read_, [](fb::Status& status, Firebird::ITransaction* t) { t->commit(&status); });
+    end(attachment_, [](fb::Status& status, Firebird::IAttachment* a) { a->detach(&status); });
+    lost_.reset();
+}
+
+void DbConnection::cutOffIfLost(const DbError& error)
+{
+    if (lost_ || !attachment_ || !IsLostConnection(error))
+        return;
+    lost_ = std::make_unique<DbError>(error);
+    // Our end of the network connection is closed here, without a word to the server: every later call
+    // on the attachment's objects then fails at once instead of waiting for an answer, and letting them
+    // go sends nothing.
     try {
-        if (read_)
-            read_->commit(&status);
+        fb::Status status;
+        attachment_->cancelOperation(&status, fb_cancel_abort);
     } catch (const Firebird::FbException&) {
-        fb::Release(read_);
+        // An attachment of the engine in this process has no network connection to close.
     }
-    read_ = nullptr;
-    try {
-        attachment_->detach(&status);
-    } catch (const Firebird::FbException&) {
-        fb::Release(attachment_);
-    }
-    attachment_ = nullptr;
+}
+
+void fb::CutOffIfLost(DbConnection& connection, const DbError& error) { connection.cutOffIfLost(error); }
+
+void DbConnection::throwIfLost() const
+{
+    if (lost_)
+        throw DbError(*lost_);
+}
+
+void DbConnection::reattachIfLost()
+{
+    if (!lost_)
+        return;
+    // The work of an open level went with the attachment: only its rollback ends it.
+    if (!transactions_.empty() || writingPending_)
+        throwIfLost();
+    releaseAttachment();
 }
 
 Firebird::IAttachment* DbConnection::attachment()
 {
+    throwIfLost();
     if (!isOpen())
         open();
     return attachment_;
@@ -118,7 +157,7 @@ Firebird::ITransaction* DbConnection::readTransaction()
         static const QByteArray committed = fb::TransactionParameters(fb::TransactionKind::Read);
         static const QByteArray snapshot = fb::TransactionParameters(fb::TransactionKind::Snapshot);
         const QByteArray& tpb = snapshot_ ? snapshot : committed;
-        read_ = fb::Guard({}, [&](fb::Status& status) {
+        read_ = fb::Guard(*this, {}, [&](fb::Status& status) {
             return a->startTransaction(&status, unsigned(tpb.size()), reinterpret_cast<const unsigned char*>(tpb.constData()));
         });
     }
@@ -129,13 +168,14 @@ Firebird::ITransaction* DbConnection::beginChangeTransaction()
 {
     Firebird::IAttachment* a = attachment();
     const QByteArray tpb = fb::TransactionParameters(fb::TransactionKind::Change, lockTimeout_);
-    return fb::Guard({}, [&](fb::Status& status) {
+    return fb::Guard(*this, {}, [&](fb::Status& status) {
         return a->startTransaction(&status, unsigned(tpb.size()), reinterpret_cast<const unsigned char*>(tpb.constData()));
     });
 }
 
 SqlStatement& DbConnection::statement(const QString& sql)
 {
+    reattachIfLost();
     attachment();
     auto found = statements_.find(sql);
     if (found != statements_.end())
@@ -148,6 +188,7 @@ SqlStatement& DbConnection::statement(const QString& sql)
 
 std::unique_ptr<SqlStatement> DbConnection::prepareOnce(const QString& sql)
 {
+    reattachIfLost();
     attachment();
     return std::unique_ptr<SqlStatement>(new SqlStatement(*this, sql));
 }
@@ -163,10 +204,11 @@ SqlStatement& DbConnection::execute(const QString& sql, const std::vector<QVaria
 void DbConnection::runChange(const QString& sql,
                              const std::function<void(fb::Status&, Firebird::ITransaction*)>& work)
 {
+    throwIfLost();
     Firebird::ITransaction* own = explicitTransaction() ? nullptr : beginChangeTransaction();
     Firebird::ITransaction* transaction = own ? own : explicitTransaction();
     try {
-        fb::Guard(sql, [&](fb::Status& status) {
+        fb::Guard(*this, sql, [&](fb::Status& status) {
             work(status, transaction);
             if (own) {
                 own->commit(&status);
@@ -178,7 +220,10 @@ void DbConnection::runChange(const QString& sql,
         if (own) {
             fb::Status status;
             try {
-                own->rollback(&status);
+                if (lost_)
+                    fb::Release(own);
+                else
+                    own->rollback(&status);
             } catch (const Firebird::FbException&) {
                 fb::Release(own);
             }
@@ -189,6 +234,7 @@ void DbConnection::runChange(const QString& sql,
 
 void DbConnection::executeOnce(const QString& sql)
 {
+    reattachIfLost();
     Firebird::IAttachment* a = attachment();
     const QByteArray text = sql.toUtf8();
     runChange(sql, [&](fb::Status& status, Firebird::ITransaction* transaction) {
@@ -211,8 +257,9 @@ void DbConnection::writePending()
 
 void DbConnection::runIn(Firebird::ITransaction* transaction, const QString& sql)
 {
+    throwIfLost();
     const QByteArray text = sql.toUtf8();
-    fb::Guard(sql, [&](fb::Status& status) {
+    fb::Guard(*this, sql, [&](fb::Status& status) {
         attachment_->execute(&status, transaction, unsigned(text.size()), text.constData(), SQL_DIALECT_V6, nullptr,
                              nullptr, nullptr, nullptr);
         return 0;
@@ -222,6 +269,7 @@ void DbConnection::runIn(Firebird::ITransaction* transaction, const QString& sql
 void DbConnection::startTransaction()
 {
     writePending();
+    reattachIfLost();
     // Inside snapshot reads a level is a savepoint of the snapshot (unless it sits on a transaction of
     // its own), so that it reads what the snapshot reads.
     const bool savepoint = snapshot_ && (savepoints_.empty() || savepoints_.back() != 0);
@@ -264,7 +312,7 @@ void DbConnection::endTransaction(bool commit)
     }
     closeResultsOf(transaction);
     try {
-        fb::Guard({}, [&](fb::Status& status) {
+        fb::Guard(*this, {}, [&](fb::Status& status) {
             if (commit)
                 transaction->commit(&status);
             else
@@ -289,19 +337,21 @@ void DbConnection::endTransaction(bool commit)
 
 void DbConnection::releaseIfLost()
 {
-    // One round trip tells; a dead attachment is let go, so that the next statement attaches anew
-    // instead of failing on it again.
+    // A connection already cut off is let go; otherwise one round trip tells. A dead attachment is let
+    // go, so that the next statement attaches anew instead of failing on it again.
     if (!attachment_)
         return;
-    try {
-        fb::Guard({}, [&](fb::Status& status) {
-            attachment_->ping(&status);
-            return 0;
-        });
-    } catch (const DbError& error) {
-        if (IsLostConnection(error))
-            releaseAttachment();
+    if (!lost_) {
+        try {
+            fb::Guard(*this, {}, [&](fb::Status& status) {
+                attachment_->ping(&status);
+                return 0;
+            });
+        } catch (const DbError&) {
+        }
     }
+    if (lost_)
+        releaseAttachment();
 }
 
 void DbConnection::endReadTransaction()
@@ -311,11 +361,13 @@ void DbConnection::endReadTransaction()
     closeResultsOf(read_);
     fb::Status status;
     try {
-        read_->commit(&status);
+        if (!lost_) {
+            read_->commit(&status);
+            read_ = nullptr;
+        }
     } catch (const Firebird::FbException&) {
-        fb::Release(read_);
     }
-    read_ = nullptr;
+    fb::Release(read_);
 }
 
 void DbConnection::setSnapshotReads(bool on)
@@ -346,6 +398,9 @@ SnapshotReads::~SnapshotReads()
 
 void DbConnection::commit()
 {
+    // The work of a level on an attachment that is gone went with it: only the rollback ends the level.
+    if (!transactions_.empty())
+        throwIfLost();
     writePending();
     endTransaction(true);
 }
@@ -354,6 +409,13 @@ void DbConnection::rollback()
 {
     if (pending_)
         pending_->dropPending();
+    if (lost_ && !transactions_.empty()) {
+        // Nothing is sent to a server that has ended the attachment: it rolls back what was left open.
+        // The attachment is let go with every level, and the rollback tells why.
+        const DbError error(*lost_);
+        releaseAttachment();
+        throw error;
+    }
     endTransaction(false);
 }
 

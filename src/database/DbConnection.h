@@ -20,8 +20,12 @@ namespace Firebird {
 class IAttachment;
 class ITransaction;
 }
+class DbConnection;
+class DbError;
 namespace fb {
 class Status;
+// Cuts a connection off from its attachment when a call on it failed because the attachment is gone.
+void CutOffIfLost(DbConnection& connection, const DbError& error);
 }
 
 // Rows a connection holds back to write several at a time (see InsertBatch.h). The connection has them
@@ -89,6 +93,17 @@ public:
     // Has the rows held back written now (nothing while they are being written).
     void writePending();
 
+    // Whether the attachment is gone: a call on it failed with an error that says so (the server, the
+    // network or an administrator ended it; IsLostConnection). Such a connection is cut off at once: its
+    // end of the network connection is closed on this side and nothing more is sent on it, neither a
+    // rollback nor a detach (a server that has answered "connection shutdown" may never read what comes
+    // after, and a request it does not read is waited for without end). The server rolls back what the
+    // attachment left open. While a transaction level is still open every statement, commit and new
+    // level throws the error that cut it off; the rollback lets the attachment go (it throws that error
+    // too), and so does close(), without the work before a disconnect. With no level open, the next
+    // statement or level attaches anew.
+    bool lost() const { return lost_ != nullptr; }
+
     // Nested transactions. Commit and rollback with no open transaction throw std::out_of_range. A
     // rollback that fails ends its level all the same; when the server no longer answers for the
     // attachment (it ended it, or the connection broke), the attachment is let go as well, without the
@@ -114,6 +129,7 @@ public:
 
 private:
     friend class SqlStatement;
+    friend void fb::CutOffIfLost(DbConnection& connection, const DbError& error);
     // What statements run in (all open the connection when it is closed).
     Firebird::IAttachment* attachment();
     Firebird::ITransaction* explicitTransaction() const;   // the innermost one, or none
@@ -131,6 +147,13 @@ private:
     void releaseAttachment();
     // Lets the attachment go when the server no longer answers for it.
     void releaseIfLost();
+    // Cuts the connection off when `error` says the attachment is gone (see lost()).
+    void cutOffIfLost(const DbError& error);
+    // Throws the error that cut the connection off, if one did.
+    void throwIfLost() const;
+    // Before a statement or level: a connection cut off with no level open lets its attachment go, so
+    // that what follows attaches anew; with a level open it throws the error that cut it off.
+    void reattachIfLost();
 
     ConnectionParams params_;
     Firebird::IAttachment* attachment_ = nullptr;
@@ -145,6 +168,7 @@ private:
     std::map<QString, std::unique_ptr<SqlStatement>> statements_;
     PendingWrites* pending_ = nullptr;
     bool writingPending_ = false;
+    std::unique_ptr<DbError> lost_; // what cut the connection off
 };
 
 // Snapshot reads on a connection for as long as the scope lives (what was set before comes back).

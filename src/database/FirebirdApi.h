@@ -42,6 +42,21 @@ auto Guard(const QString& statement, Call call)
     }
 }
 
+// Runs a call on an object of `connection`'s attachment, as Guard does; when its failure says that the
+// attachment is gone, the connection is cut off from it as well (DbConnection::lost()).
+template <class Call>
+auto Guard(DbConnection& connection, const QString& statement, Call call)
+{
+    try {
+        Status status;
+        return call(status);
+    } catch (const Firebird::FbException& failure) {
+        DbError error = ErrorOf(failure, statement);
+        CutOffIfLost(connection, error);
+        throw error;
+    }
+}
+
 // Attachment parameters: credentials, the UTF8 connection character set; for a new database also page
 // size, dialect, default character set and forced writes.
 QByteArray AttachParameters(const ConnectionParams& params, bool create, bool forcedWrites);

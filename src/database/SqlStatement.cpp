@@ -253,7 +253,7 @@ SqlStatement::SqlStatement(DbConnection& connection, const QString& sql)
     Firebird::IAttachment* attachment = connection.attachment();
     Firebird::ITransaction* transaction =
         connection.explicitTransaction() ? connection.explicitTransaction() : connection.readTransaction();
-    fb::Guard(sql, [&](fb::Status& status) {
+    fb::Guard(connection, sql, [&](fb::Status& status) {
         d_->statement = attachment->prepare(&status, transaction, unsigned(text.size()), text.constData(),
                                             SQL_DIALECT_V6, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
         d_->hasCursor = (d_->statement->getFlags(&status) & Firebird::IStatement::FLAG_HAS_CURSOR) != 0;
@@ -469,7 +469,7 @@ void SqlStatement::Impl::pack(const QString& sql)
             if (!transaction)
                 throw DbError(QStringLiteral("Большие поля записываются только в транзакции"), sql);
             ISC_QUAD id{};
-            fb::Guard(sql, [&](fb::Status& status) {
+            fb::Guard(connection, sql, [&](fb::Status& status) {
                 Firebird::IBlob* blob = connection.attachment()->createBlob(&status, transaction, &id, 0, nullptr);
                 for (qsizetype at = 0; at < bytes.size(); at += 32000) {
                     const qsizetype part = std::min<qsizetype>(32000, bytes.size() - at);
@@ -491,6 +491,7 @@ SqlStatement& SqlStatement::exec()
 {
     // Rows held back are written first: this statement may read or depend on them.
     d_->connection.writePending();
+    d_->connection.throwIfLost();
     d_->closeCursor();
     d_->pack(sql_);
     Firebird::ITransaction* transaction = d_->connection.explicitTransaction();
@@ -500,7 +501,7 @@ SqlStatement& SqlStatement::exec()
         if (d_->hasCursor && !d_->singleRow) {
             if (!transaction)
                 transaction = d_->connection.readTransaction();
-            d_->cursor = fb::Guard(sql_, [&](fb::Status& status) {
+            d_->cursor = fb::Guard(d_->connection, sql_, [&](fb::Status& status) {
                 return d_->statement->openCursor(&status, transaction, d_->inMetadata, d_->inBuffer.data(),
                                                  d_->outMetadata, 0);
             });
@@ -535,7 +536,7 @@ bool SqlStatement::next()
         d_->rowReady = false;
         return false;
     }
-    const int result = fb::Guard(sql_, [&](fb::Status& status) {
+    const int result = fb::Guard(d_->connection, sql_, [&](fb::Status& status) {
         return d_->cursor->fetchNext(&status, d_->outBuffer.data());
     });
     d_->rowReady = result == Firebird::IStatus::RESULT_OK;
@@ -579,7 +580,7 @@ SqlStatement::ColumnInfo SqlStatement::columnInfo(int column) const
 
 quint64 SqlStatement::affectedRows() const
 {
-    return fb::Guard(sql_, [&](fb::Status& status) { return d_->statement->getAffectedRecords(&status); });
+    return fb::Guard(d_->connection, sql_, [&](fb::Status& status) { return d_->statement->getAffectedRecords(&status); });
 }
 
 QVariant SqlStatement::value(int column) const
@@ -672,7 +673,7 @@ QVariant SqlStatement::Impl::read(int index) const
                               : (connection.explicitTransaction() ? connection.explicitTransaction()
                                                                   : const_cast<DbConnection&>(connection).readTransaction());
         QByteArray bytes;
-        fb::Guard({}, [&](fb::Status& status) {
+        fb::Guard(connection, {}, [&](fb::Status& status) {
             Firebird::IBlob* blob = const_cast<DbConnection&>(connection).attachment()->openBlob(&status, transaction, &id, 0, nullptr);
             char chunk[16384];
             for (;;) {
