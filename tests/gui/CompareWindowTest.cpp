@@ -9,6 +9,8 @@
 
 #include "exchange/ImportFixture.h"
 #include "references/RefCollection.h"
+#include "support/CompareRows.h"
+#include "support/ModalAnswer.h"
 #include "support/TestSettings.h"
 
 #include <QApplication>
@@ -26,21 +28,6 @@
 
 namespace {
 
-TCompareRow Row(qint32 typeRef, const QString& type, const QString& name, const QString& sync, const QString& sync2,
-                qint32 syncId, qint32 idbd)
-{
-    TCompareRow row;
-    row.TypeRef = typeRef;
-    row.Type = type;
-    row.Name = name;
-    row.Sync = sync;
-    row.Sync2 = sync2;
-    row.SyncID = syncId;
-    row.IDXML = 100 + idbd;
-    row.IDBD = idbd;
-    return row;
-}
-
 constexpr int kSame = 0;
 constexpr int kExists = 1;
 constexpr int kMissing = 2;
@@ -48,9 +35,9 @@ constexpr int kMissing = 2;
 // A balance the target has as it stands, a conductor it has with other data, a transformer it lacks.
 TCompareTable ThreeStatuses()
 {
-    return {Row(kTypeRefBalance, QStringLiteral("Баланс"), QStringLiteral("Сетевая компания"), kSyncSame, kActionNone, 1, 4),
-            Row(1, QStringLiteral("провод или кабель"), QStringLiteral("АС-95(10кВ)"), kSyncExists, kActionAdd, -1, 12),
-            Row(4, QStringLiteral("двухобмоточный трансформатор"), QStringLiteral("ТМ-400/10"), kSyncMissing, kActionAdd, -1, -1)};
+    return {CompareRow(kTypeRefBalance, QStringLiteral("Баланс"), QStringLiteral("Сетевая компания"), kSyncSame, kActionNone, 1, 4),
+            CompareRow(1, QStringLiteral("провод или кабель"), QStringLiteral("АС-95(10кВ)"), kSyncExists, kActionAdd, -1, 12),
+            CompareRow(4, QStringLiteral("двухобмоточный трансформатор"), QStringLiteral("ТМ-400/10"), kSyncMissing, kActionAdd, -1, -1)};
 }
 
 // What a row may change: its action and decision.
@@ -62,7 +49,6 @@ QStringList Decisions(const TCompareTable& table)
     return lines;
 }
 
-TFrmBD* RunningCompareWindow() { return qobject_cast<TFrmBD*>(QApplication::activeModalWidget()); }
 
 QRect Cell(TFrmBD& w, int row, int column) { return w.DBGridEh1->visualRect(w.Model->index(row, column)); }
 
@@ -92,18 +78,7 @@ void ClickMenuItem(QMenu* menu, QAction* item)
 // window is closed should the person leave it open. `shown` tells whether a window was there.
 void AnswerComparisonWindow(const std::function<void(TFrmBD&)>& person, bool& shown)
 {
-    QTimer::singleShot(0, [person, &shown] {
-        TFrmBD* window = RunningCompareWindow();
-        shown = window != nullptr;
-        if (!window)
-            return;
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
-        person(*window);
-        if (window->isVisible()) {
-            ADD_FAILURE() << "the window was left open";
-            window->reject();
-        }
-    });
+    AnswerModalWindow<TFrmBD>(person, &shown);
 }
 
 class CompareWindow : public SettingsTest {
@@ -277,7 +252,7 @@ TEST_F(CompareWindow, TextsFitTheirColumnsAndTheColumnsTheWindow)
 TEST_F(CompareWindow, OnANarrowScreenOnlyTheItemColumnGivesWay)
 {
     const QString longName = QStringLiteral("ТРДН-25000/110 с расщеплённой обмоткой низшего напряжения 6 кВ").left(kNameSize);
-    table.push_back(Row(5, QStringLiteral("двухобмоточный трансформатор с расщепленной обмоткой").left(kTypeSize), longName,
+    table.push_back(CompareRow(5, QStringLiteral("двухобмоточный трансформатор с расщепленной обмоткой").left(kTypeSize), longName,
                         kSyncExists, kActionUpdate, 0, 30));
     TFrmBD w(table);
     w.show();

@@ -2,6 +2,7 @@
 // the desktop interaction runs "Настройки экспорта" modally, a person answers it, and the feeders receive
 // what was chosen.
 #include "SamplesDriver.h"
+#include "support/ModalAnswer.h"
 
 #include "exchange/AllFiders.h"
 #include "exchange/FiderClass.h"
@@ -54,19 +55,7 @@ struct Road : ::testing::Test {
     // Runs ChangeOptions while `person` answers the window (which is closed should the answer stop short).
     bool ChangeOptionsAnswering(const std::function<void(TfrmSamples&)>& person, bool* shown = nullptr)
     {
-        QTimer::singleShot(0, [person, shown] {
-            TfrmSamples* window = RunningSamplesWindow();
-            if (shown)
-                *shown = window != nullptr;
-            if (!window)
-                return;
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
-            person(*window);
-            if (window->isVisible()) {
-                ADD_FAILURE() << "the window was left open";
-                window->reject();
-            }
-        });
+        AnswerModalWindow<TfrmSamples>(person, shown);
         return all.ChangeOptions(-1);
     }
 };

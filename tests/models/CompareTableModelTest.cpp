@@ -4,6 +4,7 @@
 #include "models/CompareTableModel.h"
 
 #include "ModelTestSupport.h"
+#include "support/CompareRows.h"
 
 #include <QSignalSpy>
 
@@ -11,27 +12,12 @@
 
 namespace {
 
-TCompareRow Row(qint32 typeRef, const QString& type, const QString& name, const QString& sync, const QString& sync2,
-                qint32 syncId, qint32 idbd)
-{
-    TCompareRow row;
-    row.TypeRef = typeRef;
-    row.Type = type;
-    row.Name = name;
-    row.Sync = sync;
-    row.Sync2 = sync2;
-    row.SyncID = syncId;
-    row.IDXML = 10 + idbd;
-    row.IDBD = idbd;
-    return row;
-}
-
 // A balance the target has, a conductor it has with other data, a transformer it lacks.
 TCompareTable ThreeStatuses()
 {
-    return {Row(kTypeRefBalance, QStringLiteral("Баланс"), QStringLiteral("Сетевая компания"), kSyncSame, kActionNone, 1, 4),
-            Row(1, QStringLiteral("провод или кабель"), QStringLiteral("АС-95(10кВ)"), kSyncExists, kActionAdd, -1, 12),
-            Row(4, QStringLiteral("двухобмоточный трансформатор"), QStringLiteral("ТМ-400/10"), kSyncMissing, kActionAdd, -1, -1)};
+    return {CompareRow(kTypeRefBalance, QStringLiteral("Баланс"), QStringLiteral("Сетевая компания"), kSyncSame, kActionNone, 1, 4),
+            CompareRow(1, QStringLiteral("провод или кабель"), QStringLiteral("АС-95(10кВ)"), kSyncExists, kActionAdd, -1, 12),
+            CompareRow(4, QStringLiteral("двухобмоточный трансформатор"), QStringLiteral("ТМ-400/10"), kSyncMissing, kActionAdd, -1, -1)};
 }
 
 QStringList Column(const QAbstractItemModel& model, int column)
