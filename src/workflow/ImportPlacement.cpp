@@ -298,22 +298,15 @@ TmoxTreeNode* ImportPlacement::CopyAll()
 
 namespace {
 
-// The feeders of a tree by the key "feeder, section, centre" (captions joined, letter case aside).
-template <class Node>
-std::unordered_map<QString, std::vector<Node*>> FidersByCaptions(TTreeNodes& tree, bool skipCopies)
+// The key "feeder, section, centre" of a feeder on a section (captions joined, letter case aside);
+// empty for any other node.
+QString CaptionKey(const TTreeNode& node)
 {
-    std::unordered_map<QString, std::vector<Node*>> keys;
-    tree.ExpandAll();
-    for (TTreeNode* node : tree.AllNodes()) {
-        if (node->Level() != kLevelFider || !node->Parent() || node->Parent()->Level() != kLevelSection)
-            continue;
-        if (skipCopies && static_cast<TmoxTreeNode*>(node)->Added())
-            continue;
-        const TTreeNode* section = node->Parent();
-        const QString centre = section->Parent() ? section->Parent()->Text() : QString();
-        keys[(node->Text() + section->Text() + centre).toLower()].push_back(static_cast<Node*>(node));
-    }
-    return keys;
+    if (node.Level() != kLevelFider || !node.Parent() || node.Parent()->Level() != kLevelSection)
+        return {};
+    const TTreeNode* section = node.Parent();
+    const QString centre = section->Parent() ? section->Parent()->Text() : QString();
+    return (node.Text() + section->Text() + centre).toLower();
 }
 
 } // namespace
@@ -324,16 +317,20 @@ int ImportPlacement::AutoMatch()
         return PlaceByLinks();
     if (database_.Count() == 0 || file_.Count() == 0)
         return 0;
-    const auto targets = FidersByCaptions<TmoxTreeNode>(database_, true);
-    const auto files = FidersByCaptions<TExchangeTreeNode>(file_, false);
+    // The target's feeders by their keys, copies left out; the file's feeders in tree order.
+    std::unordered_map<QString, std::vector<TmoxTreeNode*>> targets;
+    database_.ExpandAll();
+    for (TTreeNode* node : database_.AllNodes())
+        if (const QString key = CaptionKey(*node); !key.isEmpty() && !static_cast<TmoxTreeNode*>(node)->Added())
+            targets[key].push_back(static_cast<TmoxTreeNode*>(node));
+    file_.ExpandAll();
     int placed = 0;
-    for (const auto& [key, fiders] : files) {
-        const auto target = targets.find(key);
+    for (TTreeNode* node : file_.AllNodes()) {
+        const auto target = targets.find(CaptionKey(*node));
         if (target == targets.end())
             continue;
-        for (TExchangeTreeNode* f : fiders)
-            for (TmoxTreeNode* existing : target->second)
-                placed += DropOn(*f, static_cast<TmoxTreeNode&>(*existing->Parent())).Placed() ? 1 : 0;
+        for (TmoxTreeNode* existing : target->second)
+            placed += DropOn(static_cast<TExchangeTreeNode&>(*node), static_cast<TmoxTreeNode&>(*existing->Parent())).Placed() ? 1 : 0;
     }
     return placed;
 }
