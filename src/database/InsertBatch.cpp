@@ -9,21 +9,26 @@
 namespace {
 
 // A block's text and parameters stay well inside what the engine takes for one statement (64 KB of
-// text; its messages are bounded as well).
+// text).
 constexpr int kMaxBlockText = 48 * 1024;
 constexpr int kMaxBlockParameters = 1024;
 
+// One block for up to `rows` rows of the insert. Its first parameter says how many rows this execution
+// carries: rows past it are skipped (their parameters are NULL), so a block serves any count of rows up
+// to its own, and a write costs one round trip per full block and one for the rows left over.
 QString BlockText(const SqlStatement& single, int rows)
 {
     const int columns = single.parameterCount();
     const int outputs = single.columnCount();
-    QStringList parameters;
+    QStringList parameters{QStringLiteral("n INTEGER = ?")};
     QStringList results;
     QString body;
     const QString insert = single.positionalSql().trimmed();
     for (int row = 0; row < rows; ++row) {
         for (int k = 0; k < columns; ++k)
             parameters << QStringLiteral("p%1_%2 %3 = ?").arg(row).arg(k).arg(single.parameterType(k));
+        if (row > 0)
+            body += QStringLiteral("IF (n > %1) THEN ").arg(row);
         body += ReplacePlaceholders(insert, [row](int k) { return QStringLiteral(":p%1_%2").arg(row).arg(k); });
         if (outputs > 0) {
             QStringList into;
@@ -38,12 +43,26 @@ QString BlockText(const SqlStatement& single, int rows)
     // A block that hands values back gives them as its one row (SUSPEND), with its execution.
     if (outputs > 0)
         body += QStringLiteral("SUSPEND;\n");
-    QString text = QStringLiteral("EXECUTE BLOCK");
-    if (!parameters.isEmpty())
-        text += QStringLiteral(" (") + parameters.join(QStringLiteral(", ")) + QLatin1Char(')');
+    QString text = QStringLiteral("EXECUTE BLOCK (") + parameters.join(QStringLiteral(", ")) + QLatin1Char(')');
     if (!results.isEmpty())
         text += QStringLiteral(" RETURNS (") + results.join(QStringLiteral(", ")) + QLatin1Char(')');
     return text + QStringLiteral(" AS BEGIN\n") + body + QStringLiteral("END");
+}
+
+// The most rows one block of the insert carries: at most `maxRows`, and within the limits above.
+int BlockRows(const SqlStatement& single, int maxRows)
+{
+    const int columns = std::max(1, single.parameterCount());
+    int rows = std::max(1, std::min(maxRows, (kMaxBlockParameters - 1) / columns));
+    // The text grows by about the same for every row.
+    if (rows > 1) {
+        const qsizetype one = BlockText(single, 1).size();
+        const qsizetype perRow = BlockText(single, 2).size() - one;
+        rows = std::min<qsizetype>(rows, std::max<qsizetype>(1, (kMaxBlockText - one) / perRow + 1));
+        while (rows > 1 && BlockText(single, rows).size() > kMaxBlockText)
+            --rows;
+    }
+    return rows;
 }
 
 // Whether the insert can run inside a block: a plain INSERT (with RETURNING when it hands values back)
@@ -70,7 +89,7 @@ struct InsertBatches::Batch {
     SqlStatement& single;
     int columns = 0;
     int outputs = 0;
-    int blockRows = 1;                 // rows of a full block (a power of two)
+    int blockRows = 1;                 // rows of a full block
     std::map<int, SqlStatement*> blocks; // prepared blocks by rows (the connection's, until it closes)
     std::vector<QVariant> values;      // queued rows, `columns` values each
     std::vector<Done> done;
@@ -81,11 +100,8 @@ struct InsertBatches::Batch {
     {
         columns = single.parameterCount();
         outputs = single.columnCount();
-        if (!Blockable(single))
-            return;
-        const int byParameters = std::max(1, kMaxBlockParameters / std::max(1, columns));
-        while (blockRows * 2 <= std::min(maxRows, byParameters) && BlockText(single, blockRows * 2).size() <= kMaxBlockText)
-            blockRows *= 2;
+        if (maxRows > 1 && Blockable(single))
+            blockRows = BlockRows(single, maxRows);
     }
 };
 
@@ -156,12 +172,8 @@ void InsertBatches::writePending()
         values.swap(next->values);
         done.swap(next->done);
         const int rows = int(done.size());
-        int at = 0;
-        for (int size = next->blockRows; size >= 1; size /= 2)
-            while (rows - at >= size) {
-                writeRows(*next, values, done, at, size);
-                at += size;
-            }
+        for (int at = 0; at < rows; at += next->blockRows)
+            writeRows(*next, values, done, at, std::min(next->blockRows, rows - at));
     }
 }
 
@@ -181,14 +193,22 @@ void InsertBatches::writeRows(Batch& batch, std::vector<QVariant>& values, std::
         writeOneByOne(batch, values, done, first, rows);
         return;
     }
-    auto prepared = batch.blocks.find(rows);
+    // The smallest block of a power of two rows (or the full block) that holds the rows: a block costs
+    // the engine for every row it could carry, used or not.
+    int size = 2;
+    while (size < rows)
+        size *= 2;
+    size = std::min(size, batch.blockRows);
+    auto prepared = batch.blocks.find(size);
     if (prepared == batch.blocks.end())
-        prepared = batch.blocks.emplace(rows, &connection_.statement(BlockText(batch.single, rows))).first;
+        prepared = batch.blocks.emplace(size, &connection_.statement(BlockText(batch.single, size))).first;
     SqlStatement& block = *prepared->second;
     const size_t width = size_t(batch.columns);
     const size_t from = size_t(first) * width;
-    for (size_t i = 0; i < size_t(rows) * width; ++i)
-        block.bind(int(i), values[from + i]);
+    const size_t used = size_t(rows) * width;
+    block.bind(0, rows);
+    for (size_t i = 0; i < size_t(size) * width; ++i)
+        block.bind(int(1 + i), i < used ? values[from + i] : QVariant());
     std::vector<QVariant> returned;
     try {
         block.exec();

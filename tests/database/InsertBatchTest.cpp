@@ -108,9 +108,8 @@ TEST_P(InsertBatchTest, RowsGetTheirKeysInOrder)
         }
     }
     EXPECT_EQ(db.scalar(QStringLiteral(R"(select count(*) from "Parents")")), 75);
-    if (GetParam() >= 16) {
-        EXPECT_LE(batches.blocksWritten(), 10);
-    }
+    // One round trip per full block, and one for the rows left over however many they are.
+    EXPECT_EQ(batches.blocksWritten(), (75 + GetParam() - 1) / GetParam());
 }
 
 // A row refused for its values (a duplicate name, a name too long, a missing name) is told with the
@@ -253,6 +252,36 @@ TEST(InsertBatchTypes, ValuesAreStoredAsThePlainInsertStoresThem)
     }
     EXPECT_FALSE(batched.next());
     EXPECT_EQ(count, 3);
+    c.rollback();
+}
+
+// Rows of wide texts go in whole, with every character, however large their blocks' messages grow.
+TEST(InsertBatchTypes, WideRowsGoInWhole)
+{
+    TestDatabase db;
+    DbConnection& c = db.connection();
+    c.executeOnce(QStringLiteral(R"(create table "W" (K integer not null, "T" varchar(4000), "U" varchar(8000)))"));
+    c.startTransaction();
+    SqlStatement& wide = c.statement(QStringLiteral(R"(insert into "W" (K, "T") values (:K, :T))"));
+    SqlStatement& wider = c.statement(QStringLiteral(R"(insert into "W" (K, "U") values (:K, :U))"));
+    const auto text = [](int k, int length) { return QString(length, QChar(0x0410 + k % 32)); };
+    InsertBatches batches(c, 32);
+    for (int k = 0; k < 20; ++k) {
+        wide.bind(QStringLiteral("K"), k).bind(QStringLiteral("T"), text(k, 4000));
+        batches.queue(wide);
+        wider.bind(QStringLiteral("K"), 100 + k).bind(QStringLiteral("U"), text(k, 8000));
+        batches.queue(wider);
+    }
+    batches.write();
+    EXPECT_LE(batches.blocksWritten(), 4);
+    for (int k = 0; k < 20; ++k) {
+        SqlStatement& read = c.execute(QStringLiteral(R"(select "T", "U" from "W" where K = ? or K = ? order by K)"), {k, 100 + k});
+        ASSERT_TRUE(read.next()) << k;
+        EXPECT_EQ(read.value(0).toString(), text(k, 4000)) << k;
+        ASSERT_TRUE(read.next()) << k;
+        EXPECT_EQ(read.value(1).toString(), text(k, 8000)) << k;
+        read.finish();
+    }
     c.rollback();
 }
 
