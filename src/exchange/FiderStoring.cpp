@@ -96,14 +96,15 @@ QString WhyStructure(const TLostReference& lost) { return Why(lost, "струк�
 
 // Feeders, nodes and lines ----------------------------------------------------------------------
 
-qint32 InsertFider(TALLFiders& all, const TFiderClass& f)
+// Queues the feeder; `then` receives its key, or none when the database refuses it (named).
+void InsertFider(TALLFiders& all, const TFiderClass& f, StoredKey then)
 {
     SqlStatement& insert = Statement(
         R"( insert into "Fiders" ("Name","OwnerGUID","Dkor") values (:NAME,:OwnerGUID,:Dkor) RETURNING "GUID")");
     insert.bind(QStringLiteral("NAME"), OrNull(f.Name))
         .bind(QStringLiteral("OwnerGUID"), f.NewOwnerGUID)
         .bind(QStringLiteral("Dkor"), OrNull(f.Dkor));
-    return InsertReturningKey(all, insert, QStringLiteral("Не записан фидер «%1»").arg(f.Name)).value_or(-1);
+    QueueOrSkip(all, insert, [name = f.Name] { return QStringLiteral("Не записан фидер «%1»").arg(name); }, std::move(then));
 }
 
 // Voltages as a section stores them (two decimals).
@@ -145,21 +146,15 @@ QString NodeName(const TACNodeLoadInfo& node, const TFiderClass& f)
 // key), or none when the database refuses the node (named in the error list), and then nothing more is
 // stored for it. An equipment entry or balance group that has no key in the target is left empty, and
 // the node is named.
-void InsertNode(TALLFiders& all, TACNodeLoadInfo& node, const TFiderClass& f, bool head, StoredKey then)
+// `headThere`: the target made the feeder's head node with the feeder; that node is the head then, and
+// nothing more is stored for it.
+void InsertNode(TALLFiders& all, TACNodeLoadInfo& node, const TFiderClass& f, bool head, bool headThere, StoredKey then)
 {
     TACNodeSaveInfo& si = node.si;
     const qint32 fider = f.GUID();
-    if (head) {
-        // A target that makes a feeder's head node with the feeder already holds it: that node is the
-        // head, and nothing more is stored for it.
-        SqlStatement& find = Statement(R"(select 1 from "Nodes" where GUID=:GUID and "OwnerGUID"=:GUID)");
-        find.bind(QStringLiteral("GUID"), fider).exec();
-        const bool there = find.next();
-        find.finish();
-        if (there) {
-            then(fider);
-            return;
-        }
+    if (head && headThere) {
+        then(fider);
+        return;
     }
     const TLostReference* lostEntry = Lost(all, &node, TLostReference::Kind::Entry);
     const TLostReference* lostBalance = Lost(all, &node, TLostReference::Kind::Balance);
@@ -289,56 +284,96 @@ QString WhyNoEnd(qint32 end, const std::unordered_set<qint32>& fileNodes)
                                 : QStringLiteral("узла %1 нет среди узлов фидера в файле обмена").arg(end);
 }
 
-// The scheme of a stored feeder: nodes (each recorded in the identifier map, its samples and 0.38 kV
-// lines following its new key), then lines, with their ends given the keys of the nodes stored now and
-// with their sections. A line whose end, conductor or switching device did not land in the target is
-// not stored and is named. `written` collects the source key and new key of every stored node.
-void WriteScheme(TALLFiders& all, TFiderClass& f, std::unordered_map<qint32, qint32>& written,
-                 const LVFidersByOwner& lvLines)
+// The feeders among `feeders` (keys in the target) whose head node the target already holds: a target
+// may make a feeder's head node, under the feeder's key, with the feeder. Asked for many feeders at a time.
+std::unordered_set<qint32> HeadNodesThere(const std::vector<qint32>& feeders)
 {
+    constexpr int kPerQuery = 64;
+    std::unordered_set<qint32> there;
+    if (feeders.empty())
+        return there;
+    QStringList marks;
+    for (int k = 0; k < kPerQuery; ++k)
+        marks << QStringLiteral("?");
+    SqlStatement& find = TargetConnection().statement(
+        QStringLiteral(R"(select GUID from "Nodes" where GUID="OwnerGUID" and GUID in (%1))").arg(marks.join(QLatin1Char(','))));
+    for (size_t at = 0; at < feeders.size(); at += kPerQuery) {
+        // A short last group repeats its last key.
+        for (int k = 0; k < kPerQuery; ++k)
+            find.bind(k, feeders[std::min(at + size_t(k), feeders.size() - 1)]);
+        find.exec();
+        while (find.next())
+            there.insert(IntValue(find.value(0)));
+        find.finish();
+    }
+    return there;
+}
+
+// What the store of one feeder's scheme keeps from its nodes to its lines.
+struct SchemeStore {
+    SchemeStore(TFiderClass* f, int place) : fider(f), index(place) {}
+    TFiderClass* fider = nullptr;
+    int index = 0;            // the feeder's place in the container, for the progress
+    bool headThere = false;   // the target made the head node with the feeder
     std::unordered_set<qint32> fileNodes;
-    for (int i = 0; i < f.CountNodes(); ++i)
-        fileNodes.insert(f.NodeAt(i)->Node().si.GUID);
     // The nodes stored now: key in the file, key in the target (the first node of a key counts).
     std::unordered_map<qint32, qint32> stored;
     // Samples follow their object's new key once: a new key equal to another object's source key must
     // not carry that object's samples along.
     std::unordered_map<qint32, qint32> sampleOwners;
     std::unordered_set<const TACNodeLoadInfo*> refused;
+};
+
+// The nodes of a stored feeder's scheme, queued: each is recorded in the identifier map once stored,
+// and its samples and 0.38 kV lines follow its new key. `written` collects the source key and new key
+// of every stored node.
+void QueueSchemeNodes(TALLFiders& all, SchemeStore& scheme, std::unordered_map<qint32, qint32>& written,
+                      const LVFidersByOwner& lvLines)
+{
+    TFiderClass& f = *scheme.fider;
+    for (int i = 0; i < f.CountNodes(); ++i)
+        scheme.fileNodes.insert(f.NodeAt(i)->Node().si.GUID);
     for (int i = 0; i < f.CountNodes(); ++i) {
         TACNodeLoadInfo& node = f.NodeAt(i)->Node();
         const qint32 source = node.si.GUID;
         const bool head = node.si.GUID == node.si.OwnerGUID;
-        InsertNode(all, node, f, head, [&, source, head, nodePtr = &node](std::optional<qint32> key) {
+        InsertNode(all, node, f, head, scheme.headThere,
+                   [&all, &scheme, &written, &lvLines, source, head, nodePtr = &node](std::optional<qint32> key) {
             TACNodeLoadInfo& node = *nodePtr;
             if (!key) {
-                refused.insert(&node);
+                scheme.refused.insert(&node);
                 return;
             }
             all.GUIDEx.AddItem(*key, source);
             node.si.GUID = *key;
             written.emplace(node.si._GUID, *key);
-            stored.emplace(source, *key);
+            scheme.stored.emplace(source, *key);
             if (!head)
-                sampleOwners.emplace(source, *key);
+                scheme.sampleOwners.emplace(source, *key);
             const auto [first, last] = lvLines.equal_range(source);
             for (auto lv = first; lv != last; ++lv)
                 MoveLVFider(*lv->second, source, *key);
         });
     }
-    // The nodes' keys are needed from here on.
-    WriteQueued();
+}
+
+// Once the nodes have their keys: the samples follow them, and the lines are queued with their ends
+// given the keys of the nodes stored now and with their sections. A line whose end, conductor or
+// switching device did not land in the target is not stored and is named.
+void QueueSchemeLines(TALLFiders& all, SchemeStore& scheme)
+{
+    TFiderClass& f = *scheme.fider;
     for (int i = 0; i < f.CountSamples(); ++i) {
         TSampleClass& holder = *f.SampleAt(i);
         TSample& s = holder.Sample();
-        const auto owner = sampleOwners.find(s.GUID);
-        if (owner != sampleOwners.end() && !holder.UpdatedGuid) {
+        const auto owner = scheme.sampleOwners.find(s.GUID);
+        if (owner != scheme.sampleOwners.end() && !holder.UpdatedGuid) {
             s.GUID = owner->second;
             holder.UpdatedGuid = true;
         }
         // A load of a node the target refused (the head node too) has nowhere to go: its node's key is
         // still the file's.
-        if (s.NodeParent && refused.count(s.NodeParent)) {
+        if (s.NodeParent && scheme.refused.count(s.NodeParent)) {
             s.NodeParent = nullptr;
             const bool load = s.TypeOfSample == _PLoads || s.TypeOfSample == _PGen || s.TypeOfSample == _WLoads
                               || s.TypeOfSample == _WGen || s.GUID != f.GUID();
@@ -357,11 +392,11 @@ void WriteScheme(TALLFiders& all, TFiderClass& f, std::unordered_map<qint32, qin
             all.AddError(name + QStringLiteral(" не записана: ") + Why(*lost, "провода или выключателя", "провод или выключатель"));
             continue;
         }
-        const auto end1 = stored.find(si.node1);
-        const auto end2 = stored.find(si.node2);
-        if (end1 == stored.end() || end2 == stored.end()) {
+        const auto end1 = scheme.stored.find(si.node1);
+        const auto end2 = scheme.stored.find(si.node2);
+        if (end1 == scheme.stored.end() || end2 == scheme.stored.end()) {
             all.AddError(name + QStringLiteral(" не записана: ")
-                         + WhyNoEnd(end1 == stored.end() ? si.node1 : si.node2, fileNodes));
+                         + WhyNoEnd(end1 == scheme.stored.end() ? si.node1 : si.node2, scheme.fileNodes));
             continue;
         }
         si.node1 = end1->second;
@@ -376,7 +411,6 @@ void WriteScheme(TALLFiders& all, TFiderClass& f, std::unordered_map<qint32, qin
                     InsertDoubleLine(all, key, *line.DLine(s));
         });
     }
-    WriteQueued();
 }
 
 // The samples of a stored feeder that did not follow an object stored now (or chosen in the target)
@@ -780,12 +814,13 @@ void DeleteFidersFromBD(TALLFiders& all)
 
 void WriteFidersToBD(TALLFiders& all)
 {
-    // The schemes, then samples and results: two passes over the feeders.
+    // In steps over all feeders, so that rows of many feeders go in together: the feeders, then the
+    // nodes of their schemes (whose keys the lines need), then the lines, then samples and results.
     const int count = all.CountFiders();
-    const ProgressScope progress(2 * count);
+    const ProgressScope progress(4 * count);
     std::unordered_map<qint32, qint32> written; // node keys: source, target
     const LVFidersByOwner lvLines = LVFidersByOwnerOf(all);
-    std::vector<TFiderClass*> measured; // the feeders stored, whose samples and results follow
+    std::vector<std::pair<int, TFiderClass*>> taken; // the feeders taken, by their place: stored new or into existing ones
     std::unordered_map<qint32, std::optional<double>> sectionUnoms;
     for (int i = 0; i < all.CountFiders(); ++i) {
         TFiderClass& f = *all.Fider(i);
@@ -796,44 +831,75 @@ void WriteFidersToBD(TALLFiders& all)
         const qint32 source = f.GUID();
         if (f.SamplesOnly) {
             TakeIntoExisting(all, f, source);
-        } else {
-            if (f.NewOwnerIsNew) {
-                all.AddError(QStringLiteral("Фидер «%1» не записан: его новая секция не записана").arg(f.Name));
-                continue;
-            }
-            // A section holds one voltage (read once per section: storing feeders changes no section).
-            auto known = sectionUnoms.find(f.NewOwnerGUID);
-            if (known == sectionUnoms.end())
-                known = sectionUnoms.emplace(f.NewOwnerGUID, SectionUnom(f.NewOwnerGUID)).first;
-            const std::optional<double> unom = known->second;
-            if (unom && !SameStoredUnom(*unom, f.Unom)) {
-                all.AddError(QStringLiteral("Фидер «%1» не записан: Несоответствие Uном ! (фидер %2 кВ, секция %3 кВ)")
-                                 .arg(f.Name, FloatToText(f.Unom), FloatToText(*unom)));
-                continue;
-            }
-            if (all.GenCoors)
-                f.GenerateCoors();
-            const qint32 key = InsertFider(all, f);
-            f.SetGUID(key);
-            if (key != -1) {
-                f.ReplaceSampleOwner(key, source);
-                all.GUIDEx.AddItem(key, source);
-                // The results belong to the feeder, whose key they take now.
-                f.Rezults().UpdatedGuid = true;
-                if (Has(f.Options, flTopology))
-                    WriteScheme(all, f, written, lvLines);
-                NameSamplesLeftOut(all, f, Has(f.Options, flTopology) ? QStringLiteral("узел %1 не записан")
-                                                                      : QStringLiteral("узлы фидера не записываются без схемы"));
-            }
+            taken.emplace_back(i, &f);
+            continue;
         }
-        if (f.GUID() == -1)
-            continue; // nothing of a feeder the database refused
-        measured.push_back(&f);
+        if (f.NewOwnerIsNew) {
+            all.AddError(QStringLiteral("Фидер «%1» не записан: его новая секция не записана").arg(f.Name));
+            continue;
+        }
+        // A section holds one voltage (read once per section: storing feeders changes no section).
+        auto known = sectionUnoms.find(f.NewOwnerGUID);
+        if (known == sectionUnoms.end())
+            known = sectionUnoms.emplace(f.NewOwnerGUID, SectionUnom(f.NewOwnerGUID)).first;
+        const std::optional<double> unom = known->second;
+        if (unom && !SameStoredUnom(*unom, f.Unom)) {
+            all.AddError(QStringLiteral("Фидер «%1» не записан: Несоответствие Uном ! (фидер %2 кВ, секция %3 кВ)")
+                             .arg(f.Name, FloatToText(f.Unom), FloatToText(*unom)));
+            continue;
+        }
+        if (all.GenCoors)
+            f.GenerateCoors();
+        taken.emplace_back(i, &f);
+        InsertFider(all, f, [&all, &f, source](std::optional<qint32> stored) {
+            const qint32 key = stored.value_or(-1);
+            f.SetGUID(key);
+            if (key == -1)
+                return;
+            f.ReplaceSampleOwner(key, source);
+            all.GUIDEx.AddItem(key, source);
+            // The results belong to the feeder, whose key they take now.
+            f.Rezults().UpdatedGuid = true;
+        });
     }
+    // The feeders' keys are needed from here on.
+    WriteQueued();
+    std::vector<TFiderClass*> measured; // the feeders taken that the database did not refuse
+    std::vector<SchemeStore> schemes;   // the new ones among them, with their schemes
+    std::vector<TFiderClass*> stored;   // every new one
+    for (const auto& [index, f] : taken) {
+        if (f->GUID() == -1)
+            continue; // nothing of a feeder the database refused
+        measured.push_back(f);
+        if (f->SamplesOnly)
+            continue;
+        stored.push_back(f);
+        if (Has(f->Options, flTopology))
+            schemes.emplace_back(f, index);
+    }
+    std::vector<qint32> keys;
+    for (const SchemeStore& scheme : schemes)
+        keys.push_back(scheme.fider->GUID());
+    const std::unordered_set<qint32> headsThere = HeadNodesThere(keys);
+    for (SchemeStore& scheme : schemes) {
+        Interaction().setProgress(count + scheme.index);
+        scheme.headThere = headsThere.count(scheme.fider->GUID()) > 0;
+        QueueSchemeNodes(all, scheme, written, lvLines);
+    }
+    // The nodes' keys are needed from here on.
+    WriteQueued();
+    for (SchemeStore& scheme : schemes) {
+        Interaction().setProgress(2 * count + scheme.index);
+        QueueSchemeLines(all, scheme);
+    }
+    WriteQueued();
+    for (TFiderClass* f : stored)
+        NameSamplesLeftOut(all, *f, Has(f->Options, flTopology) ? QStringLiteral("узел %1 не записан")
+                                                                : QStringLiteral("узлы фидера не записываются без схемы"));
     // Samples and results after every scheme, so that the rows of many feeders go in together.
     for (size_t k = 0; k < measured.size(); ++k) {
         TFiderClass* f = measured[k];
-        Interaction().setProgress(count + int(k * size_t(count) / measured.size()));
+        Interaction().setProgress(3 * count + int(k * size_t(count) / measured.size()));
         if (Has(all.Options, flSelectedSamples))
             WriteFiderSamples(all, *f);
         if (Has(all.Options, flSelectedResults))

@@ -218,9 +218,10 @@ TEST_F(FiderStoring, RefusedRowsAreListedAndTheRestIsStored)
 
     Store();
 
+    // The feeders are stored before their schemes, and the list follows the store.
     ASSERT_EQ(all.ErrList().size(), 2) << all.ErrList().join('\n').toStdString();
-    EXPECT_TRUE(all.ErrList()[0].startsWith(QStringLiteral("Не записана линия "))) << all.ErrList()[0].toStdString();
-    EXPECT_TRUE(all.ErrList()[1].startsWith(QStringLiteral("Не записан фидер «Ф-9500»: "))) << all.ErrList()[1].toStdString();
+    EXPECT_TRUE(all.ErrList()[0].startsWith(QStringLiteral("Не записан фидер «Ф-9500»: "))) << all.ErrList()[0].toStdString();
+    EXPECT_TRUE(all.ErrList()[1].startsWith(QStringLiteral("Не записана линия "))) << all.ErrList()[1].toStdString();
     EXPECT_EQ(Count(QStringLiteral(R"(select count(*) from "Lines" where "OwnerGUID"=%1)").arg(f.GUID())), 1);
     EXPECT_EQ(orphan.GUID(), -1);
     EXPECT_EQ(Count(QStringLiteral(R"(select count(*) from "Fiders" where "Name"='Ф-9500')")), 0);
@@ -295,21 +296,31 @@ TEST_F(FiderStoring, ANodeTheTargetRefusesTakesItsLinesAndLoadsAlong)
     EXPECT_EQ(errors[2], QStringLiteral("Замер узла %1 фидера «%2» за дату 4242 не записан: узел %1 не записан").arg(f.GUID()).arg(name));
 }
 
-// A target that makes each new feeder's head node itself: that node is the head, with its lines.
+// A target that makes a new feeder's head node itself: that node is the head, with its lines. Here it
+// does so for every other feeder, over more feeders than one look-up of the made heads covers.
 TEST_F(FiderStoring, AHeadNodeTheTargetMadeWithTheFeederIsTheHead)
 {
     RefData().SQLConnection.close();
     db.connection().executeOnce(QStringLiteral(
-        R"(CREATE TRIGGER "Fiders_Head" FOR "Fiders" AFTER INSERT AS BEGIN INSERT INTO "Nodes" (GUID, "OwnerGUID") VALUES (NEW.GUID, NEW.GUID); END)"));
+        R"(CREATE TRIGGER "Fiders_Head" FOR "Fiders" AFTER INSERT AS BEGIN IF (NEW."Name" STARTING WITH 'Г') THEN INSERT INTO "Nodes" (GUID, "OwnerGUID") VALUES (NEW.GUID, NEW.GUID); END)"));
     db.connection().close();
-    TFiderClass& f = FileFider(9000, 3);
+    std::vector<TFiderClass*> feeders;
+    for (int k = 0; k < 70; ++k) {
+        TFiderClass& f = FileFider(10000 + 1000 * k, 3);
+        if (k % 2 == 0)
+            f.Name = QStringLiteral("Г-%1").arg(k);
+        feeders.push_back(&f);
+    }
 
     Store();
 
     EXPECT_TRUE(all.ErrList().isEmpty()) << all.ErrList().join('\n').toStdString();
-    EXPECT_EQ(Count(QStringLiteral(R"(select count(*) from "Nodes" where "OwnerGUID"=%1)").arg(f.GUID())), 3);
-    EXPECT_EQ(Count(QStringLiteral(R"(select count(*) from "Lines" l join "Nodes" a on a.GUID=l."Node1" join "Nodes" b on b.GUID=l."Node2" where l."OwnerGUID"=%1)").arg(f.GUID())), 2);
-    EXPECT_EQ(Count(QStringLiteral(R"(select count(*) from "Lines" where "Node1"=%1)").arg(f.GUID())), 1);
+    for (const TFiderClass* f : feeders) {
+        SCOPED_TRACE(f->Name.toStdString());
+        EXPECT_EQ(Count(QStringLiteral(R"(select count(*) from "Nodes" where "OwnerGUID"=%1)").arg(f->GUID())), 3);
+        EXPECT_EQ(Count(QStringLiteral(R"(select count(*) from "Lines" l join "Nodes" a on a.GUID=l."Node1" join "Nodes" b on b.GUID=l."Node2" where l."OwnerGUID"=%1)").arg(f->GUID())), 2);
+        EXPECT_EQ(Count(QStringLiteral(R"(select count(*) from "Lines" where "Node1"=%1)").arg(f->GUID())), 1);
+    }
 }
 
 TEST_F(FiderStoring, ASamplesOnlyFeederWritesNoRowsOfItsOwn)
