@@ -12,10 +12,12 @@ InsertBatches* g_batches = nullptr;
 
 // Rows per block. Blocks save round trips to a server; the embedded engine has none to save, and there
 // a block costs more than its rows one by one (measured: about a tenth more CPU, and with forced
-// writes much more time), so rows go in one at a time, each as it comes.
+// writes much more time), so rows go in one at a time, each as it comes. Into a server, blocks of 64
+// rows took the 1,000-feeder demo import about a tenth less time than blocks of 32; larger ones gained
+// nothing more.
 int BlockRows()
 {
-    return IsServerDatabaseString(TargetConnection().params().database) ? 32 : 1;
+    return IsServerDatabaseString(TargetConnection().params().database) ? 64 : 1;
 }
 quint64 g_storeGeneration = 0;
 } // namespace
