@@ -405,3 +405,11 @@ QString ReadableMessage(const std::exception& error)
             lines << line.trimmed();
     return lines.join(QStringLiteral("; "));
 }
+
+bool FileNotOpened(const DbError& error)
+{
+    if (Find(error, isc_io_open_err))
+        return true;
+    const DbEngineError* io = Find(error, isc_io_error);
+    return io && Argument(io, 0) == QLatin1String("open");
+}

@@ -12,3 +12,6 @@
 QString ReadableMessage(const DbError& error);
 // Any error: a DbError as above, anything else its own text in one line (its lines joined with "; ").
 QString ReadableMessage(const std::exception& error);
+
+// Whether the engine could not open the database's file (it is not there, or may not be opened).
+bool FileNotOpened(const DbError& error);

@@ -123,6 +123,27 @@ TEST_F(ServerCommandLine, OrdinaryUserSeesTheVersionExportsAndImports)
     EXPECT_EQ(Count(target, "MVResults"), Count(source, "MVResults"));
 }
 
+// --force on a server makes a database that is not there yet, and replaces one that is.
+TEST_F(ServerCommandLine, CreateDbForceMakesAMissingDatabaseAndReplacesAnExistingOne)
+{
+    const QString database = Create({QStringLiteral("--force"), QStringLiteral("--company"), QStringLiteral("Первая")});
+    ASSERT_EQ(made.size(), 1u);
+    const ToolRun again = Tool(owner, {QStringLiteral("create-db"), database, QStringLiteral("--force"),
+                                       QStringLiteral("--company"), QStringLiteral("Вторая")});
+    ASSERT_EQ(again.code, 0) << again.err.toStdString();
+    DbConnection connection;
+    ConnectionParams params;
+    params.database = database;
+    params.userName = owner.user;
+    params.password = owner.password;
+    connection.setParams(params);
+    SqlStatement& names = connection.execute(QStringLiteral(R"(select "Name" from "AOEnergo")"));
+    QStringList companies;
+    while (names.next())
+        companies << names.value(0).toString();
+    EXPECT_EQ(companies, QStringList{QStringLiteral("Вторая")});
+}
+
 // Two users import one file into one database at the same moment: the imports go one after the other,
 // the second only adds samples and results to what the first stored, and the target ends as after one
 // import: every feeder, level and reference entry once.

@@ -80,8 +80,13 @@ void CreateFile(const ConnectionParams& params, bool force, bool forcedWrites, c
     }
 }
 
-// Whether the error says that the database is not there.
-bool DatabaseMissing(const DbError& error) { return error.systemError() == ENOENT; }
+// Whether the error says that the database is not there. A server sends the system's reason as text
+// only, in its own language: a database it could not open counts as missing then, and creating it fails
+// by itself when a file is in the way.
+bool DatabaseMissing(const DbError& error)
+{
+    return error.systemError() == ENOENT || (error.systemError() == 0 && FileNotOpened(error));
+}
 
 // A database on a server: there is no renaming there. --force drops the old database first; then a
 // failure leaves neither, which the message says. A half-made new database is dropped again.
