@@ -80,7 +80,8 @@ protected:
         return database;
     }
 
-    int Count(const QString& database, const char* table)
+    // The first column of every row a query gives, read as the owner.
+    QStringList Values(const QString& database, const QString& sql)
     {
         DbConnection connection;
         ConnectionParams params;
@@ -88,10 +89,17 @@ protected:
         params.userName = owner.user;
         params.password = owner.password;
         connection.setParams(params);
-        SqlStatement& count = connection.execute(QStringLiteral("select count(*) from \"%1\"").arg(QLatin1String(table)));
-        const int value = count.next() ? IntValue(count.value(0)) : -1;
-        count.finish();
-        return value;
+        SqlStatement& query = connection.execute(sql);
+        QStringList values;
+        while (query.next())
+            values << query.value(0).toString();
+        return values;
+    }
+
+    int Count(const QString& database, const char* table)
+    {
+        const QStringList count = Values(database, QStringLiteral("select count(*) from \"%1\"").arg(QLatin1String(table)));
+        return count.isEmpty() ? -1 : count.front().toInt();
     }
 };
 
@@ -131,16 +139,7 @@ TEST_F(ServerCommandLine, CreateDbForceMakesAMissingDatabaseAndReplacesAnExistin
     const ToolRun again = Tool(owner, {QStringLiteral("create-db"), database, QStringLiteral("--force"),
                                        QStringLiteral("--company"), QStringLiteral("Вторая")});
     ASSERT_EQ(again.code, 0) << again.err.toStdString();
-    DbConnection connection;
-    ConnectionParams params;
-    params.database = database;
-    params.userName = owner.user;
-    params.password = owner.password;
-    connection.setParams(params);
-    SqlStatement& names = connection.execute(QStringLiteral(R"(select "Name" from "AOEnergo")"));
-    QStringList companies;
-    while (names.next())
-        companies << names.value(0).toString();
+    const QStringList companies = Values(database, QStringLiteral(R"(select "Name" from "AOEnergo")"));
     EXPECT_EQ(companies, QStringList{QStringLiteral("Вторая")});
 }
 
