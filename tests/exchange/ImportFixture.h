@@ -12,6 +12,7 @@
 #include "exchange/FileReader.h"
 #include "exchange/FileWriter.h"
 #include "exchange/ReferenceSync.h"
+#include "references/RefCollection.h"
 
 #include "support/ImportedRows.h"
 #include "support/QtPrinters.h"
@@ -111,6 +112,25 @@ protected:
     {
         ReadForImport(all, file);
         ImportPlacement(all, RefData().SQLConnection).PlaceByNames();
+    }
+
+    // The target gets a conductor of the file's under its mark with another resistance (R0 + 1): the
+    // comparison says "существует" for it. Its key in the target.
+    int ConductorWithOtherValues(const RefClasses::TProvod& conductor)
+    {
+        DbConnection& db = target.connection();
+        SqlStatement& type = db.execute(
+            QStringLiteral(R"(insert into "ProvodTypes" ("Unom","Name","CableFlags") values (?,'Провод',0) returning "Ident")"),
+            {QVariant(conductor.Unom)});
+        const int typeIdent = type.next() ? IntValue(type.value(0)) : -1;
+        type.finish();
+        SqlStatement& row = db.execute(
+            QStringLiteral(R"(insert into "Provods" ("ProvodType","Marka",F,R0,X0,"Idop") values (?,?,?,?,?,?) returning "Ident")"),
+            {QVariant(typeIdent), QVariant(conductor.Marka), QVariant(conductor.F), QVariant(conductor.R0 + 1),
+             QVariant(conductor.X0), QVariant(1)});
+        const int ident = row.next() ? IntValue(row.value(0)) : -1;
+        row.finish();
+        return ident;
     }
 
     // The rows of the target that the comparison of reference books matches for the file read into

@@ -36,15 +36,8 @@ TEST_F(ImportFlow, EveryQuestionIsAnsweredBeforeTheImportWritesAnything)
     // The target holds the file's first conductor under its key with other values: the comparison
     // says "существует", and adding it asks for a new additional parameter.
     const TProvod& conductor = *all.Reference.Provods().At(0);
+    ASSERT_GT(ConductorWithOtherValues(conductor), 0);
     DbConnection& other = target.connection();
-    SqlStatement& type = other.execute(
-        QStringLiteral(R"(insert into "ProvodTypes" ("Unom","Name","CableFlags") values (?,'Провод',0) returning "Ident")"),
-        {QVariant(conductor.Unom)});
-    ASSERT_TRUE(type.next());
-    const int typeIdent = IntValue(type.value(0));
-    type.finish();
-    other.execute(QStringLiteral(R"(insert into "Provods" ("ProvodType","Marka",F,R0,X0,"Idop") values (?,?,?,?,?,?))"),
-                  {QVariant(typeIdent), QVariant(conductor.Marka), QVariant(conductor.F), QVariant(conductor.R0 + 1), QVariant(conductor.X0), QVariant(1)});
     const QStringList before = TableCounts(other);
     int exists = -1;
     const TCompareTable table = CreateCompareTable(all);

@@ -98,21 +98,22 @@ protected:
     }
 };
 
-// The same choice by mouse alone and by keys alone: "обновление" for the row that exists, then OK.
-struct ChoiceCase {
+// What a person does in the window, named for the test's name.
+struct WindowStep {
     const char* name;
-    std::function<void(TFrmBD&)> choose;
+    std::function<void(TFrmBD&)> act;
 };
 
-void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WindowStep& c, std::ostream* os) { *os << c.name; }
 
-class CompareWindowChoice : public CompareWindow, public ::testing::WithParamInterface<ChoiceCase> {};
+// The same choice by mouse alone and by keys alone: "обновление" for the row that exists, then OK.
+class CompareWindowChoice : public CompareWindow, public ::testing::WithParamInterface<WindowStep> {};
 
 TEST_P(CompareWindowChoice, UpdateChosenForTheRowThatExistsComesBackOnOK)
 {
     const bool confirmed = CompareAnswering([](TFrmBD& w) {
         EXPECT_EQ(w.windowTitle(), QStringLiteral("Сравнение справочников"));
-        GetParam().choose(w);
+        GetParam().act(w);
         EXPECT_EQ(w.Model->index(kExists, TCompareTableModel::ColAction).data().toString(), QStringLiteral("обновление"))
             << "the grid shows the choice";
         QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
@@ -127,7 +128,7 @@ TEST_P(CompareWindowChoice, UpdateChosenForTheRowThatExistsComesBackOnOK)
 INSTANTIATE_TEST_SUITE_P(
     ByMouseAndByKeys, CompareWindowChoice,
     ::testing::Values(
-        ChoiceCase{"Mouse",
+        WindowStep{"Mouse",
                    [](TFrmBD& w) {
                        ClickCell(w, kExists, TCompareTableModel::ColType);
                        ExpectButtonOnActionCell(w, kExists);
@@ -137,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
                        EXPECT_EQ(w.N2->text(), QStringLiteral("обновление"));
                        ClickMenuItem(w.PopupMenu1, w.N2);
                    }},
-        ChoiceCase{"Keys",
+        WindowStep{"Keys",
                    [](TFrmBD& w) {
                        ClickCell(w, kSame, TCompareTableModel::ColName);
                        QTest::keyClick(w.DBGridEh1, Qt::Key_Down);
@@ -182,14 +183,7 @@ TEST_F(CompareWindow, RowsThatDoNotExistOfferNoButtonAndNoMenu)
 }
 
 // Leaving the window without OK, after "обновление" was chosen, keeps the table as it came.
-struct LeaveCase {
-    const char* name;
-    std::function<void(TFrmBD&)> leave;
-};
-
-void PrintTo(const LeaveCase& c, std::ostream* os) { *os << c.name; }
-
-class CompareWindowLeave : public CompareWindow, public ::testing::WithParamInterface<LeaveCase> {};
+class CompareWindowLeave : public CompareWindow, public ::testing::WithParamInterface<WindowStep> {};
 
 TEST_P(CompareWindowLeave, KeepsTheTableAsItCame)
 {
@@ -198,7 +192,7 @@ TEST_P(CompareWindowLeave, KeepsTheTableAsItCame)
         QTest::mouseClick(w.ButtonAction, Qt::LeftButton);
         ClickMenuItem(w.PopupMenu1, w.N2);
         ASSERT_EQ(w.cdsAllFiders[kExists].SyncID, 0);
-        GetParam().leave(w);
+        GetParam().act(w);
     });
     EXPECT_FALSE(confirmed);
     EXPECT_EQ(Decisions(table), Decisions(ThreeStatuses()));
@@ -206,9 +200,9 @@ TEST_P(CompareWindowLeave, KeepsTheTableAsItCame)
 
 INSTANTIATE_TEST_SUITE_P(
     CancelAndEscape, CompareWindowLeave,
-    ::testing::Values(LeaveCase{"Cancel", [](TFrmBD& w) { QTest::mouseClick(w.BitBtn2, Qt::LeftButton); }},
-                      LeaveCase{"Escape", [](TFrmBD& w) { QTest::keyClick(w.DBGridEh1, Qt::Key_Escape); }},
-                      LeaveCase{"CloseBox", [](TFrmBD& w) { w.close(); }}),
+    ::testing::Values(WindowStep{"Cancel", [](TFrmBD& w) { QTest::mouseClick(w.BitBtn2, Qt::LeftButton); }},
+                      WindowStep{"Escape", [](TFrmBD& w) { QTest::keyClick(w.DBGridEh1, Qt::Key_Escape); }},
+                      WindowStep{"CloseBox", [](TFrmBD& w) { w.close(); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Whether a column shows its title and every text of its rows whole (with room for the drop-down
@@ -312,21 +306,9 @@ TEST_F(Import, UpdateChosenInTheComparisonWindowUpdatesTheTargetsRow)
     ReadAndPlace(all, file);
     all.SilentMode = false;
     const RefClasses::TProvod& conductor = *all.Reference.Provods().At(0);
-    DbConnection& check = target.connection();
-    SqlStatement& type = check.execute(
-        QStringLiteral(R"(insert into "ProvodTypes" ("Unom","Name","CableFlags") values (?,'Провод',0) returning "Ident")"),
-        {QVariant(conductor.Unom)});
-    ASSERT_TRUE(type.next());
-    const int typeIdent = IntValue(type.value(0));
-    type.finish();
-    SqlStatement& row = check.execute(
-        QStringLiteral(R"(insert into "Provods" ("ProvodType","Marka",F,R0,X0,"Idop") values (?,?,?,?,?,?) returning "Ident")"),
-        {QVariant(typeIdent), QVariant(conductor.Marka), QVariant(conductor.F), QVariant(conductor.R0 + 1), QVariant(conductor.X0),
-         QVariant(1)});
-    ASSERT_TRUE(row.next());
-    const int existing = IntValue(row.value(0));
-    row.finish();
-    check.close();
+    const int existing = ConductorWithOtherValues(conductor);
+    ASSERT_GT(existing, 0);
+    target.connection().close();
 
     bool shown = false;
     AnswerComparisonWindow(
