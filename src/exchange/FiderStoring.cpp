@@ -866,15 +866,11 @@ void WriteFidersToBD(TALLFiders& all)
     WriteQueued();
     std::vector<TFiderClass*> measured; // the feeders taken that the database did not refuse
     std::vector<SchemeStore> schemes;   // the new ones among them, with their schemes
-    std::vector<TFiderClass*> stored;   // every new one
     for (const auto& [index, f] : taken) {
         if (f->GUID() == -1)
             continue; // nothing of a feeder the database refused
         measured.push_back(f);
-        if (f->SamplesOnly)
-            continue;
-        stored.push_back(f);
-        if (Has(f->Options, flTopology))
+        if (!f->SamplesOnly && Has(f->Options, flTopology))
             schemes.emplace_back(f, index);
     }
     std::vector<qint32> keys;
@@ -893,9 +889,10 @@ void WriteFidersToBD(TALLFiders& all)
         QueueSchemeLines(all, scheme);
     }
     WriteQueued();
-    for (TFiderClass* f : stored)
-        NameSamplesLeftOut(all, *f, Has(f->Options, flTopology) ? QStringLiteral("узел %1 не записан")
-                                                                : QStringLiteral("узлы фидера не записываются без схемы"));
+    for (TFiderClass* f : measured)
+        if (!f->SamplesOnly)
+            NameSamplesLeftOut(all, *f, Has(f->Options, flTopology) ? QStringLiteral("узел %1 не записан")
+                                                                    : QStringLiteral("узлы фидера не записываются без схемы"));
     // Samples and results after every scheme, so that the rows of many feeders go in together.
     for (size_t k = 0; k < measured.size(); ++k) {
         TFiderClass* f = measured[k];
