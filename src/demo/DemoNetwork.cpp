@@ -137,11 +137,12 @@ void Fill(DbConnection& connection, const DemoOptions& options)
         DemoRandom measurementRandom = DemoRandom::Stream(options.seed, uint64_t(i), MeasurementStream);
         WriteFeederMeasurements(connection, tables, plan, base, dates, measurementRandom);
 
-        // Neighbouring feeders of one voltage are linked, most often through a normally open point.
+        // Neighbouring feeders of one voltage are linked, most often through a normally open point; the
+        // first two through a closed one, so that every network has both.
         const int tie = base + plan.nodes[size_t(plan.tieNode)].key;
         DemoRandom linkRandom = DemoRandom::Stream(options.seed, uint64_t(i), LinkStream);
         if (i > 0 && previousUnom == outline.unom && (i == 1 || linkRandom.chance(0.6)))
-            tables.exLines.add({previousTie, tie, linkRandom.chance(0.85) ? 0 : 1});
+            tables.exLines.add({previousTie, tie, i == 1 || !linkRandom.chance(0.85) ? 1 : 0});
         previousTie = tie;
         previousUnom = outline.unom;
     }

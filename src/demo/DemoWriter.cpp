@@ -37,7 +37,7 @@ DemoTables::DemoTables(DbConnection& c)
             {{"GUID", kInt}, {R"("OwnerGUID")", kInt}, {R"("Node1")", kInt}, {R"("Node2")", kInt},
              {R"("Info")", "VARCHAR(100)"}, {R"("Provod")", kInt}, {R"("State")", kInt}, {R"("LineLength")", kReal},
              {R"("Kpl")", kInt}, {R"("onBalance")", kInt}, {R"("Idop1")", kReal}, {R"("Idop2")", kReal},
-             {R"("Structures")", kInt}},
+             {R"("Structures")", kInt}, {R"("DBB")", kStamp}},
             {&fiders}),
       doubleLines(c, R"("DoubleLines")", {{"GUID", kInt}, {R"("Provod")", kInt}, {R"("LineLength")", kReal}}, {&lines}),
       exLines(c, R"("ExLines")", {{"GUID1", kInt}, {"GUID2", kInt}, {R"("State")", kInt}}),
@@ -176,8 +176,11 @@ void WriteFeederScheme(DemoTables& t, const DemoFeederPlan& plan, int base, int 
 
     for (const DemoLine& line : plan.lines) {
         const int guid = base + line.key;
+        // One line in four carries the date it was built, some years before the feeder's date.
+        const QVariant built = line.provod != -1 && line.key % 4 == 1 ? QVariant(Midnight(plan.dkor.addYears(-(line.key % 30))))
+                                                                      : QVariant();
         t.lines.add({guid, base, guidOf(line.node1), guidOf(line.node2), line.info, line.provod, line.state, line.length,
-                     line.kpl, line.balance, line.idop1, line.idop2, line.structure});
+                     line.kpl, line.balance, line.idop1, line.idop2, line.structure, built});
         for (const DemoSection& section : line.sections)
             t.doubleLines.add({guid, section.conductor->ident, section.length});
     }

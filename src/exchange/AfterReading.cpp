@@ -144,10 +144,20 @@ bool CheckReferences(TALLFiders& all)
     }
     for (int i = 0; i < all.LVFiderCount(); ++i) {
         const TLVFider& lv = *all.LVFider(i);
-        for (int s = 0; s < lv.CountLines(); ++s)
-            for (const qint32 entry : {lv.Line(s)->provodphase, lv.Line(s)->provodnull})
+        for (int s = 0; s < lv.CountLines(); ++s) {
+            const TLVLine& segment = *lv.Line(s);
+            for (const qint32 entry : {segment.provodphase, segment.provodnull})
                 if (entry > 0 && !conductors.count(entry))
                     report("Провод 0,38 кВ=", entry);
+            if (segment.onBalance != 0 && !balances.count(segment.onBalance))
+                report("Баланс=", segment.onBalance);
+            if (segment.structurte != 0 && !structures.count(segment.structurte))
+                report("Структура=", segment.structurte);
+        }
+        for (int n = 0; n < lv.CountNodes(); ++n)
+            if (const TLVConsumer* consumer = lv.Node(n)->Consumer.get(); consumer && consumer->onBalance != 0
+                                                                            && !balances.count(consumer->onBalance))
+                report("Баланс=", consumer->onBalance);
     }
 
     if (errors.isEmpty())

@@ -11,7 +11,7 @@
 // What the comparison pass has replaced so far: a balance or structure value held by one of these
 // objects (or table rows) is not replaced again until the next pass.
 struct TALLFiders::ReplaceMarks {
-    std::unordered_set<const void*> balanceHolders; // medium-voltage lines and nodes
+    std::unordered_set<const void*> balanceHolders; // lines, nodes, 0.38 kV segments and consumers
     std::unordered_set<size_t> balanceRows;
     std::unordered_set<const void*> structureLines;
     std::unordered_set<size_t> structureRows;
@@ -95,6 +95,7 @@ void TALLFiders::Clear()
     FStructureIndex.Clear();
     Reference.Clear();
     FErrList.clear();
+    FReadLeftOut.clear();
     CanWriteBD = true;
     if (!Has(Options, flXML_Write)) { // the export window keeps the dates the user ticked
         FSampleDates.clear();
@@ -174,6 +175,14 @@ void TALLFiders::DeleteLVFider(int index)
 {
     if (index < 0 || index >= LVFiderCount())
         return;
+    // Forget the marks of its objects: their addresses may be handed out again in this pass.
+    const TLVFider& lv = *FLVFiders[size_t(index)];
+    for (int i = 0; i < lv.CountLines(); ++i) {
+        FReplaced->balanceHolders.erase(lv.Line(i));
+        FReplaced->structureLines.erase(lv.Line(i));
+    }
+    for (int i = 0; i < lv.CountNodes(); ++i)
+        FReplaced->balanceHolders.erase(lv.Node(i)->Consumer.get());
     FLVFiders.erase(FLVFiders.begin() + index);
     ++FRevision;
 }
@@ -596,6 +605,17 @@ void TALLFiders::ReplaceBalance(qint32 oldIdent, qint32 newIdent)
             replace(&node, node.si.Balance.Ident);
         }
     }
+    auto replace16 = [&](const void* holder, qint16& ident) {
+        if (ident == oldIdent && FReplaced->balanceHolders.insert(holder).second)
+            ident = qint16(newIdent);
+    };
+    for (const auto& lv : FLVFiders) {
+        for (int i = 0; i < lv->CountLines(); ++i)
+            replace16(lv->Line(i), lv->Line(i)->onBalance);
+        for (int i = 0; i < lv->CountNodes(); ++i)
+            if (TLVConsumer* consumer = lv->Node(i)->Consumer.get())
+                replace16(consumer, consumer->onBalance);
+    }
     for (size_t i = 0; i < FBalances.size(); ++i)
         if (FBalances[i].Ident == oldIdent && FReplaced->balanceRows.insert(i).second) {
             FBalances[i].Ident = newIdent;
@@ -612,6 +632,12 @@ void TALLFiders::ReplaceStructure(qint32 oldIdent, qint32 newIdent)
             TACLineLoadInfo& line = fider->LineAt(i)->Line();
             if (line.si.Structure.Ident == oldIdent && FReplaced->structureLines.insert(&line).second)
                 line.si.Structure.Ident = qint16(newIdent);
+        }
+    for (const auto& lv : FLVFiders)
+        for (int i = 0; i < lv->CountLines(); ++i) {
+            TLVLine& segment = *lv->Line(i);
+            if (segment.structurte == oldIdent && FReplaced->structureLines.insert(&segment).second)
+                segment.structurte = qint16(newIdent);
         }
     for (size_t i = 0; i < FStructures.size(); ++i)
         if (FStructures[i].Ident == oldIdent && FReplaced->structureRows.insert(i).second) {

@@ -49,6 +49,10 @@ public:
     TGUIDEx GUIDEx;
     TExLines& ExLines() { return FExLines; }
     QStringList& ErrList() { return FErrList; }
+    // What reading the exchange file left out, a line each, naming the object and why (an import lists
+    // them among the rows it skips).
+    QStringList& ReadLeftOut() { return FReadLeftOut; }
+    const QStringList& ReadLeftOut() const { return FReadLeftOut; }
     // Rows the last store wrote, by table (skipped rows are in the error list instead), and the counter
     // of each statement that stored some.
     std::map<QString, int>& StoredRows() { return FStoredRows; }
@@ -210,6 +214,7 @@ private:
     std::vector<std::unique_ptr<TLVFider>> FLVFiders;
     TExLines FExLines;
     QStringList FErrList;
+    QStringList FReadLeftOut;
     std::map<QString, int> FStoredRows;
     std::unordered_map<const void*, int*> FStoredCounters;
     std::vector<std::unique_ptr<TFiderClass>> FFiders;

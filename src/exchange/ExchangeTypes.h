@@ -108,6 +108,21 @@ struct TPeriodItem {
     QString Name;
 };
 
+// The sizes of the fields the names of balance groups ("Owners"."Name"), periods ("Periods"."Name") and
+// structures ("Structures"."Name", "ShortName") are stored in.
+inline constexpr int kBalanceNameSize = 60;
+inline constexpr int kPeriodNameSize = 60;
+inline constexpr int kStructureNameSize = 60;
+inline constexpr int kStructureShortNameSize = 8;
+
+// Rows equal in every value that travels with them.
+inline bool SameRow(const TBalanceItem& a, const TBalanceItem& b) { return a.Ident == b.Ident && a.Text == b.Text; }
+inline bool SameRow(const TStructureItem& a, const TStructureItem& b)
+{
+    return a.Ident == b.Ident && a.Name == b.Name && a.ShortName == b.ShortName;
+}
+inline bool SameRow(const TPeriodItem& a, const TPeriodItem& b) { return a.Ident == b.Ident && a.Name == b.Name; }
+
 struct TSampleDate {
     qint32 Ident = 0;
     QString Name;
@@ -120,6 +135,12 @@ struct TSampleDate {
     bool Pr = false; // power results
     bool Wr = false; // energy results
 };
+
+inline bool SameRow(const TSampleDate& a, const TSampleDate& b)
+{
+    return a.Ident == b.Ident && a.Name == b.Name && a.SampleDate1 == b.SampleDate1 && a.SampleDate2 == b.SampleDate2
+           && a.Period.Ident == b.Period.Ident;
+}
 
 struct TTypeRecord {
     QString Name;

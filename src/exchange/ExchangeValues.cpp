@@ -13,8 +13,9 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// The element's place in the file, for messages: "MOXStorage/Fiders/Fider/Unom".
-QString PathOf(const Element& e)
+} // namespace
+
+QString ElementPath(const Element& e)
 {
     QStringList names;
     for (Element n = e; n && n.type() == pugi::node_element; n = n.parent())
@@ -22,7 +23,15 @@ QString PathOf(const Element& e)
     return names.join(QLatin1Char('/'));
 }
 
-} // namespace
+QString RecordOf(const Element& e)
+{
+    for (Element n = e.parent(); n && n.type() == pugi::node_element; n = n.parent())
+        for (const char* key : {"GUID", "Ident"})
+            if (const Element child = n.child(key); child && !HasElementChildren(child))
+                return QStringLiteral("%1 с %2 %3").arg(QString::fromUtf8(n.name()), QString::fromUtf8(key),
+                                                         QuotedValue(QString::fromUtf8(child.text().get())));
+    return {};
+}
 
 bool IsUpperName(const char* name, const char* upper)
 {
@@ -113,14 +122,16 @@ Parsed ParseReal(const char* text, double& value)
 
 void FailOn(const Element& e, Parsed how, const QString& what)
 {
-    const QString path = PathOf(e);
+    const QString path = ElementPath(e);
+    const QString record = RecordOf(e);
+    const QString in = record.isEmpty() ? QString() : QStringLiteral(", запись %1").arg(record);
     if (how == Parsed::Empty)
-        throw ExchangeFormatError(QStringLiteral("Пустое значение элемента %1 (ожидается %2)").arg(path, what));
+        throw ExchangeFormatError(QStringLiteral("Пустое значение элемента %1 (ожидается %2%3)").arg(path, what, in));
     if (HasElementChildren(e))
         throw ExchangeFormatError(
-            QStringLiteral("Элемент %1 содержит вложенные элементы вместо значения (ожидается %2)").arg(path, what));
-    throw ExchangeFormatError(QStringLiteral("Неверное значение %1 элемента %2 (ожидается %3)")
-                                  .arg(QuotedValue(QString::fromUtf8(e.text().get())), path, what));
+            QStringLiteral("Элемент %1 содержит вложенные элементы вместо значения (ожидается %2%3)").arg(path, what, in));
+    throw ExchangeFormatError(QStringLiteral("Неверное значение %1 элемента %2 (ожидается %3%4)")
+                                  .arg(QuotedValue(QString::fromUtf8(e.text().get())), path, what, in));
 }
 
 void Values::ReportEmptyLineValue(qint32 lineGUID)

@@ -138,8 +138,14 @@ QString WhatOf()
             .arg(qint64(std::numeric_limits<T>::max()));
 }
 
+// The element's place in the file, for messages: "MOXStorage/Fiders/Fider/Unom".
+QString ElementPath(const Element& e);
+// The record an element belongs to, for messages: the nearest element above it with a key ("Line с GUID
+// «61»"); empty when there is none.
+QString RecordOf(const Element& e);
+
 // Throws ExchangeFormatError naming the element by its place in the file ("MOXStorage/Fiders/Fider/Unom"),
-// its text and what was expected.
+// its text, what was expected and the record it belongs to.
 [[noreturn]] void FailOn(const Element& e, Parsed how, const QString& what);
 
 // Element texts converted into fields. A value the field cannot take throws, except in the lines of a
@@ -167,13 +173,14 @@ public:
         return HasElementChildren(e) ? replacement : QString::fromUtf8(e.text().get());
     }
 
-    // A value of a medium-voltage line: an empty one is reported in a message and skipped, one that
-    // cannot be converted is skipped silently. True when the field was set.
+    // A value of a medium-voltage line: an empty one is reported in a message and skipped (the field
+    // keeps its starting value, as when the element is missing); one that cannot be converted refuses the
+    // file, as everywhere else. True when the field was set.
     template <class T>
     bool TakeInLine(const Element& e, qint32 lineGUID, T& field)
     {
         T value{};
-        switch (Parse(e, value)) {
+        switch (const Parsed how = Parse(e, value)) {
         case Parsed::Ok:
             field = value;
             return true;
@@ -181,7 +188,7 @@ public:
             ReportEmptyLineValue(lineGUID);
             return false;
         case Parsed::Bad:
-            break;
+            FailOn(e, how, WhatOf<T>());
         }
         return false;
     }

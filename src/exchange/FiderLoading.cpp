@@ -526,8 +526,35 @@ void ReadLVNodesAndLines(std::vector<TLVFider*>& lines, const std::vector<qint32
     });
 }
 
+// The balance groups and structures the 0.38 kV lines name join the container's tables, as those of the
+// medium-voltage schemes do: they travel with the file and are compared with the target.
+void ReportLVReferences(TALLFiders& all, const std::vector<TLVFider*>& lines, const SchemeLookups& lookups)
+{
+    const auto balance = [&](qint32 ident) {
+        if (ident == 0)
+            return;
+        const auto found = lookups.balances.find(ident);
+        all.AddBalance({ident, found == lookups.balances.end() ? QString() : found->second});
+    };
+    for (const TLVFider* lv : lines) {
+        for (int n = 0; n < lv->CountNodes(); ++n)
+            if (const TLVConsumer* consumer = lv->Node(n)->Consumer.get())
+                balance(consumer->onBalance);
+        for (int i = 0; i < lv->CountLines(); ++i) {
+            const TLVLine& segment = *lv->Line(i);
+            balance(segment.onBalance);
+            if (segment.structurte == 0)
+                continue;
+            const auto found = lookups.structures.find(segment.structurte);
+            all.AddStructure(found == lookups.structures.end()
+                                 ? TStructureItem{segment.structurte, QString(), QString()}
+                                 : TStructureItem{segment.structurte, found->second.name, found->second.shortName});
+        }
+    }
+}
+
 // The 0.38 kV lines of the feeders, appended in feeder order, with their nodes and segments.
-void ReadLVFidersOf(TALLFiders& all, const Keys& feeders)
+void ReadLVFidersOf(TALLFiders& all, const Keys& feeders, const SchemeLookups& lookups)
 {
     std::unordered_map<qint32, std::vector<std::unique_ptr<TLVFider>>> byFeeder;
     std::vector<qint32> lvGuids;
@@ -550,6 +577,7 @@ void ReadLVFidersOf(TALLFiders& all, const Keys& feeders)
         }
     }
     ReadLVNodesAndLines(lines, lvGuids);
+    ReportLVReferences(all, lines, lookups);
     for (qint32 feeder : feeders) {
         auto found = byFeeder.find(feeder);
         if (found == byFeeder.end())
@@ -627,7 +655,9 @@ void LoadSlice(TALLFiders& all, const Keys& guids, std::optional<SchemeLookups>&
             withDates.push_back(f);
     ReadFidersSampleDates(all, withDates);
 
-    ReadLVFidersOf(all, guids);
+    if (!lookups)
+        lookups = ReadLookups();
+    ReadLVFidersOf(all, guids, *lookups);
 }
 
 } // namespace
@@ -707,5 +737,5 @@ void ReadFiderExLines(qint32 fiderGUID, TFider& fider)
 
 void ReadLVFiders(TALLFiders& all, qint32 fiderGUID)
 {
-    ReadLVFidersOf(all, {fiderGUID});
+    ReadLVFidersOf(all, {fiderGUID}, ReadLookups());
 }

@@ -159,12 +159,13 @@ void InsertNode(TALLFiders& all, TACNodeLoadInfo& node, const TFiderClass& f, bo
     const TLostReference* lostEntry = Lost(all, &node, TLostReference::Kind::Entry);
     const TLostReference* lostBalance = Lost(all, &node, TLostReference::Kind::Balance);
     SqlStatement& insert = Statement(
-        R"( insert into "Nodes" ("Info","Transf","PositionOtp","TPType","onBalance","OwnerGUID","GUID") values (:Info,:Transf,:PositionOtp,:TPType,:onBalance,:OwnerGUID,:GUID) RETURNING "GUID")");
-    insert.bind(QStringLiteral("Info"), OrNull(HasValue(node.info) ? node.info : si.Name))
+        R"( insert into "Nodes" ("Name","Info","Transf","PositionOtp","TPType","onBalance","OwnerGUID","GUID") values (:Name,:Info,:Transf,:PositionOtp,:TPType,:onBalance,:OwnerGUID,:GUID) RETURNING "GUID")");
+    insert.bind(QStringLiteral("Name"), OrNull(si.Name))
+        .bind(QStringLiteral("Info"), OrNull(node.info))
         .bind(QStringLiteral("Transf"), lostEntry ? NullOf(QMetaType::Int) : OrNull(si.NewTransf))
         .bind(QStringLiteral("PositionOtp"), OrNull(qint32(0)))
         .bind(QStringLiteral("TPType"), OrNull(qint32(si.TPType)))
-        .bind(QStringLiteral("onBalance"), lostBalance ? NullOf(QMetaType::Int) : OrNull(StoredBalance(si.Balance.Ident)))
+        .bind(QStringLiteral("onBalance"), lostBalance ? NullOf(QMetaType::Int) : OrNull(si.Balance.Ident))
         .bind(QStringLiteral("OwnerGUID"), fider)
         .bind(QStringLiteral("GUID"), head ? fider : 0);
     const QString rowName = QStringLiteral("Не записан узел %1 фидера «%2»").arg(si.GUID).arg(f.Name);
@@ -212,7 +213,7 @@ void InsertLine(TALLFiders& all, const TACLineLoadInfo& line, const TFiderClass&
     const TLostReference* lostBalance = Lost(all, &line, TLostReference::Kind::Balance);
     const TLostReference* lostStructure = Lost(all, &line, TLostReference::Kind::Structure);
     SqlStatement& insert = Statement(
-        R"( insert into "Lines" ("Node1","Node2","Info","Provod","State","LineLength","Kpl","onBalance","Idop1","Idop2","Structures","OwnerGUID") values (:Node1,:Node2,:Info,:Provod,:State,:LineLength,:Kpl,:onBalance,:Idop1,:Idop2,:Structures,:OwnerGUID) RETURNING "GUID")");
+        R"( insert into "Lines" ("Node1","Node2","Info","Provod","State","LineLength","Kpl","onBalance","Idop1","Idop2","Structures","DBB","OwnerGUID") values (:Node1,:Node2,:Info,:Provod,:State,:LineLength,:Kpl,:onBalance,:Idop1,:Idop2,:Structures,:DBB,:OwnerGUID) RETURNING "GUID")");
     insert.bind(QStringLiteral("Node1"), si.node1)
         .bind(QStringLiteral("Node2"), si.node2)
         .bind(QStringLiteral("Info"), line.info)
@@ -220,10 +221,11 @@ void InsertLine(TALLFiders& all, const TACLineLoadInfo& line, const TFiderClass&
         .bind(QStringLiteral("State"), qint32(si.State))
         .bind(QStringLiteral("LineLength"), OrNull(si.LineLength))
         .bind(QStringLiteral("Kpl"), si.Kpl > 0 ? QVariant(qint32(si.Kpl)) : NullOf(QMetaType::Int))
-        .bind(QStringLiteral("onBalance"), lostBalance ? NullOf(QMetaType::Int) : OrNull(StoredBalance(si.onBalance.Ident)))
+        .bind(QStringLiteral("onBalance"), lostBalance ? NullOf(QMetaType::Int) : OrNull(si.onBalance.Ident))
         .bind(QStringLiteral("Idop1"), OrNull(si.Idop1))
         .bind(QStringLiteral("Idop2"), OrNull(si.Idop2))
         .bind(QStringLiteral("Structures"), lostStructure ? NullOf(QMetaType::Int) : OrNull(si.Structure.Ident))
+        .bind(QStringLiteral("DBB"), OrNull(si.DBB))
         .bind(QStringLiteral("OwnerGUID"), f.GUID());
     const bool branch = si.Provod == -1;
     QueueOrSkip(all, insert, [name] { return QStringLiteral("Не записана ") + name.mid(0, 1).toLower() + name.mid(1); },
@@ -474,9 +476,11 @@ void TakeIntoExisting(TALLFiders& all, TFiderClass& f, qint32 source)
 void InsertLVFider(TALLFiders& all, const TLVFider& lv, StoredKey then)
 {
     SqlStatement& insert = Statement(
-        R"( insert into "LVFiders" ("Name","OwnerGUID","Unom","Dkor") values (:NAME,:OwnerGUID,0.38,:Dkor) RETURNING "GUID")");
+        R"( insert into "LVFiders" ("Name","OwnerGUID","Unom","Dkor") values (:NAME,:OwnerGUID,:Unom,:Dkor) RETURNING "GUID")");
+    // A line the file gives no voltage is one of 0.38 kV.
     insert.bind(QStringLiteral("NAME"), OrNull(lv.Name))
         .bind(QStringLiteral("OwnerGUID"), lv.NewOwnerGUID)
+        .bind(QStringLiteral("Unom"), lv.Unom != 0 ? lv.Unom : 0.38)
         .bind(QStringLiteral("Dkor"), OrNull(lv.Dkor));
     const QString row = QStringLiteral("Не записана линия 0,38 кВ «%1»").arg(lv.Name);
     QueueOrSkip(all, insert, [row] { return row; }, std::move(then));
@@ -488,13 +492,14 @@ void InsertLVNode(TALLFiders& all, const TLVNode& node, const TLVFider& lv, bool
 {
     const qint32 line = lv.GUID;
     SqlStatement& insert = Statement(
-        R"( insert into "LVNodes" ("Info","OwnerGUID","GUID") values (:Info,:OwnerGUID,:GUID) RETURNING "GUID")");
-    insert.bind(QStringLiteral("Info"), OrNull(node.info))
+        R"( insert into "LVNodes" ("Name","Info","OwnerGUID","GUID") values (:Name,:Info,:OwnerGUID,:GUID) RETURNING "GUID")");
+    insert.bind(QStringLiteral("Name"), OrNull(node.Name))
+        .bind(QStringLiteral("Info"), OrNull(node.info))
         .bind(QStringLiteral("OwnerGUID"), line)
         .bind(QStringLiteral("GUID"), head ? QVariant(line) : NullOf(QMetaType::Int));
     const QString rowName = QStringLiteral("Не записан узел %1 линии 0,38 кВ «%2»").arg(node.GUID).arg(lv.Name);
     QueueOrSkip(all, insert, [rowName] { return rowName; },
-                [&all, &node, line, head, then = std::move(then)](std::optional<qint32> stored) {
+                [&all, &node, &lv, line, head, then = std::move(then)](std::optional<qint32> stored) {
         if (!stored) {
             then(std::nullopt);
             return;
@@ -502,10 +507,15 @@ void InsertLVNode(TALLFiders& all, const TLVNode& node, const TLVFider& lv, bool
         const qint32 key = head ? line : *stored;
         InsertCoors(key, node.X, node.Y, node.deltaX, node.deltaY, node.Rule, node.Additional);
         if (const TLVConsumer* c = node.Consumer.get()) {
+            const TLostReference* lostBalance = Lost(all, c, TLostReference::Kind::Balance);
+            if (lostBalance)
+                all.AddError(QStringLiteral("Потребитель узла %1 линии 0,38 кВ «%2» записан без балансовой принадлежности: ")
+                                 .arg(node.GUID).arg(lv.Name)
+                             + WhyBalance(*lostBalance));
             SqlStatement& consumer = Statement(
                 R"( insert into "LVConsumers" ("GUID","onBalance","Phase","TypeLoad","Pust","CosFi") values (:GUID,:onBalance,:Phase,:TypeLoad,:Pust,:CosFi))");
             consumer.bind(QStringLiteral("GUID"), key)
-                .bind(QStringLiteral("onBalance"), OrNull(qint32(c->onBalance)))
+                .bind(QStringLiteral("onBalance"), lostBalance ? NullOf(QMetaType::Int) : OrNull(qint32(c->onBalance)))
                 .bind(QStringLiteral("Phase"), OrNull(qint32(c->phase)))
                 .bind(QStringLiteral("TypeLoad"), OrNull(qint32(c->typeload)))
                 .bind(QStringLiteral("Pust"), OrNull(c->Pust))
@@ -519,6 +529,8 @@ void InsertLVNode(TALLFiders& all, const TLVNode& node, const TLVFider& lv, bool
 // Queues the segment; `then` receives its key, or none when the database refuses it (named).
 void InsertLVLine(TALLFiders& all, const TLVLine& segment, qint32 line, const QString& name, StoredKey then)
 {
+    const TLostReference* lostBalance = Lost(all, &segment, TLostReference::Kind::Balance);
+    const TLostReference* lostStructure = Lost(all, &segment, TLostReference::Kind::Structure);
     SqlStatement& insert = Statement(
         R"( insert into "LVLines" ("Node1","Node2","Info","Phase","ProvodPhase","ProvodNull","State","LineLength","Kpl","onBalance","Structures","OwnerGUID") values (:Node1,:Node2,:Info,:Phase,:ProvodPhase,:ProvodNull,:State,:LineLength,:Kpl,:onBalance,:Structures,:OwnerGUID) RETURNING "GUID")");
     insert.bind(QStringLiteral("Node1"), segment.node1)
@@ -530,11 +542,17 @@ void InsertLVLine(TALLFiders& all, const TLVLine& segment, qint32 line, const QS
         .bind(QStringLiteral("State"), qint32(segment.State))
         .bind(QStringLiteral("LineLength"), OrNull(segment.length))
         .bind(QStringLiteral("Kpl"), segment.Kpl > 0 ? QVariant(qint32(segment.Kpl)) : NullOf(QMetaType::Int))
-        .bind(QStringLiteral("onBalance"), OrNull(qint32(segment.onBalance)))
-        .bind(QStringLiteral("Structures"), OrNull(qint32(segment.structurte)))
+        .bind(QStringLiteral("onBalance"), lostBalance ? NullOf(QMetaType::Int) : OrNull(qint32(segment.onBalance)))
+        .bind(QStringLiteral("Structures"), lostStructure ? NullOf(QMetaType::Int) : OrNull(qint32(segment.structurte)))
         .bind(QStringLiteral("OwnerGUID"), line);
     QueueOrSkip(all, insert, [name] { return QStringLiteral("Не записан ") + name.mid(0, 1).toLower() + name.mid(1); },
-                std::move(then));
+                [&all, name, lostBalance, lostStructure, then = std::move(then)](std::optional<qint32> key) {
+        if (key && lostBalance)
+            all.AddError(name + QStringLiteral(" записан без балансовой принадлежности: ") + WhyBalance(*lostBalance));
+        if (key && lostStructure)
+            all.AddError(name + QStringLiteral(" записан без структуры: ") + WhyStructure(*lostStructure));
+        then(key);
+    });
 }
 
 // A 0.38 kV line on its way into the target: which of its nodes are there (by node index) and the keys
@@ -564,7 +582,6 @@ void WriteLVNodes(TALLFiders& all, LVStore& line)
             line.nodeStored[size_t(n)] = true;
             all.GUIDEx.AddItem(*key, out);
             line.nodes.emplace(out, *key);
-            line.lv->UpdateSampleGuid(*key, out);
         });
     }
 }
@@ -719,13 +736,6 @@ bool StoreImport(TALLFiders& all)
         return false;
     }
     return true;
-}
-
-qint32 StoredBalance(qint32 balance)
-{
-    if (balance == 4)
-        return 1;
-    return balance >= 5 ? 3 : balance;
 }
 
 namespace {
@@ -937,7 +947,6 @@ void WriteLVFidersToBD(TALLFiders& all)
         line.nodeStored.assign(size_t(lv.CountNodes()), false);
         if (lv.SamplesOnly) {
             // Only loads and results go into the existing line, to its nodes that the identifier map knows.
-            lv.UpdateSampleGuid(lv.SampleGUID, source);
             lv.GUID = lv.SampleGUID;
             for (int n = 0; n < lv.CountNodes(); ++n)
                 if (const qint32 node = ExistingNodeOf(all, lv.Node(n)->GUID, lv.SampleGUID, "LVNodes")) {
@@ -961,7 +970,6 @@ void WriteLVFidersToBD(TALLFiders& all)
                 return;
             TLVFider& lv = *line.lv;
             lv.GUID = *key;
-            lv.UpdateSampleGuid(*key, source);
             all.GUIDEx.AddItem(*key, source);
             line.stored = true;
         });

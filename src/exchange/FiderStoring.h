@@ -54,5 +54,3 @@ void MoveLVFiderOwner(TALLFiders& all, qint32 oldIdent, qint32 newIdent);
 // The target key of the first stored node that had that key in the source; -1 when none.
 qint32 FindNewNodeGUID(const TALLFiders& all, qint32 sourceIdent);
 
-// The balance group a medium-voltage node or line is stored with: 4 becomes 1, 5 and above 3.
-qint32 StoredBalance(qint32 balance);

@@ -10,11 +10,13 @@
 
 #include "common/DecimalSeparator.h"
 #include "common/UserInteraction.h"
+#include "common/Value.h"
 #include "exchange/FiderLoading.h"
 #include "exchange/SampleReading.h"
 
 #include <QSet>
 
+#include <algorithm>
 #include <bitset>
 #include <memory>
 #include <unordered_map>
@@ -299,6 +301,10 @@ private:
     void ReadInfo(const Element& e, bool firstPass);
     template <class Item, class Add>
     void ReadTableRow(const Element& e, const char* name, const FieldTable<Item>& fields, Add&& add);
+    template <class Item>
+    static bool Unique(std::unordered_map<qint32, Item>& seen, qint32 key, const Item& item, const Element& row,
+                       const char* what);
+    static void CheckFits(const Element& row, const char* element, const QString& text, int size, const char* column);
     void ReadExLine(const Element& e);
 
     // A medium-voltage feeder being read: the raw feeder and its nodes by key.
@@ -308,11 +314,12 @@ private:
     };
     void ReadFiders(const Element& e);
     void ReadFider(const Element& e);
-    void BuildFider(TFider& raw);
+    void BuildFider(TFider& raw, const Element& e);
     static void TakeMeasurements(TFiderClass& fider, TFider& raw);
     void ReadNode(const Element& e, RawFider& raw);
     void ReadLine(const Element& e, TFider& fider);
     void ReadSample(const Element& e, RawFider& raw);
+    void DropSamplesOfUnknownKinds(RawFider& raw);
     void ReadResults(const Element& e, _TResultbyOwner& results);
 
     // A 0.38 kV line being read and its nodes by key.
@@ -327,7 +334,7 @@ private:
     void ReadLVConsumer(const Element& e, LVContext& lv);
     void ReadLVSample(const Element& e, LVContext& lv);
     void ReadLVLoad(const Element& e, LVContext& lv);
-    void AddDroppedLine(const QString& line);
+    void AddLeftOut(const QString& line);
 
     TALLFiders& all_;
     QString path_;
@@ -335,7 +342,14 @@ private:
     Values values_;
     std::vector<TFiderClass*> needDates_; // feeders whose own sample dates come from the source database
     std::unordered_set<qint32> fiderGUIDs_; // of the feeders built
-    QSet<QString> droppedLines_;            // in the error list
+    // The nodes and lines of the feeders built, by key: the feeder of each (a key 0 is none).
+    std::unordered_map<qint32, const TFider*> nodeGUIDs_, lineGUIDs_;
+    // The rows of the small tables read, by key.
+    std::unordered_map<qint32, TBalanceItem> balances_;
+    std::unordered_map<qint32, TPeriodItem> periods_;
+    std::unordered_map<qint32, TStructureItem> structures_;
+    std::unordered_map<qint32, TSampleDate> sampleDates_;
+    QSet<QString> droppedLines_; // in the list of what reading left out
 };
 
 bool FileReader::Read()
@@ -395,19 +409,35 @@ void FileReader::SecondPass(const Element& root)
             ReadInfo(e, false);
             break;
         case Section::Owners:
-            ReadTableRow(e, "OwnerItem", kOwnerFields, [this](const TOwnerItem& item) { all_.AddOwner(item, true); });
+            ReadTableRow(e, "OwnerItem", kOwnerFields, [this](const TOwnerItem& item, const Element&) { all_.AddOwner(item, true); });
             break;
         case Section::Balances:
-            ReadTableRow(e, "BalanceItem", kBalanceFields, [this](const TBalanceItem& item) { all_.AddBalance(item); });
+            ReadTableRow(e, "BalanceItem", kBalanceFields, [this](const TBalanceItem& item, const Element& row) {
+                CheckFits(row, "TEXT", item.Text, kBalanceNameSize, R"("Owners"."Name")");
+                if (Unique(balances_, item.Ident, item, row, "балансовые группы"))
+                    all_.AddBalance(item);
+            });
             break;
         case Section::Periods:
-            ReadTableRow(e, "PeriodItem", kPeriodFields, [this](const TPeriodItem& item) { all_.AddPeriod(item); });
+            ReadTableRow(e, "PeriodItem", kPeriodFields, [this](const TPeriodItem& item, const Element& row) {
+                CheckFits(row, "Name", item.Name, kPeriodNameSize, R"("Periods"."Name")");
+                if (Unique(periods_, item.Ident, item, row, "периоды"))
+                    all_.AddPeriod(item);
+            });
             break;
         case Section::Structures:
-            ReadTableRow(e, "Structure", kStructureFields, [this](const TStructureItem& item) { all_.AddStructure(item); });
+            ReadTableRow(e, "Structure", kStructureFields, [this](const TStructureItem& item, const Element& row) {
+                CheckFits(row, "Name", item.Name, kStructureNameSize, R"("Structures"."Name")");
+                CheckFits(row, "ShortName", item.ShortName, kStructureShortNameSize, R"("Structures"."ShortName")");
+                if (Unique(structures_, item.Ident, item, row, "структуры"))
+                    all_.AddStructure(item);
+            });
             break;
         case Section::SampleDates:
-            ReadTableRow(e, "SampleDate", kSampleDateFields, [this](const TSampleDate& item) { all_.AddSampleDate(item); });
+            ReadTableRow(e, "SampleDate", kSampleDateFields, [this](const TSampleDate& item, const Element& row) {
+                if (Unique(sampleDates_, item.Ident, item, row, "даты замеров"))
+                    all_.AddSampleDate(item);
+            });
             break;
         case Section::ExLines:
             ForEachItem(e, "ExLine", [this](const Element& item) { ReadExLine(item); });
@@ -479,8 +509,34 @@ void FileReader::ReadTableRow(const Element& section, const char* name, const Fi
     ForEachItem(section, name, [&](const Element& e) {
         Item item;
         ReadFields(values_, fields, e, item);
-        add(item);
+        add(item, e);
     });
+}
+
+// A row's key met before: the same row again is one row (false: nothing to add), another row under the
+// same key makes the file ambiguous, and it is refused.
+template <class Item>
+bool FileReader::Unique(std::unordered_map<qint32, Item>& seen, qint32 key, const Item& item, const Element& row,
+                        const char* what)
+{
+    const auto [at, added] = seen.emplace(key, item);
+    if (added)
+        return true;
+    if (SameRow(at->second, item))
+        return false;
+    throw ExchangeFormatError(QStringLiteral("В файле обмена разные %1 с одним ключом %2 (%3)")
+                                  .arg(QString::fromUtf8(what)).arg(key).arg(ElementPath(row)));
+}
+
+// A name longer than the field it is stored in is not cut: the file is refused.
+void FileReader::CheckFits(const Element& row, const char* element, const QString& text, int size, const char* column)
+{
+    if (text.size() <= size)
+        return;
+    throw ExchangeFormatError(QStringLiteral("Значение %1 элемента %2/%3 длиннее %4 знаков, которые вмещает поле %5")
+                                  .arg(QuotedValue(text), ElementPath(row), QString::fromUtf8(element))
+                                  .arg(size)
+                                  .arg(QString::fromUtf8(column)));
 }
 
 void FileReader::ReadExLine(const Element& e)
@@ -528,15 +584,55 @@ void FileReader::ReadFider(const Element& e)
                     ForEachItem(group, "Result", [&](const Element& item) { ReadResults(item, *fider.FResults.AddPresult()); });
             }
     }
-    BuildFider(fider);
+    DropSamplesOfUnknownKinds(raw);
+    BuildFider(fider, e);
 }
 
-// A working feeder from the raw one, unless the container has a feeder of that key (the first wins).
-// Reading began with an empty container: the feeders it holds are those built here.
-void FileReader::BuildFider(TFider& raw)
+// A sample of a kind the store does not know is left out and named.
+void FileReader::DropSamplesOfUnknownKinds(RawFider& raw)
 {
-    if (!fiderGUIDs_.insert(raw.GUID).second)
+    auto& samples = raw.fider->FSamplesList;
+    const auto unknown = [&](const std::unique_ptr<TSample>& s) {
+        if (s->TypeOfSample >= _PSamples && s->TypeOfSample <= _PGen)
+            return false;
+        AddLeftOut(QStringLiteral("Замер объекта %1 фидера «%2» за дату %3 не прочитан: неизвестный вид замера %4")
+                       .arg(s->GUID)
+                       .arg(raw.fider->Name)
+                       .arg(s->SampleIdent)
+                       .arg(int(s->TypeOfSample)));
+        return true;
+    };
+    samples.erase(std::remove_if(samples.begin(), samples.end(), unknown), samples.end());
+}
+
+// A working feeder from the raw one, unless the container has a feeder of that key: the first stands
+// and the second is named as left out. Reading began with an empty container: the feeders it holds are
+// those built here. A node or line key that a feeder built before has too makes the file ambiguous.
+void FileReader::BuildFider(TFider& raw, const Element& e)
+{
+    if (!fiderGUIDs_.insert(raw.GUID).second) {
+        AddLeftOut(QStringLiteral("Фидер «%1» (ключ %2) не прочитан: в файле обмена уже есть фидер с этим ключом")
+                       .arg(raw.Name)
+                       .arg(raw.GUID));
         return;
+    }
+    const auto unique = [&](std::unordered_map<qint32, const TFider*>& seen, qint32 key, const char* what) {
+        if (key == 0)
+            return;
+        const auto [at, added] = seen.emplace(key, &raw);
+        if (!added)
+            throw ExchangeFormatError(QStringLiteral("В файле обмена %1 с одним ключом %2: в фидере «%3»%4 (%5)")
+                                          .arg(QString::fromUtf8(what))
+                                          .arg(key)
+                                          .arg(at->second->Name)
+                                          .arg(at->second == &raw ? QString() : QStringLiteral(" и в фидере «%1»").arg(raw.Name))
+                                          .arg(ElementPath(e)));
+        at->second = &raw;
+    };
+    for (const auto& node : raw.FNodesList)
+        unique(nodeGUIDs_, node->si.GUID, "два узла");
+    for (const auto& line : raw.FLinesList)
+        unique(lineGUIDs_, line->si.GUID, "две линии");
     TFiderClass& fider = *all_.NewFider(raw.GUID);
     fider.TakeHeader(raw);
     if (Has(fider.Options, flTopology) || FromFile(fider.Options))
@@ -696,19 +792,26 @@ void FileReader::ReadLVConsumer(const Element& e, LVContext& lv)
     ReadFields(values_, kConsumerFields, e, read);
     if (TLVNode* node = lv.Node(read.node))
         node->Consumer = std::move(consumer);
+    else
+        AddLeftOut(QStringLiteral("Потребитель узла %1 линии 0,38 кВ «%2» не прочитан: такого узла нет в линии")
+                       .arg(read.node)
+                       .arg(lv.fider.Name));
 }
 
-// The lines of dropped samples and loads go to the error list, which the reference check empties
-// before it reports: they never reach the user.
+// An energy sample is the line's own; the node it names must be one of the line's. Samples and loads of
+// a node the line lacks are left out and named.
 void FileReader::ReadLVSample(const Element& e, LVContext& lv)
 {
     auto sample = std::make_unique<TLVSampleClass>();
     OfNode<TLVSampleClass> read{*sample};
     ReadFields(values_, kLVSampleFields, e, read);
-    if (TLVNode* node = lv.Node(read.node))
-        node->Samples.InsertItem(std::move(sample));
+    if (lv.Node(read.node))
+        lv.fider.AddSample(std::move(sample));
     else
-        AddDroppedLine(QStringLiteral("Не найден владелец для замера %1/Фидер: %2").arg(read.node).arg(lv.fider.Name));
+        AddLeftOut(QStringLiteral("Замер узла %1 линии 0,38 кВ «%2» за дату %3 не прочитан: такого узла нет в линии")
+                       .arg(read.node)
+                       .arg(lv.fider.Name)
+                       .arg(sample->SampleIdent));
 }
 
 void FileReader::ReadLVLoad(const Element& e, LVContext& lv)
@@ -719,16 +822,18 @@ void FileReader::ReadLVLoad(const Element& e, LVContext& lv)
     if (TLVNode* node = lv.Node(read.node))
         node->PLoads.InsertItem(std::move(load));
     else
-        AddDroppedLine(
-            QStringLiteral("Не найден владелец для замера по узлу %1/Фидер: %2").arg(read.node).arg(lv.fider.Name));
+        AddLeftOut(QStringLiteral("Нагрузка узла %1 линии 0,38 кВ «%2» за дату %3 не прочитана: такого узла нет в линии")
+                       .arg(read.node)
+                       .arg(lv.fider.Name)
+                       .arg(load->SampleIdent));
 }
 
-// Once each: the error list was emptied when reading began, so the lines met so far are all it holds.
-void FileReader::AddDroppedLine(const QString& line)
+// Once each.
+void FileReader::AddLeftOut(const QString& line)
 {
     if (!droppedLines_.contains(line)) {
         droppedLines_.insert(line);
-        all_.ErrList().append(line);
+        all_.ReadLeftOut().append(line);
     }
 }
 

@@ -38,9 +38,12 @@ public:
     {
         if (value == 0.0)
             return;
+        alwaysReal(name, value);
+    }
+    void alwaysReal(const char* name, double value) const
+    {
         char buffer[40];
-        const int length = FloatToChars(value, buffer);
-        buffer[length] = '\0';
+        buffer[FloatToChars(value, buffer)] = '\0';
         node_.append_child(name).text().set(buffer);
     }
     void text(const char* name, const QString& value) const
@@ -286,7 +289,51 @@ void WriteFider(TALLFiders& all, TFiderClass& f, Out fiders, pugi::xml_node root
     }
 }
 
-void WriteLVFider(TLVFider& lv, Out list)
+// The energy samples of a 0.38 kV line, each under the line's head node, and the power loads of its
+// nodes. Values whose reader starts from another value than 0 are always written.
+void WriteLVMeasurements(const TLVFider& lv, Out fider)
+{
+    if (lv.Samples.Count() > 0 && Has(lv.Options, flWSamples)) {
+        Out samples = fider.child("LVSamples");
+        for (int i = 0; i < lv.Samples.Count(); ++i) {
+            const TLVSampleClass& s = *lv.Samples.Item(i);
+            Out sample = samples.child("LVSample");
+            sample.integer("GUID", lv.GUID);
+            sample.integer("SampleIdent", s.SampleIdent);
+            sample.always("SampleType", s.SampleType);
+            sample.alwaysReal("UA", s.UA);
+            sample.alwaysReal("UB", s.UB);
+            sample.alwaysReal("UC", s.UC);
+            sample.real("P", s.P);
+            sample.real("Q", s.Q);
+            sample.real("Wa", s.Wa);
+            sample.real("Wr", s.Wr);
+            sample.alwaysReal("T", s.T);
+            sample.alwaysReal("Kz", s.Kz);
+            sample.alwaysReal("Temperature", s.Temp);
+        }
+    }
+    bool loads = false;
+    for (int i = 0; i < lv.CountNodes() && !loads; ++i)
+        loads = lv.Node(i)->PLoads.Count() > 0;
+    if (loads && Has(lv.Options, flPLoads)) {
+        Out list = fider.child("LVLoads");
+        for (int i = 0; i < lv.CountNodes(); ++i) {
+            const TLVNode& n = *lv.Node(i);
+            for (int k = 0; k < n.PLoads.Count(); ++k) {
+                const TLVPLoadClass& l = *n.PLoads.Item(k);
+                Out load = list.child("LVLoad");
+                load.integer("GUID", n.GUID);
+                load.integer("SampleIdent", l.SampleIdent);
+                load.always("SampleType", l.SampleType);
+                load.real("P", l.P);
+                load.real("Q", l.Q);
+            }
+        }
+    }
+}
+
+void WriteLVFider(TLVFider& lv, Out list, bool samples)
 {
     Out fider = list.child("LVFider");
     fider.text("Name", lv.Name);
@@ -310,6 +357,7 @@ void WriteLVFider(TLVFider& lv, Out list)
         node.integer("deltaX", n.deltaX);
         node.integer("deltaY", n.deltaY);
         node.integer("Rule", n.Rule);
+        node.integer("Additional", n.Additional);
     }
     Out lines = fider.child("LVLines");
     for (int i = 0; i < lv.CountLines(); ++i) {
@@ -323,6 +371,7 @@ void WriteLVFider(TLVFider& lv, Out list)
         line.integer("State", l.State);
         line.integer("Kpl", l.Kpl);
         line.integer("onBalance", l.onBalance);
+        line.integer("Structure", l.structurte);
         line.integer("node1", l.node1);
         line.integer("node2", l.node2);
         line.integer("Phase", l.phase);
@@ -339,13 +388,12 @@ void WriteLVFider(TLVFider& lv, Out list)
         consumer.always("onBalance", n.Consumer->onBalance);
         consumer.always("GUID", n.GUID);
         consumer.always("Phase", n.Consumer->phase);
-        char buffer[40];
-        buffer[FloatToChars(n.Consumer->Pust, buffer)] = '\0';
-        consumer.node().append_child("Pu").text().set(buffer);
-        buffer[FloatToChars(n.Consumer->cosfi, buffer)] = '\0';
-        consumer.node().append_child("CosFi").text().set(buffer);
+        consumer.alwaysReal("Pu", n.Consumer->Pust);
+        consumer.alwaysReal("CosFi", n.Consumer->cosfi);
         consumer.always("LVLoad_Type", n.Consumer->typeload);
     }
+    if (samples)
+        WriteLVMeasurements(lv, fider);
     if (Has(lv.Options, flWRezults) && Has(lv.Options, flSelectedResults))
         WriteResultGroups(fider, "LVWResults", "LVWResult", lv.Results, false);
 }
@@ -435,7 +483,7 @@ void WriteParts(TALLFiders& all, DocumentParts& parts)
         parts.OpenList("LVFiders");
         for (int i = 0; i < all.LVFiderCount(); ++i) {
             piece.reset();
-            WriteLVFider(*all.LVFider(i), Out(piece));
+            WriteLVFider(*all.LVFider(i), Out(piece), Has(all.Options, flSelectedSamples));
             parts.Item(piece.first_child());
         }
         parts.CloseList();
@@ -468,6 +516,10 @@ bool WriteXML(TALLFiders& all)
             if (Has(all.LVFider(i)->Options, flWRezults) && Has(all.LVFider(i)->Options, flSelectedResults))
                 lines.push_back(all.LVFider(i));
         ReadLVResultsOf(lines, false);
+        lines.clear();
+        for (int i = 0; i < all.LVFiderCount(); ++i)
+            lines.push_back(all.LVFider(i));
+        ReadLVSamplesOf(all, lines);
     }
 
     ExchangeStream stream(all.FileXML);

@@ -32,7 +32,7 @@ public:
     qint16 typeload = 3;
 };
 
-// One LV measurement.
+// An energy sample of a 0.38 kV line ("LVWSamples"), per phase.
 class TLVSampleClass {
 public:
     double UB = 230;
@@ -52,7 +52,7 @@ public:
     double cosFiC = 0.85;
     double Q = 0;
     double cosFiA = 0.85;
-    qint32 T = -1;
+    double T = -1;
     double Kdp = 0;
     double Tau = 0;
 };
@@ -69,6 +69,7 @@ private:
     std::vector<std::unique_ptr<TLVSampleClass>> FList;
 };
 
+// A power load of a 0.38 kV node ("LVPLoads"): active and reactive power.
 class TLVPLoadClass {
 public:
     qint32 SampleIdent = 0;
@@ -91,7 +92,6 @@ private:
 class TLVNode : public TCommonNode {
 public:
     std::unique_ptr<TLVConsumer> Consumer;
-    TLVSamplesClass Samples;
     TLVPLoadsClass PLoads;
     qint16 onBalance = 0;
 };
@@ -164,7 +164,7 @@ public:
     qint32 FiderGUID = 0;
     qint32 Fdelta = 0;
     flOption Options = kDefaultOptions;
-    TLVSamplesClass Samples; // the head's samples (no reader fills them: LV samples are on the nodes)
+    TLVSamplesClass Samples; // the line's energy samples
     _TResult Results;
     bool SamplesOnly = false;
     qint32 SampleGUID = 0;

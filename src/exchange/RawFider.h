@@ -114,9 +114,8 @@ public:
     double Wr = 0;
     double T = 0;
     double Kz = 0;
-    double sqrKfg = 0;
     double Temperature = 0;
-    double Tau = 0;
+    double Tau = 0; // the load factor: "tau" of a power sample, "sqrKfg" of an energy sample or load
     qint16 LoadType = 0;
     double Imax = 0;
     qint32 SampleType = 0;

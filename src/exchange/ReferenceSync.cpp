@@ -508,7 +508,12 @@ void RecordLostReferences(TALLFiders& all, const PassKeys& keys)
             check(&segment, Kind::Entry, segment.provodphase, keys.lineEntries);
             if (segment.provodnull != segment.provodphase)
                 check(&segment, Kind::Entry, segment.provodnull, keys.lineEntries);
+            check(&segment, Kind::Balance, segment.onBalance, keys.balances);
+            check(&segment, Kind::Structure, segment.structurte, keys.structures);
         }
+        for (int n = 0; n < lv.CountNodes(); ++n)
+            if (const TLVConsumer* consumer = lv.Node(n)->Consumer.get())
+                check(consumer, Kind::Balance, consumer->onBalance, keys.balances);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "database/DataModules.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <unordered_map>
 
@@ -172,8 +173,8 @@ const char* const kSampleSql[kSampleKinds] = {
     " select t.\"T\",t.\"SampleIdent\",t.\"GUID\",t.\"Uby\"as\"U\",t.\"Pgy\"as\"P\",t.\"Qgy\"as\"Q\",t.\"Wa\",t.\"tau\","
     "t.\"Temperature\" from \"PSamples\" t where t.\"SampleIdent\"+0 in (%1)and %2 "
     "order by t.\"GUID\", t.\"SampleIdent\"",
-    " select t.\"T\",t.\"SampleIdent\",t.\"GUID\",t.\"U\"as\"U\",t.\"Wa\",t.\"Wr\",t.\"Kzap\"as \"Kz\",t.\"sqrKfg\"as "
-    "\"tau\",t.\"Temperature\" from \"WSamples\" t where t.\"SampleIdent\"+0 in (%1)and %2 "
+    " select t.\"T\",t.\"SampleIdent\",t.\"GUID\",t.\"U\"as\"U\",t.\"Wa\",t.\"Wr\",t.\"Imax\",t.\"Kzap\"as \"Kz\","
+    "t.\"sqrKfg\"as \"tau\",t.\"Temperature\" from \"WSamples\" t where t.\"SampleIdent\"+0 in (%1)and %2 "
     "order by t.\"GUID\", t.\"SampleIdent\"",
     " select t.\"SampleIdent\",t.\"LoadType\",t.\"Param1\"as\"P\",t.\"Param2\"as\"Q\", t.\"GUID\" from \"PLoads\" t "
     "inner join \"Nodes\" n on (n.\"GUID\"+0=t.\"GUID\") where t.\"SampleIdent\"+0 in (%1)and %2 "
@@ -217,8 +218,9 @@ const SampleKind& KindOf(SampleKindIndex kind)
           {"tau", &TSample::Tau, false}, {"Temperature", &TSample::Temperature, false}, {"T", &TSample::T, false}},
          false},
         {_WSamples,
-         {{"Wa", &TSample::Wa, true}, {"Wr", &TSample::Wr, true}, {"U", &TSample::U, false}, {"Kz", &TSample::Kz, false},
-          {"tau", &TSample::Tau, false}, {"Temperature", &TSample::Temperature, false}, {"T", &TSample::T, false}},
+         {{"Wa", &TSample::Wa, true}, {"Wr", &TSample::Wr, true}, {"U", &TSample::U, false}, {"Imax", &TSample::Imax, false},
+          {"Kz", &TSample::Kz, false}, {"tau", &TSample::Tau, false}, {"Temperature", &TSample::Temperature, false},
+          {"T", &TSample::T, false}},
          false},
         {_PLoads, {{"P", &TSample::P, true}, {"Q", &TSample::Q, true}}, true},
         {_PGen, {{"P", &TSample::P, true}, {"Q", &TSample::Q, false}, {"U", &TSample::U, false}}, false},
@@ -558,6 +560,111 @@ void ReadLVResultsOf(const std::vector<TLVFider*>& lines, bool selectedOnly)
 }
 
 void ReadLVResults(TLVFider& line, bool selectedOnly) { ReadLVResultsOf({&line}, selectedOnly); }
+
+double LoadReactivePower(double p, double powerFactor)
+{
+    if (powerFactor <= 0 || powerFactor > 1)
+        return 0;
+    return p * std::sqrt(1 - powerFactor * powerFactor) / powerFactor;
+}
+
+namespace {
+
+// The energy samples of 0.38 kV lines ("%1": the dates) and the power loads of their nodes.
+const char* const kLVSamplesSql =
+    "select t.* from \"LVWSamples\" t where t.\"SampleIdent\"+0 in (%1) and t.\"GUID\" in ({keys}) "
+    "order by t.\"GUID\", t.\"SampleIdent\"";
+const char* const kLVLoadsSql =
+    "select t.\"SampleIdent\", t.\"GUID\", t.\"Param1\", t.\"Param2\" from \"LVPLoads\" t inner join \"LVNodes\" n on "
+    "(n.\"GUID\"+0=t.\"GUID\") where t.\"SampleIdent\"+0 in (%1) and n.\"OwnerGUID\" in ({keys}) "
+    "order by t.\"GUID\", t.\"SampleIdent\"";
+
+void ReadLVSampleRows(const QString& dates, const Keys& slice, const std::unordered_map<qint32, TLVFider*>& lines)
+{
+    Rows r(QString::fromUtf8(kLVSamplesSql).arg(dates), slice);
+    const int cGuid = r.column("GUID"), cDate = r.column("SampleIdent"), cType = r.column("TypeCalc"),
+              cUA = r.column("UA"), cUB = r.column("UB"), cUC = r.column("UC"), cIA = r.column("IA"),
+              cIB = r.column("IB"), cIC = r.column("IC"), cCosA = r.column("CosFiA"), cCosB = r.column("CosFiB"),
+              cCosC = r.column("CosFiC"), cWa = r.column("Wa"), cWr = r.column("Wr"), cT = r.column("T"),
+              cKdp = r.column("Kdp"), cKz = r.column("Kzap"), cTau = r.column("sqrKfg"),
+              cTemp = r.column("Temperature");
+    while (r.next()) {
+        auto sample = std::make_unique<TLVSampleClass>();
+        sample->SampleIdent = r.i32(cDate);
+        sample->SampleType = r.i32(cType);
+        sample->UA = r.real(cUA);
+        sample->UB = r.real(cUB);
+        sample->UC = r.real(cUC);
+        sample->IA = r.real(cIA);
+        sample->IB = r.real(cIB);
+        sample->IC = r.real(cIC);
+        sample->cosFiA = r.real(cCosA);
+        sample->cosFiB = r.real(cCosB);
+        sample->cosFiC = r.real(cCosC);
+        sample->Wa = r.real(cWa);
+        sample->Wr = r.real(cWr);
+        sample->T = r.real(cT);
+        sample->Kdp = r.real(cKdp);
+        sample->Kz = r.real(cKz);
+        sample->Tau = r.real(cTau);
+        sample->Temp = r.real(cTemp);
+        lines.at(r.i32(cGuid))->AddSample(std::move(sample));
+    }
+}
+
+void ReadLVLoadRows(const QString& dates, const Keys& slice, const std::unordered_map<qint32, TLVNode*>& nodes)
+{
+    Rows r(QString::fromUtf8(kLVLoadsSql).arg(dates), slice);
+    while (r.next()) {
+        const auto node = nodes.find(r.i32(1));
+        if (node == nodes.end())
+            continue;
+        auto load = std::make_unique<TLVPLoadClass>();
+        load->SampleIdent = r.i32(0);
+        load->SampleType = 1;
+        load->P = r.real(2);
+        load->Q = LoadReactivePower(load->P, r.real(3));
+        node->second->PLoads.InsertItem(std::move(load));
+    }
+}
+
+} // namespace
+
+void ReadLVSamplesOf(TALLFiders& all, const std::vector<TLVFider*>& lines)
+{
+    // Lines of feeders that tick the same dates are read together.
+    std::map<QString, std::vector<TLVFider*>> energy, power;
+    for (TLVFider* line : lines) {
+        line->Samples.Clear();
+        for (int n = 0; n < line->CountNodes(); ++n)
+            line->Node(n)->PLoads.Clear();
+        const TFiderClass* feeder = all.FindFiderGuid(line->FiderGUID);
+        if (!feeder || !Has(line->Options, flSelectedSamples))
+            continue;
+        if (Has(line->Options, flWSamples))
+            energy[feeder->StringSamleDates(_CheckedW)].push_back(line);
+        if (Has(line->Options, flPLoads))
+            power[feeder->StringSamleDates(_CheckedP)].push_back(line);
+    }
+    for (const auto& [dates, group] : energy) {
+        Keys keys;
+        std::unordered_map<qint32, TLVFider*> byKey;
+        for (TLVFider* line : group)
+            if (byKey.emplace(line->GUID, line).second)
+                keys.push_back(line->GUID);
+        ForEachSlice(keys, kKeysPerStatement, [&, &dates = dates](const Keys& slice) { ReadLVSampleRows(dates, slice, byKey); });
+    }
+    for (const auto& [dates, group] : power) {
+        Keys keys;
+        std::unordered_map<qint32, TLVNode*> nodes;
+        for (TLVFider* line : group) {
+            keys.push_back(line->GUID);
+            for (int n = 0; n < line->CountNodes(); ++n)
+                nodes.emplace(line->Node(n)->GUID, line->Node(n));
+        }
+        ForEachSlice(keys, kKeysPerStatement, [&, &dates = dates](const Keys& slice) { ReadLVLoadRows(dates, slice, nodes); });
+    }
+}
 
 void RefreshMeasurements(TALLFiders& all)
 {

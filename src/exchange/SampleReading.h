@@ -32,6 +32,13 @@ void ReadWResults(TFiderClass& feeder, const QString& dates, bool selectedOnly);
 // The energy results of a 0.38 kV line (its own flWRezults).
 void ReadLVResults(TLVFider& line, bool selectedOnly);
 void ReadLVResultsOf(const std::vector<TLVFider*>& lines, bool selectedOnly);
+// The energy samples of 0.38 kV lines and the power loads of their nodes, for the dates their feeder
+// (in `all`) ticks, as far as the lines' options take them. A load travels as active and reactive power:
+// the reactive power is made from the stored power factor (LoadReactivePower).
+void ReadLVSamplesOf(TALLFiders& all, const std::vector<TLVFider*>& lines);
+// The reactive power of a load of active power `p` with that power factor; 0 for a factor outside
+// (0, 1]. The inverse of the power factor a load is stored with.
+double LoadReactivePower(double p, double powerFactor);
 
 // Before writing an exchange file: every feeder's samples, loads and results are read again for its
 // selected sample dates, as far as the container's and the feeder's options take them.

@@ -55,12 +55,13 @@ qint32 SampleTypeOf(const TSample& s)
 void InsertWSample(TALLFiders& all, const TSample& s)
 {
     SqlStatement& insert = Target().statement(QStringLiteral(
-        R"( INSERT INTO "WSamples"  ("SampleIdent","GUID","Wa","Wr","U","Kzap","sqrKfg","Temperature","T","SampleType") VALUES (:SampleIdent,:GUID,:Wa,:Wr,:U,:Kzap,:sqrKfg,:Temperature,:T,:SampleType))"));
+        R"( INSERT INTO "WSamples"  ("SampleIdent","GUID","Wa","Wr","U","Imax","Kzap","sqrKfg","Temperature","T","SampleType") VALUES (:SampleIdent,:GUID,:Wa,:Wr,:U,:Imax,:Kzap,:sqrKfg,:Temperature,:T,:SampleType))"));
     insert.bind(QStringLiteral("SampleIdent"), s.SampleIdent)
         .bind(QStringLiteral("GUID"), s.GUID)
         .bind(QStringLiteral("Wa"), s.Wa)
         .bind(QStringLiteral("Wr"), s.Wr)
         .bind(QStringLiteral("U"), OrNull(s.U))
+        .bind(QStringLiteral("Imax"), OrNull(s.Imax))
         .bind(QStringLiteral("Kzap"), OrNull(s.Kz))
         .bind(QStringLiteral("sqrKfg"), OrNull(s.Tau))
         .bind(QStringLiteral("Temperature"), OrNull(s.Temperature))
@@ -111,7 +112,7 @@ void InsertWLoad(TALLFiders& all, const TSample& s)
             .bind(QStringLiteral("U"), OrNull(s.U))
             .bind(QStringLiteral("Imax"), OrNull(s.Imax))
             .bind(QStringLiteral("Kzap"), OrNull(s.Kz))
-            .bind(QStringLiteral("sqrKfg"), OrNull(s.sqrKfg));
+            .bind(QStringLiteral("sqrKfg"), OrNull(s.Tau));
         QueueOrSkip(all, insert, [ident = s.SampleIdent, guid = s.GUID] { return SampleRow("WLoadsGenerators", ident, guid); });
         return;
     }
@@ -123,7 +124,7 @@ void InsertWLoad(TALLFiders& all, const TSample& s)
         .bind(QStringLiteral("Wr"), OrNull(s.Wr))
         .bind(QStringLiteral("Imax"), OrNull(s.Imax))
         .bind(QStringLiteral("Kzap"), OrNull(s.Kz))
-        .bind(QStringLiteral("sqrKfg"), OrNull(s.sqrKfg))
+        .bind(QStringLiteral("sqrKfg"), OrNull(s.Tau))
         .bind(QStringLiteral("T"), OrNull(s.T));
     QueueOrSkip(all, insert, [ident = s.SampleIdent, guid = s.GUID] { return SampleRow("WLoads", ident, guid); });
 }
@@ -140,34 +141,24 @@ void InsertLVPLoad(TALLFiders& all, const TLVPLoadClass& load, qint32 node)
     QueueOrSkip(all, insert, [ident = load.SampleIdent, guid = node] { return SampleRow("LVPLoads", ident, guid); });
 }
 
+// The file carries the phase voltages, energies, hours, fill factor and temperature of a line's sample;
+// the columns it has no place for stay empty.
 void InsertLVWSample(TALLFiders& all, const TLVSampleClass& s, qint32 line)
 {
     SqlStatement& insert = Target().statement(QStringLiteral(
-        R"(INSERT INTO "LVWSamples" ("SampleIdent",GUID,"TypeCalc",UA,UB,UC,IA,IB,IC,"ImaxA","ImaxB","ImaxC",U2A,U2B,U2C,)"
-        R"("CosFiA","CosFiB","CosFiC","Wa","Wr",T,"Kdp","Kzap","sqrKfg","Temperature") VALUES (:SampleIdent,:GUID,)"
-        R"(:TypeCalc,:UA,:UB,:UC,:IA,:IB,:IC,:ImaxA,:ImaxB,:ImaxC,:U2A,:U2B,:U2C,:CosFiA,:CosFiB,:CosFiC,:Wa,:Wr,:T,)"
-        R"(:Kdp,:Kzap,:sqrKfg,:Temperature))"));
-    const QVariant none = NullOf(QMetaType::Double);
+        R"(INSERT INTO "LVWSamples" ("SampleIdent",GUID,"TypeCalc",UA,UB,UC,"Wa","Wr",T,"Kzap","Temperature") )"
+        R"(VALUES (:SampleIdent,:GUID,:TypeCalc,:UA,:UB,:UC,:Wa,:Wr,:T,:Kzap,:Temperature))"));
     insert.bind(QStringLiteral("SampleIdent"), s.SampleIdent)
         .bind(QStringLiteral("GUID"), line)
-        .bind(QStringLiteral("TypeCalc"), s.SampleType)
+        .bind(QStringLiteral("TypeCalc"), OrNull(s.SampleType))
         .bind(QStringLiteral("UA"), OrNull(s.UA))
         .bind(QStringLiteral("UB"), OrNull(s.UB))
         .bind(QStringLiteral("UC"), OrNull(s.UC))
-        .bind(QStringLiteral("IA"), OrNull(s.IA))
-        .bind(QStringLiteral("IB"), OrNull(s.IB))
-        .bind(QStringLiteral("IC"), OrNull(s.IC))
-        .bind(QStringLiteral("CosFiA"), OrNull(s.cosFiA))
-        .bind(QStringLiteral("CosFiB"), OrNull(s.cosFiB))
-        .bind(QStringLiteral("CosFiC"), OrNull(s.cosFiC))
         .bind(QStringLiteral("Wa"), OrNull(s.Wa))
         .bind(QStringLiteral("Wr"), OrNull(s.Wr))
         .bind(QStringLiteral("T"), OrNull(s.T))
-        .bind(QStringLiteral("Kdp"), OrNull(s.Kdp))
         .bind(QStringLiteral("Kzap"), OrNull(s.Kz))
-        .bind(QStringLiteral("sqrKfg"), OrNull(s.Tau));
-    for (const char* always : {"Temperature", "ImaxA", "ImaxB", "ImaxC", "U2A", "U2B", "U2C"})
-        insert.bind(QLatin1String(always), none);
+        .bind(QStringLiteral("Temperature"), OrNull(s.Temp));
     QueueOrSkip(all, insert, [ident = s.SampleIdent, guid = line] { return SampleRow("LVWSamples", ident, guid); });
 }
 
@@ -705,23 +696,28 @@ void WriteLVSamples(TALLFiders& all, TLVFider& line, const std::vector<bool>& no
 {
     if (!Has(all.Options, flSelectedSamples))
         return;
+    if (Has(line.Options, flWSamples))
+        for (int i = 0; i < line.Samples.Count(); ++i) {
+            const TLVSampleClass& sample = *line.Samples.Item(i);
+            if (DateKnown(all, sample.SampleIdent))
+                InsertLVWSample(all, sample, line.GUID);
+        }
+    if (!Has(line.Options, flPLoads))
+        return;
     for (int n = 0; n < line.CountNodes(); ++n) {
         const TLVNode& node = *line.Node(n);
         for (int i = 0; i < node.PLoads.Count(); ++i) {
             const TLVPLoadClass& load = *node.PLoads.Item(i);
             if (!DateKnown(all, load.SampleIdent))
                 continue;
-            if (size_t(n) >= nodeStored.size() || !nodeStored[size_t(n)]) {
-                all.AddError(QStringLiteral("Замер узла %1 линии 0,38 кВ «%2» за дату %3 не записан: узел %1 не записан")
-                                 .arg(node.GUID).arg(line.Name).arg(load.SampleIdent));
-                continue;
-            }
-            if (load.SampleType == 1)
+            const QString what = QStringLiteral("Замер узла %1 линии 0,38 кВ «%2» за дату %3 не записан: ")
+                                     .arg(node.GUID).arg(line.Name).arg(load.SampleIdent);
+            if (size_t(n) >= nodeStored.size() || !nodeStored[size_t(n)])
+                all.AddError(what + QStringLiteral("узел %1 не записан").arg(node.GUID));
+            else if (load.SampleType != 1)
+                all.AddError(what + QStringLiteral("неизвестный вид замера %1").arg(load.SampleType));
+            else
                 InsertLVPLoad(all, load, node.GUID);
-            else if (load.SampleType == 2)
-                // An energy load stands for the line's sample at the node's place in the list.
-                if (const TLVSampleClass* sample = line.Samples.Item(n))
-                    InsertLVWSample(all, *sample, line.GUID);
         }
     }
 }

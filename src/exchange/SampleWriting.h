@@ -31,7 +31,8 @@ bool SampleKindWritten(const TALLFiders& all, const TFiderClass& fider, const TS
 void WriteFiderSamples(TALLFiders& all, TFiderClass& fider);
 // The feeder's results once its key is the target's (their mark), as the options allow.
 void WriteFiderResults(TALLFiders& all, TFiderClass& fider);
-// The 0.38 kV line's node loads of known dates.
+// The 0.38 kV line's energy samples and its nodes' power loads of known dates, as the line's options
+// allow; a load of another kind than a power load is named as left out.
 void WriteLVSamples(TALLFiders& all, TLVFider& line);
 // The same where `nodeStored` tells, by node index, which nodes are in the target: the loads of the
 // others are named as left out.

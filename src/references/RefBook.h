@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace RefClasses {
 
@@ -215,6 +216,7 @@ public:
     // document itself, not on the stack: however deep a file nests its elements, it is read.
     void ReadXML(const pugi::xml_node& node) override
     {
+        const size_t before = this->FList.size();
         for (pugi::xml_node n = node; n;) {
             if (n.type() == pugi::node_element) {
                 if (std::strcmp(n.name(), layout_.item) == 0)
@@ -229,6 +231,28 @@ public:
             if (n == node)
                 break;
             n = n.next_sibling();
+        }
+        DropRepeatedEntries(before);
+    }
+
+    // An entry the file lists twice (a conductor used by lines of both voltages is) is one entry; two
+    // different entries under one key make the file ambiguous, and it is refused.
+    void DropRepeatedEntries(size_t from)
+    {
+        auto& list = this->FList;
+        std::unordered_map<qint32, size_t> byKey;
+        for (size_t i = 0; i < list.size();) {
+            const qint32 key = list[i]->GUID();
+            const auto [at, added] = byKey.emplace(key, i);
+            if (added || i < from || key == 0) {
+                ++i;
+                continue;
+            }
+            if (!SameFields(*list[at->second], *list[i]))
+                throw RefFormatError(QStringLiteral("В файле обмена разные записи справочника %1 с одним ключом %2")
+                                         .arg(QString::fromUtf8(layout_.section))
+                                         .arg(key));
+            list.erase(list.begin() + std::ptrdiff_t(i));
         }
     }
 
@@ -257,6 +281,7 @@ public:
 
     void ReadBD(tReadMetod method, const QStringList* whereSQL) override
     {
+        const size_t before = this->FList.size();
         if (method == rReadAll) {
             ReadRows(layout_.readAll);
         } else if (whereSQL && !whereSQL->isEmpty() && !layout_.readFider.empty()) {
@@ -264,6 +289,8 @@ public:
             for (const QString& statement : layout_.readFider)
                 ReadRows(statement);
         }
+        // The statements of the feeders' entries read an entry once for each kind of line using it.
+        DropRepeatedEntries(before);
         Sort();
     }
 

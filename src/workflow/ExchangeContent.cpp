@@ -38,8 +38,9 @@ TExchangeContent ContentOf(TALLFiders& all)
         c.lvNodes += lv.CountNodes();
         c.lvLines += lv.CountLines();
         c.results += Calculations(lv.Results);
+        c.samples += lv.Samples.Count();
         for (int n = 0; n < lv.CountNodes(); ++n)
-            c.samples += lv.Node(n)->Samples.Count() + lv.Node(n)->PLoads.Count();
+            c.samples += lv.Node(n)->PLoads.Count();
     }
     for (const RefClasses::TXMLCustomClass* book : all.Reference.Books())
         c.referenceEntries += book->Count();

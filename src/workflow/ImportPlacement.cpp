@@ -488,7 +488,7 @@ TmoxTreeNode* ImportPlacement::FindTarget(qint32 guid)
 
 QStringList ImportPlacement::Skipped() const
 {
-    QStringList lines = refused_;
+    QStringList lines = all_.ReadLeftOut() + refused_;
     for (int i = 0; i < all_.CountFiders(); ++i) {
         const TFiderClass& f = *all_.Fider(i);
         if (!f.selected && !refused_.contains(Refusal(f)))

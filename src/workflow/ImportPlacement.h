@@ -121,7 +121,8 @@ public:
     // when nothing changed.
     bool EditOptionsAt(TmoxTreeNode* t);
 
-    // Feeders and 0.38 kV lines that will not be written, each with the reason.
+    // What reading the file left out, and the feeders and 0.38 kV lines that will not be written, each
+    // with the reason.
     QStringList Skipped() const;
 
 private:

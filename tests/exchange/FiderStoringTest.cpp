@@ -188,11 +188,11 @@ TEST_F(FiderStoring, SchemeTakesNewKeysEverywhere)
     EXPECT_EQ(Count(QStringLiteral(R"(select count(*) from "Nodes" where "OwnerGUID"=%1)").arg(key)), 4);
     EXPECT_EQ(Count(QStringLiteral(R"(select count(*) from "Lines" l join "Nodes" a on a.GUID=l."Node1" join "Nodes" b on b.GUID=l."Node2" where l."OwnerGUID"=%1)").arg(key)), 3)
         << "every line joins two stored nodes";
-    // Balance groups 4 -> 1 and 5 and above -> 3, for nodes and lines.
-    EXPECT_EQ(Count(QStringLiteral(R"(select "onBalance" from "Nodes" where GUID=%1)").arg(f.NodeAt(1)->Node().si.GUID)), 1);
-    EXPECT_EQ(Count(QStringLiteral(R"(select "onBalance" from "Nodes" where GUID=%1)").arg(f.NodeAt(2)->Node().si.GUID)), 3);
-    EXPECT_EQ(Count(QStringLiteral(R"(select "onBalance" from "Lines" where GUID=%1)").arg(f.LineAt(0)->Line().si.GUID)), 1);
-    EXPECT_EQ(Count(QStringLiteral(R"(select "onBalance" from "Lines" where GUID=%1)").arg(f.LineAt(1)->Line().si.GUID)), 3);
+    // Balance groups as the comparison gave them, for nodes and lines alike (none is folded onto another).
+    EXPECT_EQ(Count(QStringLiteral(R"(select "onBalance" from "Nodes" where GUID=%1)").arg(f.NodeAt(1)->Node().si.GUID)), 4);
+    EXPECT_EQ(Count(QStringLiteral(R"(select "onBalance" from "Nodes" where GUID=%1)").arg(f.NodeAt(2)->Node().si.GUID)), 7);
+    EXPECT_EQ(Count(QStringLiteral(R"(select "onBalance" from "Lines" where GUID=%1)").arg(f.LineAt(0)->Line().si.GUID)), 4);
+    EXPECT_EQ(Count(QStringLiteral(R"(select "onBalance" from "Lines" where GUID=%1)").arg(f.LineAt(1)->Line().si.GUID)), 9);
     // Rules: 8 for the head, 12 for the others, additional 5; a node's own rule stays.
     EXPECT_EQ(Count(QStringLiteral(R"(select "Rule"*100+"Additional" from "Coors" where GUID=%1)").arg(key)), 805);
     EXPECT_EQ(Count(QStringLiteral(R"(select "Rule"*100+"Additional" from "Coors" where GUID=%1)").arg(f.NodeAt(1)->Node().si.GUID)), 1205);
@@ -400,13 +400,6 @@ TEST_F(FiderStoring, GeneratedCoordinatesAreStoredWhenAsked)
 
     EXPECT_EQ(Count(QStringLiteral(R"(select X*100000+coalesce(Y,0) from "Coors" where GUID=%1)").arg(f.GUID())), 100 * 100000);
     EXPECT_EQ(Count(QStringLiteral(R"(select X*100000+coalesce(Y,0) from "Coors" where GUID=%1)").arg(f.NodeAt(1)->Node().si.GUID)), 250 * 100000);
-}
-
-TEST(StoredBalance, MapsTheFileGroupsOntoTheThreeOfTheMediumVoltage)
-{
-    const std::pair<qint32, qint32> cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 1}, {5, 3}, {7, 3}, {12, 3}};
-    for (const auto& [from, to] : cases)
-        EXPECT_EQ(StoredBalance(from), to) << from;
 }
 
 } // namespace

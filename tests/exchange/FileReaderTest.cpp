@@ -150,7 +150,7 @@ TEST_F(FileReaderTest, EveryElementOfAFeederAndItsLowVoltageLineReachesItsField)
 {
     Read("feeder.xml");
     EXPECT_EQ(all.IDBD, QStringLiteral("SRC-1"));
-    ASSERT_EQ(all.CountBalances(), 1);
+    ASSERT_EQ(all.CountBalances(), 2);
     EXPECT_EQ(all.Balance(0)->Text, QStringLiteral("основной"));
     ASSERT_EQ(all.CountStructures(), 1);
     EXPECT_EQ(all.Structure(0)->ShortName, QStringLiteral("ВЛ"));
@@ -283,8 +283,8 @@ TEST_F(FileReaderTest, EveryElementOfAFeederAndItsLowVoltageLineReachesItsField)
     EXPECT_DOUBLE_EQ(lvNode.Consumer->cosfi, 0.9);
     EXPECT_EQ(lvNode.Consumer->typeload, 2);
 
-    ASSERT_EQ(lvNode.Samples.Count(), 1);
-    const TLVSampleClass& lvSample = *lvNode.Samples.Item(0);
+    ASSERT_EQ(lv.Samples.Count(), 1); // the line's energy sample, named by one of its nodes
+    const TLVSampleClass& lvSample = *lv.Samples.Item(0);
     EXPECT_EQ(lvSample.SampleIdent, 1);
     EXPECT_EQ(lvSample.SampleType, 2);
     EXPECT_DOUBLE_EQ(lvSample.UA, 221);
@@ -437,10 +437,9 @@ TEST_F(FileReaderTest, LowVoltageItemsOfUnknownNodesAreDroppedAndTheReadGoesOn)
     ASSERT_NE(node101.Consumer, nullptr);
     EXPECT_DOUBLE_EQ(node101.Consumer->Pust, 5);
     EXPECT_EQ(node102.Consumer, nullptr); // its item is not named LVConsumer
-    ASSERT_EQ(node101.Samples.Count(), 1);
-    EXPECT_EQ(node101.Samples.Item(0)->SampleIdent, 2);
-    EXPECT_DOUBLE_EQ(node101.Samples.Item(0)->UA, 225);
-    EXPECT_EQ(node102.Samples.Count(), 0);
+    ASSERT_EQ(lv.Samples.Count(), 1);
+    EXPECT_EQ(lv.Samples.Item(0)->SampleIdent, 2);
+    EXPECT_DOUBLE_EQ(lv.Samples.Item(0)->UA, 225);
     EXPECT_EQ(node101.PLoads.Count(), 0);
     ASSERT_EQ(node102.PLoads.Count(), 1);
     EXPECT_DOUBLE_EQ(node102.PLoads.Item(0)->P, 3.5);
@@ -551,6 +550,9 @@ TEST_F(FileReaderTest, TheCheckListsEachMissingBalanceStructureAndEquipmentOnce)
         QStringLiteral("Провод/Выключатель=77"),   // line 64: a line of another kind that names an entry
                                                    // line 65: balance group and structure 0 are none
         QStringLiteral("Провод 0,38 кВ=14"),       // a 0.38 kV segment's phase conductor (its neutral 11 is there)
+        QStringLiteral("Баланс=7"),                // the segment's balance group and structure
+        QStringLiteral("Структура=5"),
+        QStringLiteral("Баланс=6"),                // a 0.38 kV consumer's balance group
     };
     EXPECT_EQ(all.ErrList(), expected);
     ASSERT_EQ(ui.errorLists.size(), 1u);

@@ -134,8 +134,7 @@ protected:
     }
 
     // The rows of the target that the comparison of reference books matches for the file read into
-    // `all` (the target connected): the import may name them. Balance groups as nodes and lines store
-    // them.
+    // `all` (the target connected): the import may name them.
     static void ChooseCompared(ImportedRows& rows, TALLFiders& all)
     {
         for (const TCompareRow& row : CreateCompareTable(all)) {
@@ -143,7 +142,7 @@ protected:
                 continue;
             switch (row.TypeRef) {
             case kTypeRefBalance:
-                rows.Choose(QStringLiteral("Owners"), StoredBalance(row.IDBD));
+                rows.Choose(QStringLiteral("Owners"), row.IDBD);
                 break;
             case kTypeRefStructure:
                 rows.Choose(QStringLiteral("Structures"), row.IDBD);

@@ -130,7 +130,7 @@ TEST_F(RefBooksOnDemo, FeederModeReadsExactlyWhatTheOwnersUse)
         std::set<int> conductors = mv;
         conductors.insert(lv.begin(), lv.end());
         EXPECT_EQ(Guids(container.Provods()), conductors);
-        EXPECT_EQ(container.Provods().Count(), int(mv.size() + lv.size())) << "a conductor of both kinds of line is read twice";
+        EXPECT_EQ(container.Provods().Count(), int(conductors.size())) << "a conductor of both kinds of line is one entry";
         EXPECT_EQ(Guids(container.SwitchGRs()), switches);
         EXPECT_EQ(Guids(container.Transforms()), named("Transforms2"));
         EXPECT_EQ(Guids(container.Transforms3()), named("Transforms3"));

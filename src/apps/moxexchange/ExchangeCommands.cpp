@@ -93,6 +93,11 @@ int RunInfo(const QStringList& list)
     run.ReadFile(file, true);
     TALLFiders& all = run.Container();
     PrintContent(all);
+    if (!all.ReadLeftOut().isEmpty()) {
+        Print(QStringLiteral("Не будет импортировано:"));
+        for (const QString& line : all.ReadLeftOut())
+            Print(QStringLiteral("  ") + line);
+    }
     if (all.ErrList().isEmpty()) {
         Print(QStringLiteral("Все ссылки на справочники и таблицы есть в файле."));
         return 0;
