@@ -649,15 +649,20 @@ private:
     void ResolveEach(Node element)
     {
         Leaf(element);
-        for (Node n = element.first_child(); n; n = n.next_sibling())
-            if (n.type() == pugi::node_pcdata) {
-                const char* value = n.value();
-                if (!std::strchr(value, '&') && !std::strchr(value, '\r'))
-                    continue;
-                scratch_.clear();
+        for (Node n = element.first_child(); n; n = n.next_sibling()) {
+            const pugi::xml_node_type type = n.type();
+            if (type != pugi::node_pcdata && type != pugi::node_cdata)
+                continue;
+            const char* value = n.value();
+            if (!std::strchr(value, type == pugi::node_pcdata ? '&' : '\r') && !std::strchr(value, '\r'))
+                continue;
+            scratch_.clear();
+            if (type == pugi::node_pcdata)
                 resolver_.Raw(value, value + std::strlen(value), scratch_, Place::Content);
-                n.set_value(scratch_.c_str());
-            }
+            else
+                Verbatim(value, value + std::strlen(value), scratch_);
+            n.set_value(scratch_.c_str());
+        }
         RemoveAllBut(element, pugi::node_element, pugi::node_pcdata, pugi::node_cdata);
     }
 

@@ -208,6 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
                     nullptr,
                     "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<MOXStorage><INFO><IDBD>\xD4&foo;</IDBD></INFO></MOXStorage>",
                     {"необъявленную сущность «&foo;»", "строка 2, столбец 26"}},
+        RefusedCase{"UndefinedEntityBesideANestedElement", nullptr, WithIdbd("a<b/>c&x;"), {"необъявленную сущность «&x;»", "строка 2, столбец 31"}},
         RefusedCase{"LoneAmpersand", nullptr, WithIdbd("a & b"), {"знак «&» не начинает ссылку", "строка 2, столбец 27"}},
         RefusedCase{"ReferenceWithoutSemicolon", nullptr, WithIdbd("&amp b"), {"знак «&»", "строка 2, столбец 25"}},
         RefusedCase{"ReferenceSplitByAComment", nullptr, WithIdbd("&am<!-- -->p;"), {"знак «&»", "строка 2, столбец 25"}},
