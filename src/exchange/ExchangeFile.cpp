@@ -1,6 +1,7 @@
 #include "exchange/ExchangeFile.h"
 
 #include "exchange/FileEncoding.h"
+#include "exchange/XmlText.h"
 
 #include "common/FileCheck.h"
 #include "common/Readable.h"
@@ -11,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -37,59 +39,20 @@ private:
     int error_ = 0;
 };
 
-// What the parser found wrong, in words.
-QString ParseFailure(pugi::xml_parse_status status)
-{
-    switch (status) {
-    case pugi::status_out_of_memory:
-        return QStringLiteral("недостаточно памяти");
-    case pugi::status_unrecognized_tag:
-        return QStringLiteral("нераспознанный тег");
-    case pugi::status_bad_pi:
-        return QStringLiteral("ошибка в инструкции обработки");
-    case pugi::status_bad_comment:
-        return QStringLiteral("ошибка в комментарии");
-    case pugi::status_bad_cdata:
-        return QStringLiteral("ошибка в разделе CDATA");
-    case pugi::status_bad_doctype:
-        return QStringLiteral("ошибка в объявлении типа документа");
-    case pugi::status_bad_pcdata:
-        return QStringLiteral("ошибка в тексте элемента");
-    case pugi::status_bad_start_element:
-        return QStringLiteral("ошибка в открывающем теге");
-    case pugi::status_bad_attribute:
-        return QStringLiteral("ошибка в атрибуте");
-    case pugi::status_bad_end_element:
-        return QStringLiteral("ошибка в закрывающем теге");
-    case pugi::status_end_element_mismatch:
-        return QStringLiteral("закрывающий тег не соответствует открывающему");
-    case pugi::status_append_invalid_root:
-    case pugi::status_no_document_element:
-        return QStringLiteral("нет корневого элемента");
-    default:
-        return QStringLiteral("ошибка разбора");
-    }
-}
-
 // Why a file could not be written, in words: the system's reason when it gave one.
 QString WriteFailure(const QSaveFile& file, int error)
 {
     return error != 0 ? SystemErrorText(error) : file.errorString();
 }
 
-// The default parsing (no document type declaration is processed, so no entity is ever resolved), with
-// each element's text kept in the element itself rather than in a node of its own: a file is mostly
-// elements holding one value, and this halves the nodes the document needs.
-constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_embed_pcdata;
-
-// The whole file in a block of pugixml's allocation.
+// The whole file in a block of pugixml's allocation, with one byte to spare after it.
 TextBlock ReadWholeFile(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw ExchangeFormatError(QStringLiteral("Не удалось открыть файл %1: %2").arg(path, file.errorString()));
     const qint64 size = file.size();
-    void* buffer = pugi::get_memory_allocation_function()(size_t(size > 0 ? size : 1));
+    void* buffer = pugi::get_memory_allocation_function()(size_t(size) + 1);
     if (!buffer)
         throw ExchangeFormatError(QStringLiteral("Недостаточно памяти для чтения файла %1").arg(path));
     if (file.read(static_cast<char*>(buffer), size) != size) {
@@ -111,23 +74,35 @@ pugi::xml_node NewExchangeDocument(pugi::xml_document& document)
     return document.append_child("MOXStorage");
 }
 
+namespace {
+
+// Refuses a file that is not well-formed, naming the fault's place in its text (the first character
+// from `offset` on that is no blank when `blanksFirst`).
+[[noreturn]] void RefuseNotXml(const QString& path, size_t offset, const QString& reason, bool blanksFirst = false)
+{
+    // Parsing changed the text where it lies: the position is counted in the file's text anew.
+    const TextBlock again = ExchangeTextAsUtf8(ReadWholeFile(path), path);
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (blanksFirst && offset < again.size && blank(again.data[offset]))
+        ++offset;
+    const TextPosition at = PositionInUtf8(again.data, again.size, offset);
+    pugi::get_memory_deallocation_function()(again.data);
+    throw ExchangeFormatError(QStringLiteral("Файл %1 не является документом XML: %2 (строка %3, столбец %4)")
+                                  .arg(path, reason)
+                                  .arg(at.line)
+                                  .arg(at.column));
+}
+
+} // namespace
+
 pugi::xml_node LoadExchangeDocument(pugi::xml_document& document, const QString& path)
 {
     // The document parses the text where it lies and keeps it: one copy of the file in memory (a file
     // in another encoding than UTF-8 is converted once).
-    const TextBlock text = ExchangeTextAsUtf8(ReadWholeFile(path), path);
-    const pugi::xml_parse_result result =
-        document.load_buffer_inplace_own(text.data, text.size, kParseOptions, pugi::encoding_utf8);
-    if (!result) {
-        // Parsing changed the text where it lies: the position is counted in the file's text anew.
-        const TextBlock again = ExchangeTextAsUtf8(ReadWholeFile(path), path);
-        const TextPosition at = PositionInUtf8(again.data, again.size, size_t(result.offset));
-        pugi::get_memory_deallocation_function()(again.data);
-        throw ExchangeFormatError(QStringLiteral("Файл %1 не является документом XML: %2 (строка %3, столбец %4)")
-                                      .arg(path, ParseFailure(result.status))
-                                      .arg(at.line)
-                                      .arg(at.column));
-    }
+    TextMarks marks;
+    const TextBlock text = ExchangeTextAsUtf8(ReadWholeFile(path), path, &marks);
+    if (const std::optional<XmlTextFault> fault = LoadXmlText(document, text, marks))
+        RefuseNotXml(path, fault->offset, fault->reason, fault->blanksFirst);
     const pugi::xml_node root = document.document_element();
     if (std::strcmp(root.name(), "MOXStorage") != 0)
         throw ExchangeFormatError(QStringLiteral("Файл %1 не является файлом обмена: его корневой элемент %2, а не MOXStorage")

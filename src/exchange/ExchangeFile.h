@@ -1,7 +1,8 @@
 #pragma once
 // What the exchange file's writer and reader share: the document with its declaration and root,
-// loading (the file's own encoding, checked; a parser that never resolves entities nor fetches anything)
-// and saving (the old file is replaced only by a complete new one).
+// loading (the file's own encoding, checked; the document read as XML means it, XmlText.h: an element's
+// value is its whole text, references resolved, the document's own entities expanded within a budget,
+// nothing fetched from outside it) and saving (the old file is replaced only by a complete new one).
 
 #include <pugixml.hpp>
 
@@ -24,8 +25,8 @@ private:
 pugi::xml_node NewExchangeDocument(pugi::xml_document& document);
 
 // Loads a file and returns its root "MOXStorage". Throws ExchangeFormatError for a file that cannot be
-// read, holds bytes its encoding does not allow (FileEncoding.h), is not well-formed XML or has another
-// root; the message names the file and, for a fault in the text, its line and column.
+// read, holds bytes its encoding does not allow (FileEncoding.h), is not well-formed XML (XmlText.h) or
+// has another root; the message names the file and, for a fault in the text, its line and column.
 pugi::xml_node LoadExchangeDocument(pugi::xml_document& document, const QString& path);
 
 // Writes the document to a temporary file beside `path` and renames it over `path`; throws

@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <initializer_list>
@@ -165,34 +166,7 @@ Char CharAt(Kind kind, const Byte* p, const Byte* end)
     return {};
 }
 
-// The characters XML allows in a document.
-bool IsXmlChar(char32_t c)
-{
-    return c >= 0x20 ? (c <= 0xD7FF || (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF))
-                     : (c == 0x9 || c == 0xA || c == 0xD);
-}
-
 size_t Utf8Length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
-
-char* PutUtf8(char* out, char32_t c)
-{
-    if (c < 0x80) {
-        *out++ = char(c);
-    } else if (c < 0x800) {
-        *out++ = char(0xC0 | (c >> 6));
-        *out++ = char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        *out++ = char(0xE0 | (c >> 12));
-        *out++ = char(0x80 | ((c >> 6) & 0x3F));
-        *out++ = char(0x80 | (c & 0x3F));
-    } else {
-        *out++ = char(0xF0 | (c >> 18));
-        *out++ = char(0x80 | ((c >> 12) & 0x3F));
-        *out++ = char(0x80 | ((c >> 6) & 0x3F));
-        *out++ = char(0x80 | (c & 0x3F));
-    }
-    return out;
-}
 
 // ---------------------------------------------------------------------------------------------------
 // Which encoding a file is in
@@ -420,17 +394,70 @@ struct BlockGuard {
 
 } // namespace
 
-TextBlock ExchangeTextAsUtf8(TextBlock bytes, const QString& path)
+bool IsXmlChar(char32_t c)
+{
+    return c >= 0x20 ? (c <= 0xD7FF || (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF))
+                     : (c == 0x9 || c == 0xA || c == 0xD);
+}
+
+char* PutUtf8(char* out, char32_t c)
+{
+    if (c < 0x80) {
+        *out++ = char(c);
+    } else if (c < 0x800) {
+        *out++ = char(0xC0 | (c >> 6));
+        *out++ = char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        *out++ = char(0xE0 | (c >> 12));
+        *out++ = char(0x80 | ((c >> 6) & 0x3F));
+        *out++ = char(0x80 | (c & 0x3F));
+    } else {
+        *out++ = char(0xF0 | (c >> 18));
+        *out++ = char(0x80 | ((c >> 12) & 0x3F));
+        *out++ = char(0x80 | ((c >> 6) & 0x3F));
+        *out++ = char(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+namespace {
+
+// The characters that need no look of their own: ASCII from the blank on, but for those TextMarks notes.
+constexpr std::array<bool, 256> kUsual = [] {
+    std::array<bool, 256> usual{};
+    for (int c = 0x20; c < 0x80; ++c)
+        usual[size_t(c)] = c != '&' && c != '!' && c != '?';
+    return usual;
+}();
+
+// Notes a character of TextMarks; `previous` is the character before it (0 at the start of the text).
+void Mark(TextMarks& marks, char32_t previous, char32_t c, bool second)
+{
+    if (c == '&')
+        marks.references = true;
+    else if ((c == '!' || c == '?') && previous == '<' && !(c == '?' && second)) // the declaration opens a text
+        marks.markup = true;
+}
+
+} // namespace
+
+TextBlock ExchangeTextAsUtf8(TextBlock bytes, const QString& path, TextMarks* found)
 {
     BlockGuard input{bytes};
     const Byte* text = reinterpret_cast<const Byte*>(bytes.data);
     const Byte* end = text + bytes.size;
     const Encoding encoding = EncodingOf(text, end, path);
     const Byte* begin = text + encoding.mark;
+    TextMarks marks;
 
     if (encoding.kind == Kind::Utf8) {
         for (const Byte* p = begin; p < end;) {
-            if (*p >= 0x20 && *p < 0x80) { // the usual character, at once
+            if (kUsual[*p]) { // the usual character, at once
+                ++p;
+                continue;
+            }
+            if (*p < 0x80 && *p >= 0x20) {
+                Mark(marks, p > begin ? p[-1] : 0, *p, p == begin + 1);
                 ++p;
                 continue;
             }
@@ -445,20 +472,27 @@ TextBlock ExchangeTextAsUtf8(TextBlock bytes, const QString& path)
             std::memmove(bytes.data, bytes.data + encoding.mark, bytes.size - encoding.mark);
             input.block.size -= encoding.mark;
         }
+        if (found)
+            *found = marks;
         return input.Release();
     }
 
     size_t size = 0;
+    char32_t previous = 0;
     for (const Byte* p = begin; p < end;) {
         const Char c = CharAt(encoding.kind, p, end);
         if (c.length == 0)
             Refuse(encoding.kind, text, begin, p, end, std::nullopt, path);
         if (!IsXmlChar(c.code))
             Refuse(encoding.kind, text, begin, p, end, c.code, path);
+        Mark(marks, previous, c.code, size == 1);
+        previous = c.code;
         size += Utf8Length(c.code);
         p += c.length;
     }
-    BlockGuard output{{static_cast<char*>(pugi::get_memory_allocation_function()(size > 0 ? size : 1)), size}};
+    if (found)
+        *found = marks;
+    BlockGuard output{{static_cast<char*>(pugi::get_memory_allocation_function()(size + 1)), size}};
     if (!output.block.data)
         throw ExchangeFormatError(QStringLiteral("Недостаточно памяти для чтения файла %1").arg(path));
     char* out = output.block.data;

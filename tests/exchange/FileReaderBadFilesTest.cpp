@@ -38,9 +38,9 @@ protected:
     }
 
     // A file of these bytes in the test's folder.
-    QString Written(const QByteArray& bytes)
+    QString Written(const QByteArray& bytes, const char* name = "file.xml")
     {
-        const QString path = folder.filePath(QStringLiteral("file.xml"));
+        const QString path = folder.filePath(QString::fromLatin1(name));
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
@@ -61,24 +61,59 @@ void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.name; }
 
 class FileReaderRefused : public FileReaderBadFiles, public ::testing::WithParamInterface<RefusedCase> {};
 
+// A file written here is refused as well with a comment after its root: the reader then walks the
+// document's tree to resolve its references, where it otherwise lets the parser resolve them.
 TEST_P(FileReaderRefused, WithOneLineThatSaysWhyAndWhere)
 {
-    const QString path = GetParam().fixture ? Fixture(GetParam().fixture) : Written(GetParam().bytes);
-    try {
-        ReadXML(all, path);
-        FAIL() << "read without an error";
-    } catch (const ExchangeFormatError& error) {
-        const QString message = error.message();
-        EXPECT_EQ(message.contains(path), GetParam().namesFile) << message.toStdString();
-        EXPECT_FALSE(message.contains(QLatin1Char('\n'))) << message.toStdString();
-        for (const std::string& part : GetParam().message)
-            EXPECT_TRUE(message.contains(QString::fromStdString(part))) << message.toStdString() << "\nlacks: " << part;
+    const RefusedCase& c = GetParam();
+    std::vector<QString> paths;
+    if (c.fixture)
+        paths.push_back(Fixture(c.fixture));
+    else
+        paths = {Written(c.bytes, "plain.xml"), Written(c.bytes + "<!-- a comment after the root -->", "markup.xml")};
+    for (const QString& path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        try {
+            ReadXML(all, path);
+            ADD_FAILURE() << "read without an error";
+        } catch (const ExchangeFormatError& error) {
+            const QString message = error.message();
+            EXPECT_EQ(message.contains(path), c.namesFile) << message.toStdString();
+            EXPECT_FALSE(message.contains(QLatin1Char('\n'))) << message.toStdString();
+            for (const std::string& part : c.message)
+                EXPECT_TRUE(message.contains(QString::fromStdString(part))) << message.toStdString() << "\nlacks: " << part;
+        }
+        EXPECT_EQ(all.CountFiders(), 0);
+        EXPECT_TRUE(ui.messages.empty());
     }
-    EXPECT_EQ(all.CountFiders(), 0);
-    EXPECT_TRUE(ui.messages.empty());
 }
 
 const QByteArray kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+
+// A file whose identifier (from line 2, column 25, or line 3 after a document type declaration) is `text`.
+QByteArray WithIdbd(const QByteArray& text, const QByteArray& doctype = {})
+{
+    return kDeclaration + (doctype.isEmpty() ? QByteArray() : doctype + "\n") + "<MOXStorage><INFO><IDBD>" + text
+           + "</IDBD></INFO></MOXStorage>";
+}
+
+// Ten entities, each ten times the one before: a billion characters if they were expanded.
+QByteArray Laughs()
+{
+    QByteArray doctype = "<!DOCTYPE MOXStorage [<!ENTITY l0 \"lol\">";
+    for (int i = 1; i <= 10; ++i)
+        doctype += "<!ENTITY l" + QByteArray::number(i) + " \"" + ("&l" + QByteArray::number(i - 1) + ";").repeated(10) + "\">";
+    return doctype + "]>";
+}
+
+// Entities nested deeper than expansion goes: each but the first names the one before.
+QByteArray DeepEntities()
+{
+    QByteArray doctype = "<!DOCTYPE MOXStorage [<!ENTITY e0 \"x\">";
+    for (int i = 1; i <= 20; ++i)
+        doctype += "<!ENTITY e" + QByteArray::number(i) + " \"&e" + QByteArray::number(i - 1) + ";\">";
+    return doctype + "]>";
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Files, FileReaderRefused,
@@ -146,6 +181,86 @@ INSTANTIATE_TEST_SUITE_P(
                     nullptr,
                     kDeclaration + "<MOXStorage><Fiders><Fider><Unom>" + QByteArray(5000, 'x') + "</Unom></Fider></Fiders></MOXStorage>",
                     {"Fider/Unom", "«" + std::string(40, 'x') + "…»"},
+                    false},
+        // Outside the root only blanks, comments and processing instructions may stand; the parser
+        // takes the last byte of its text away, which must not hide a last character.
+        RefusedCase{"TextAfterTheRoot", nullptr, kDeclaration + "<MOXStorage/>\n  x", {"текст после корневого элемента", "строка 3, столбец 3"}},
+        RefusedCase{"TextAfterTheRootAndALineEnd", nullptr, kDeclaration + "<MOXStorage/>\r\n  x", {"текст после корневого элемента", "строка 3, столбец 3"}},
+        RefusedCase{"OneCharacterAfterTheRoot", nullptr, kDeclaration + "<MOXStorage/>x", {"текст после корневого элемента", "строка 2, столбец 14"}},
+        RefusedCase{"GreaterThanAfterTheRoot", nullptr, kDeclaration + "<MOXStorage/>>", {"текст после корневого элемента", "строка 2, столбец 14"}},
+        RefusedCase{"CdataAfterTheRoot", nullptr, kDeclaration + "<MOXStorage/><![CDATA[x]]>", {"текст после корневого элемента", "строка 2, столбец 14"}},
+        RefusedCase{"TextBeforeTheRoot", nullptr, kDeclaration + "\n x<MOXStorage/>", {"текст перед корневым элементом", "строка 3, столбец 2"}},
+        RefusedCase{"SecondElementAfterTheRoot",
+                    nullptr,
+                    kDeclaration + "<MOXStorage/>\n<Fiders><Fider><GUID>5</GUID></Fider></Fiders>",
+                    {"ещё один элемент «Fiders»", "строка 3, столбец 1"}},
+        RefusedCase{"DoctypeAfterTheRoot",
+                    nullptr,
+                    kDeclaration + "<MOXStorage/><!DOCTYPE MOXStorage>",
+                    {"объявление типа документа после корневого элемента", "строка 2, столбец 14"}},
+        RefusedCase{"DeclarationNotFirst",
+                    nullptr,
+                    "<!-- c --><?xml version=\"1.0\"?><MOXStorage/>",
+                    {"объявление XML не в начале документа", "строка 1, столбец 11"}},
+        // References: each names a character or an entity the document defines.
+        RefusedCase{"UndefinedEntity", nullptr, WithIdbd("a&foo;"), {"необъявленную сущность «&foo;»", "строка 2, столбец 26"}},
+        RefusedCase{"UndefinedEntityInAWindows1251File",
+                    nullptr,
+                    "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<MOXStorage><INFO><IDBD>\xD4&foo;</IDBD></INFO></MOXStorage>",
+                    {"необъявленную сущность «&foo;»", "строка 2, столбец 26"}},
+        RefusedCase{"UndefinedEntityBesideANestedElement", nullptr, WithIdbd("a<b/>c&x;"), {"необъявленную сущность «&x;»", "строка 2, столбец 31"}},
+        RefusedCase{"LoneAmpersand", nullptr, WithIdbd("a & b"), {"знак «&» не начинает ссылку", "строка 2, столбец 27"}},
+        RefusedCase{"ReferenceWithoutSemicolon", nullptr, WithIdbd("&amp b"), {"знак «&»", "строка 2, столбец 25"}},
+        RefusedCase{"ReferenceSplitByAComment", nullptr, WithIdbd("&am<!-- -->p;"), {"знак «&»", "строка 2, столбец 25"}},
+        RefusedCase{"EmptyCharacterReference", nullptr, WithIdbd("&#;"), {"знак «&»", "строка 2, столбец 25"}},
+        RefusedCase{"UpperCaseHexReference", nullptr, WithIdbd("&#X41;"), {"знак «&»", "строка 2, столбец 25"}},
+        RefusedCase{"ReferenceToZero", nullptr, WithIdbd("1&#0;"), {"«&#0;»", "U+0000", "строка 2, столбец 26"}},
+        RefusedCase{"ReferenceToAControlCharacter", nullptr, WithIdbd("&#x1;"), {"U+0001", "строка 2, столбец 25"}},
+        RefusedCase{"ReferenceToASurrogate", nullptr, WithIdbd("&#xD800;"), {"U+D800", "строка 2, столбец 25"}},
+        RefusedCase{"ReferenceToANonCharacter", nullptr, WithIdbd("&#65534;"), {"U+FFFE", "строка 2, столбец 25"}},
+        RefusedCase{"ReferenceBeyondUnicode", nullptr, WithIdbd("&#x110000;"), {"вне Юникода", "строка 2, столбец 25"}},
+        RefusedCase{"ReferenceOfManyDigits", nullptr, WithIdbd("&#99999999999999999999999;"), {"вне Юникода", "строка 2, столбец 25"}},
+        RefusedCase{"UndefinedEntityInAnAttribute", nullptr, kDeclaration + "<MOXStorage note=\"&x;\"/>", {"необъявленную сущность «&x;»", "строка 2, столбец 19"}},
+        // Entities of the document type declaration: external and parameter entities are never read,
+        // and expansion stays within its budget. A fault inside an entity is reported where the
+        // document refers to it.
+        RefusedCase{"ExternalEntityIsNotRead", "entity.xml", {}, {"внешнюю сущность «&secret;»", "внешние сущности не читаются", "строка 7, столбец 38"}},
+        RefusedCase{"UndefinedEntityBesideAnExternalSubset",
+                    nullptr,
+                    WithIdbd("&company;", "<!DOCTYPE MOXStorage SYSTEM \"moxstorage.dtd\">"),
+                    {"необъявленную сущность «&company;»", "внешнее подмножество DTD не читается", "строка 3, столбец 25"}},
+        RefusedCase{"ParameterEntityReference",
+                    nullptr,
+                    WithIdbd("1", "<!DOCTYPE MOXStorage [<!ENTITY % p \"x\"> %p;]>"),
+                    {"параметрическую сущность «%p;»", "строка 2, столбец 41"}},
+        RefusedCase{"ParameterEntityInAnEntityValue",
+                    nullptr,
+                    WithIdbd("1", "<!DOCTYPE MOXStorage [<!ENTITY a \"%p;\">]>"),
+                    {"параметрическую сущность «%p;»", "строка 2, столбец 35"}},
+        RefusedCase{"LoneAmpersandInAnEntityValue",
+                    nullptr,
+                    WithIdbd("1", "<!DOCTYPE MOXStorage [<!ENTITY a \"x & y\">]>"),
+                    {"знак «&»", "строка 2, столбец 37"}},
+        RefusedCase{"UnknownDeclaration", nullptr, WithIdbd("1", "<!DOCTYPE MOXStorage [<!FOO>]>"), {"ошибка в объявлении типа документа", "строка 2, столбец 23"}},
+        RefusedCase{"EntityWithMarkup",
+                    nullptr,
+                    WithIdbd("&m;", "<!DOCTYPE MOXStorage [<!ENTITY m \"<b>1</b>\">]>"),
+                    {"содержит разметку", "строка 3, столбец 25"}},
+        RefusedCase{"UndefinedEntityInsideAnEntity",
+                    nullptr,
+                    WithIdbd("1&a;", "<!DOCTYPE MOXStorage [<!ENTITY a \"&nope;\">]>"),
+                    {"необъявленную сущность «&nope;»", "строка 3, столбец 26"}},
+        RefusedCase{"RecursiveEntities",
+                    nullptr,
+                    WithIdbd("&a;", "<!DOCTYPE MOXStorage [<!ENTITY a \"x&b;\"><!ENTITY b \"&a;\">]>"),
+                    {"сущность «&a;» ссылается сама на себя", "строка 3, столбец 25"}},
+        RefusedCase{"BillionLaughs", nullptr, WithIdbd("&l10;", Laughs()), {"раскрытие сущностей даёт больше", "строка 3, столбец 25"}},
+        RefusedCase{"EntitiesNestedTooDeep", nullptr, WithIdbd("&e20;", DeepEntities()), {"вложены глубже 16", "строка 3, столбец 25"}},
+        // A value that cannot be read is quoted whole, as joined.
+        RefusedCase{"BadValueIsQuotedWhole",
+                    nullptr,
+                    kDeclaration + "<MOXStorage><Fiders><Fider><Unom>1<!-- c -->x&amp;</Unom></Fider></Fiders></MOXStorage>",
+                    {"Fider/Unom", "«1x&»"},
                     false},
         RefusedCase{"LongBadReferenceValueIsCut",
                     nullptr,
@@ -222,12 +337,14 @@ TEST_P(FileReaderEncodings, ReadTheSameNames)
     const EncodedCase& c = GetParam();
     const bool latin = c.encode == &Latin1;
     const QString name = latin ? QStringLiteral("Zürich") : QStringLiteral("Фидер 𝔽 «Ёлка»");
-    QString text = QStringLiteral("<MOXStorage><Fiders><Fider><GUID>5</GUID><Name>%1</Name></Fider></Fiders></MOXStorage>").arg(name);
+    // A comment and a reference in the name: the text is read as XML in every encoding.
+    QString text = QStringLiteral("<MOXStorage><Fiders><Fider><GUID>5</GUID><Name>%1<!-- c -->&#x21;</Name></Fider></Fiders></MOXStorage>")
+                       .arg(name);
     if (c.declared)
         text.prepend(QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>\n").arg(QLatin1String(c.declared)));
     ASSERT_TRUE(ReadXML(all, Written(c.start + c.encode(text))));
     ASSERT_EQ(all.CountFiders(), 1);
-    EXPECT_EQ(all.Fider(0)->Name, name);
+    EXPECT_EQ(all.Fider(0)->Name, name + QLatin1Char('!'));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -239,6 +356,101 @@ INSTANTIATE_TEST_SUITE_P(
                       EncodedCase{"Utf32LEWithMark", QByteArray("\xFF\xFE\0\0", 4), "UTF-32", &Utf32LE},
                       EncodedCase{"Latin1", "", "ISO-8859-1", &Latin1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A value is the element's whole text: the text around comments and processing instructions, the
+// content of CDATA sections and the blanks between them join, references are resolved, the entities of
+// the document type declaration expanded and line ends made "\n".
+struct TextCase {
+    const char* name;
+    QByteArray prolog; // between the declaration and the root
+    QByteArray fiderName;
+    QByteArray unom;
+    QString expectedName;
+    double expectedUnom;
+    QByteArray epilog = {}; // after the root
+};
+void PrintTo(const TextCase& c, std::ostream* out) { *out << c.name; }
+
+class FileReaderText : public FileReaderBadFiles, public ::testing::WithParamInterface<TextCase> {};
+
+// Each file is read as well with a comment after its root, which has the reader walk the tree.
+TEST_P(FileReaderText, ReadsTheWholeValue)
+{
+    const TextCase& c = GetParam();
+    const QByteArray bytes = kDeclaration + c.prolog + "<MOXStorage><Fiders><Fider><GUID>5</GUID><Name>" + c.fiderName
+                             + "</Name><Unom>" + c.unom + "</Unom></Fider></Fiders></MOXStorage>" + c.epilog;
+    for (const QByteArray& file : {bytes, bytes + "<!-- a comment after the root -->"}) {
+        SCOPED_TRACE(file.toStdString());
+        ASSERT_TRUE(ReadXML(all, Written(file)));
+        ASSERT_EQ(all.CountFiders(), 1);
+        EXPECT_EQ(all.Fider(0)->Name, c.expectedName);
+        EXPECT_DOUBLE_EQ(all.Fider(0)->Unom, c.expectedUnom);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FileReaderText,
+    ::testing::Values(
+        TextCase{"CommentInsideANumber", {}, "Ф-5", "1<!-- c -->0.5", QStringLiteral("Ф-5"), 10.5},
+        TextCase{"ProcessingInstructionInsideANumber", {}, "Ф", "39<?note x?>77.247", QStringLiteral("Ф"), 3977.247},
+        TextCase{"CdataJoinsTheText", {}, "Ф<![CDATA[<5>]]>-1", "<![CDATA[1]]>0<![CDATA[.5]]>", QStringLiteral("Ф<5>-1"), 10.5},
+        TextCase{"CdataIsNotResolved", {}, "<![CDATA[a &amp; b]]>", "10", QStringLiteral("a &amp; b"), 10},
+        // Blanks between markup belong to the text; blanks alone are no text, as without markup.
+        TextCase{"BlanksBetweenMarkup", {}, " <!--c-->a <?p?> <![CDATA[b]]> <!--d--> ", "10", QStringLiteral(" a  b  "), 10},
+        TextCase{"BlanksAloneAreNoText", {}, " <!-- c --> ", "10", QString(), 10},
+        TextCase{"LineEnds", {}, "a\r\nb\rc<![CDATA[\r\nd]]>", "10", QStringLiteral("a\nb\nc\nd"), 10},
+        TextCase{"LineEndsInAPlainFile", {}, "a\r\nb\rc", "10\r\n", QStringLiteral("a\nb\nc"), 10},
+        TextCase{"CharacterReferences", {}, "&#1060;&#x438;&lt;&gt;&amp;&quot;&apos;&#x1F600;", "1&#48;.&#x35;",
+                 QStringLiteral("Фи<>&\"'😀"), 10.5},
+        TextCase{"EntitiesOfTheDoctype",
+                 "<!DOCTYPE MOXStorage [\n<!ENTITY f \"Фидер\">\n<!ENTITY n \"&f; &#8470;5\">\n<!ENTITY half '.5'>\n]>\n",
+                 "&n; &f;",
+                 "10&half;",
+                 QStringLiteral("Фидер №5 Фидер"),
+                 10.5},
+        // The first declaration of a name counts; the predefined entities keep their meaning; a character
+        // reference in an entity's value is resolved when the entity is declared, so "&#38;#60;" is "<".
+        TextCase{"FirstDeclarationAndPredefinedEntities",
+                 "<!DOCTYPE MOXStorage [<!ENTITY u \"10\"><!ENTITY u \"20\"><!ENTITY amp \"x\"><!ENTITY lt2 \"&#38;#60;\">]>",
+                 "&amp;&lt2;",
+                 "&u;",
+                 QStringLiteral("&<"),
+                 10},
+        // An external subset, declarations of other kinds, a parameter entity and an unparsed entity that
+        // nothing refers to: none of them is read.
+        TextCase{"DeclarationsNothingRefersTo",
+                 "<!DOCTYPE MOXStorage SYSTEM \"moxstorage.dtd\" [<!ELEMENT MOXStorage ANY><!ATTLIST Fider a CDATA \"x>y\">"
+                 "<!NOTATION gif SYSTEM \"gif\"><!ENTITY % p \"x\"><!ENTITY pic SYSTEM \"p.gif\" NDATA gif><!-- ] --><?pi ]>?>]>",
+                 "Ф",
+                 "10",
+                 QStringLiteral("Ф"),
+                 10},
+        TextCase{"MarkupAroundTheRoot", "<!-- c --><?pi x?>\n", "Ф", "10", QStringLiteral("Ф"), 10, "\n<!-- end --> <?pi?>\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Attributes are no values, but their references are resolved as well.
+TEST_F(FileReaderBadFiles, AttributesWithReferencesAreRead)
+{
+    ASSERT_TRUE(ReadXML(all, Written(kDeclaration + "<MOXStorage note=\"a&amp;b&#10;\r\n\"><Fiders><Fider kind='&quot;'><GUID>5</GUID>"
+                                                    "</Fider></Fiders></MOXStorage>")));
+    EXPECT_EQ(all.CountFiders(), 1);
+}
+
+// Reference books and node-links files take whole values too.
+TEST_F(FileReaderBadFiles, ReferenceBooksAndNodeLinksReadWholeValues)
+{
+    ASSERT_TRUE(ReadXML(all, Written(kDeclaration + "<MOXStorage><Reference><Provods><ProvodRef><Ident>1<!-- -->1</Ident>"
+                                                    "<Marka>&#1040;С-<![CDATA[70]]></Marka></ProvodRef></Provods></Reference></MOXStorage>")));
+    ASSERT_EQ(all.Reference.Provods().Count(), 1);
+    const auto& provod = static_cast<RefClasses::TProvod&>(*all.Reference.Provods().Item(0));
+    EXPECT_EQ(provod.GUID(), 11);
+    EXPECT_EQ(provod.Marka, QStringLiteral("АС-70"));
+
+    TGUIDEx links;
+    LoadNodeLinks(links, Written(kDeclaration + "<MOXStorage><MOXConnection><MOXCon_Item><MOXGUID>1<!-- -->01</MOXGUID>"
+                                                "<OUTGUID>&#55;</OUTGUID></MOXCon_Item></MOXConnection></MOXStorage>"));
+    EXPECT_EQ(links.FindMOX(7), 101);
+}
 
 // An element of another name where an item of a list is expected is no item: it is passed over, however
 // unreadable its content.

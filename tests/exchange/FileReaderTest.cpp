@@ -136,14 +136,6 @@ TEST_P(FileReaderUnreadable, RaisesAFormatError)
 INSTANTIATE_TEST_SUITE_P(Files, FileReaderUnreadable, ::testing::Values("malformed.xml", "no_such_file.xml"),
                          [](const auto& info) { return info.index == 0 ? "Malformed" : "Missing"; });
 
-TEST_F(FileReaderTest, DocumentTypeDeclarationsResolveNoEntity)
-{
-    Read("entity.xml");
-    ASSERT_EQ(all.CountFiders(), 1);
-    EXPECT_FALSE(all.Fider(0)->Name.contains(QStringLiteral("CONFIDENTIAL"))) << all.Fider(0)->Name.toStdString();
-    EXPECT_FALSE(all.Fider(0)->NodeAt(0)->Node().si.Name.contains(QStringLiteral("lollol")));
-}
-
 // Every field lands where it belongs -----------------------------------------------------------------
 
 TEST_F(FileReaderTest, EveryElementOfAFeederAndItsLowVoltageLineReachesItsField)
