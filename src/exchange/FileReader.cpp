@@ -343,7 +343,12 @@ private:
     std::vector<TFiderClass*> needDates_; // feeders whose own sample dates come from the source database
     std::unordered_set<qint32> fiderGUIDs_; // of the feeders built
     // The nodes and lines of the feeders built, by key: the feeder of each (a key 0 is none).
-    std::unordered_map<qint32, const TFider*> nodeGUIDs_, lineGUIDs_;
+    struct SeenIn {
+        size_t order; // the feeder's place among the feeders built
+        QString fider;
+    };
+    std::unordered_map<qint32, SeenIn> nodeGUIDs_, lineGUIDs_;
+    size_t seenOf_ = 0;
     // The rows of the small tables read, by key.
     std::unordered_map<qint32, TBalanceItem> balances_;
     std::unordered_map<qint32, TPeriodItem> periods_;
@@ -356,12 +361,22 @@ bool FileReader::Read()
 {
     all_.Clear();
     all_.FileXML = path_;
-    pugi::xml_document document;
-    const Element root = LoadExchangeDocument(document, path_);
-
-    FirstPass(root);
-    const int linksBefore = all_.ExLines().ExLinesCount(); // the container keeps those of earlier files
-    SecondPass(root);
+    // The container keeps the 0.38 kV lines and links of earlier files; a file refused half-way leaves
+    // nothing of its own behind.
+    const int linesBefore = all_.LVFiderCount();
+    const int linksBefore = all_.ExLines().ExLinesCount();
+    try {
+        pugi::xml_document document;
+        const Element root = LoadExchangeDocument(document, path_);
+        FirstPass(root);
+        SecondPass(root);
+    } catch (...) {
+        all_.Clear();
+        while (all_.LVFiderCount() > linesBefore)
+            all_.DeleteLVFider(all_.LVFiderCount() - 1);
+        all_.ExLines().Truncate(linksBefore);
+        throw;
+    }
     NamePeriodsOfSampleDates(all_);
     AttachExLines(all_, linksBefore);
     all_.CanWriteBD = CheckReferences(all_);
@@ -616,19 +631,21 @@ void FileReader::BuildFider(TFider& raw, const Element& e)
                        .arg(raw.GUID));
         return;
     }
-    const auto unique = [&](std::unordered_map<qint32, const TFider*>& seen, qint32 key, const char* what) {
+    // Keys of this feeder are told from those of feeders before by the order in which they were met.
+    const size_t first = seenOf_;
+    const auto unique = [&](std::unordered_map<qint32, SeenIn>& seen, qint32 key, const char* what) {
         if (key == 0)
             return;
-        const auto [at, added] = seen.emplace(key, &raw);
+        const auto [at, added] = seen.emplace(key, SeenIn{first, raw.Name});
         if (!added)
             throw ExchangeFormatError(QStringLiteral("В файле обмена %1 с одним ключом %2: в фидере «%3»%4 (%5)")
                                           .arg(QString::fromUtf8(what))
                                           .arg(key)
-                                          .arg(at->second->Name)
-                                          .arg(at->second == &raw ? QString() : QStringLiteral(" и в фидере «%1»").arg(raw.Name))
+                                          .arg(at->second.fider)
+                                          .arg(at->second.order == first ? QString() : QStringLiteral(" и в фидере «%1»").arg(raw.Name))
                                           .arg(ElementPath(e)));
-        at->second = &raw;
     };
+    ++seenOf_;
     for (const auto& node : raw.FNodesList)
         unique(nodeGUIDs_, node->si.GUID, "два узла");
     for (const auto& line : raw.FLinesList)

@@ -137,6 +137,12 @@ public:
     int ExLinesCount() const { return int(FList.size()); }
     TExLine* ExLine(int index) const;
     void Clear() { FList.clear(); }
+    // Keeps the first `count` links.
+    void Truncate(int count)
+    {
+        if (count >= 0 && size_t(count) < FList.size())
+            FList.resize(size_t(count));
+    }
 
 private:
     std::vector<std::unique_ptr<TExLine>> FList;

@@ -531,7 +531,8 @@ bool ChooseSyncAction(TCompareRow& row, TSyncAction action)
 TCompareTable CreateCompareTable(TALLFiders& all)
 {
     TCompareTable table;
-    // Names are compared as they would be stored: cut to the columns' sizes.
+    // Names of balance groups, periods and structures fit their fields (reading refuses longer ones), so
+    // they are compared and stored whole; the descriptions of reference entries are cut for the window.
     for (int i = 0; i < all.CountBalances(); ++i) {
         const TBalanceItem& balance = *all.Balance(i);
         TCompareRow row = NewRow(kTypeRefBalance, QStringLiteral("Баланс"), balance.Ident, balance.Text);

@@ -115,6 +115,85 @@ QByteArray DeepEntities()
     return doctype + "]>";
 }
 
+// A file of these root sections.
+QByteArray WithSections(const QByteArray& sections) { return kDeclaration + "<MOXStorage>" + sections + "</MOXStorage>"; }
+
+// A file of one feeder (key 5) holding these elements.
+QByteArray WithFider(const QByteArray& content)
+{
+    return WithSections("<Fiders><Fider><GUID>5</GUID><Name>Ф-5</Name>" + content + "</Fider></Fiders>");
+}
+
+// A line 61 of feeder 5 holding these elements.
+QByteArray WithLine(const QByteArray& content) { return WithFider("<Lines><Line><GUID>61</GUID>" + content + "</Line></Lines>"); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, FileReaderRefused,
+    ::testing::Values(
+        // A value that cannot be read or does not fit its field refuses the file, in lines as in every
+        // record, and the message names the record.
+        RefusedCase{"LineLengthThatIsNoNumber", nullptr, WithLine("<LineLength>nan</LineLength>"),
+                    {"Line/LineLength", "«nan»", "запись Line с GUID «61»"}, false},
+        RefusedCase{"LineConductorThatIsNoInteger", nullptr, WithLine("<Provod>abc</Provod>"),
+                    {"Line/Provod", "«abc»", "запись Line с GUID «61»"}, false},
+        RefusedCase{"LineCurrentWithAForeignSeparator", nullptr, WithLine("<Idop1>1,5</Idop1>"),
+                    {"Line/Idop1", "«1,5»", "запись Line с GUID «61»"}, false},
+        RefusedCase{"LineDateThatIsNoDate", nullptr, WithLine("<DBB>32.13.2020</DBB>"),
+                    {"Line/DBB", "«32.13.2020»", "дата"}, false},
+        RefusedCase{"SectionLengthThatIsNoNumber", nullptr,
+                    WithLine("<Provod>-2</Provod><onDoubleLines><DoubleLine><LineLengthDbl>x</LineLengthDbl></DoubleLine></onDoubleLines>"),
+                    {"DoubleLine/LineLengthDbl", "«x»", "запись Line с GUID «61»"}, false},
+        RefusedCase{"LineStateOutOfItsField", nullptr, WithLine("<State>400</State>"),
+                    {"Line/State", "«400»", "от 0 до 255"}, false},
+        RefusedCase{"NodeRuleOutOfItsField", nullptr, WithFider("<Nodes><Node><GUID>50</GUID><Rule>70000</Rule></Node></Nodes>"),
+                    {"Node/Rule", "«70000»", "от -32768 до 32767", "запись Node с GUID «50»"}, false},
+        RefusedCase{"LowVoltageSegmentValue", nullptr,
+                    WithSections("<LVFiders><LVFider><GUID>7</GUID><LVLines><Line><GUID>71</GUID><LineLength>-</LineLength></Line></LVLines></LVFider></LVFiders>"),
+                    {"LVLines/Line/LineLength", "«-»", "запись Line с GUID «71»"}, false},
+        RefusedCase{"BalanceNameLongerThanItsField", nullptr,
+                    WithSections("<Balances><BalanceItem><Ident>3</Ident><TEXT>" + QByteArray("Ж").repeated(61)
+                                 + "</TEXT></BalanceItem></Balances>"),
+                    {"BalanceItem/TEXT", "длиннее 60 знаков", "\"Owners\".\"Name\""}, false},
+        RefusedCase{"PeriodNameLongerThanItsField", nullptr,
+                    WithSections("<Periods><PeriodItem><Ident>3</Ident><Name>" + QByteArray("п").repeated(61)
+                                 + "</Name></PeriodItem></Periods>"),
+                    {"PeriodItem/Name", "длиннее 60 знаков", "\"Periods\".\"Name\""}, false},
+        RefusedCase{"StructureShortNameLongerThanItsField", nullptr,
+                    WithSections("<Structures><Structure><Ident>3</Ident><Name>ВЛ</Name><ShortName>ВЛ-10-кВ-2</ShortName></Structure></Structures>"),
+                    {"Structure/ShortName", "«ВЛ-10-кВ-2»", "длиннее 8 знаков"}, false},
+        // Two different rows under one key make the file ambiguous.
+        RefusedCase{"TwoNodesOfOneKey", nullptr,
+                    WithFider("<Nodes><Node><GUID>50</GUID></Node><Node><GUID>50</GUID><Name>другой</Name></Node></Nodes>"),
+                    {"два узла с одним ключом 50", "в фидере «Ф-5»"}, false},
+        RefusedCase{"TwoNodesOfOneKeyInTwoFeeders", nullptr,
+                    WithSections("<Fiders><Fider><GUID>5</GUID><Name>А</Name><Nodes><Node><GUID>50</GUID></Node></Nodes></Fider>"
+                                 "<Fider><GUID>6</GUID><Name>Б</Name><Nodes><Node><GUID>50</GUID></Node></Nodes></Fider></Fiders>"),
+                    {"два узла с одним ключом 50", "в фидере «А» и в фидере «Б»"}, false},
+        RefusedCase{"TwoLinesOfOneKey", nullptr,
+                    WithFider("<Lines><Line><GUID>61</GUID></Line><Line><GUID>61</GUID><Kpl>2</Kpl></Line></Lines>"),
+                    {"две линии с одним ключом 61"}, false},
+        RefusedCase{"TwoBalanceGroupsOfOneKey", nullptr,
+                    WithSections("<Balances><BalanceItem><Ident>1</Ident><TEXT>сети</TEXT></BalanceItem>"
+                                 "<BalanceItem><Ident>1</Ident><TEXT>потребители</TEXT></BalanceItem></Balances>"),
+                    {"разные балансовые группы с одним ключом 1", "Balances/BalanceItem"}, false},
+        RefusedCase{"TwoPeriodsOfOneKey", nullptr,
+                    WithSections("<Periods><PeriodItem><Ident>2</Ident><Name>2021</Name></PeriodItem>"
+                                 "<PeriodItem><Ident>2</Ident><Name>2022</Name></PeriodItem></Periods>"),
+                    {"разные периоды с одним ключом 2"}, false},
+        RefusedCase{"TwoStructuresOfOneKey", nullptr,
+                    WithSections("<Structures><Structure><Ident>3</Ident><Name>ВЛ</Name></Structure>"
+                                 "<Structure><Ident>3</Ident><Name>КЛ</Name></Structure></Structures>"),
+                    {"разные структуры с одним ключом 3"}, false},
+        RefusedCase{"TwoSampleDatesOfOneKey", nullptr,
+                    WithSections("<SampleDates><SampleDate><Ident>4</Ident><SampleDate1>01.01.2021</SampleDate1></SampleDate>"
+                                 "<SampleDate><Ident>4</Ident><SampleDate1>01.02.2021</SampleDate1></SampleDate></SampleDates>"),
+                    {"разные даты замеров с одним ключом 4"}, false},
+        RefusedCase{"TwoConductorsOfOneKey", nullptr,
+                    WithSections("<Reference><Provods><ProvodRef><Ident>11</Ident><Marka>АС-50</Marka></ProvodRef>"
+                                 "<ProvodRef><Ident>11</Ident><Marka>АС-70</Marka></ProvodRef></Provods></Reference>"),
+                    {"разные записи справочника Provods с одним ключом 11"}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(
     Files, FileReaderRefused,
     ::testing::Values(
@@ -280,6 +359,26 @@ TEST_F(FileReaderBadFiles, ANodeLinksFileOfAnotherRootIsRefused)
 }
 
 // Files read as they are meant ----------------------------------------------------------------------
+
+// The same row twice is one row: a conductor that lines of both voltages use is listed twice.
+TEST_F(FileReaderBadFiles, TheSameRowTwiceIsOneRow)
+{
+    const QByteArray balance = "<BalanceItem><Ident>1</Ident><TEXT>сети</TEXT></BalanceItem>";
+    const QByteArray period = "<PeriodItem><Ident>2</Ident><Name>2021</Name></PeriodItem>";
+    const QByteArray structure = "<Structure><Ident>3</Ident><Name>ВЛ</Name><ShortName>ВЛ</ShortName></Structure>";
+    const QByteArray date = "<SampleDate><Ident>4</Ident><SampleDate1>01.01.2021</SampleDate1><PeriodIdent>2</PeriodIdent></SampleDate>";
+    const QByteArray conductor = "<ProvodRef><Ident>11</Ident><Marka>АС-50</Marka><R0>0.6</R0></ProvodRef>";
+    ASSERT_TRUE(ReadXML(all, Written(WithSections("<Balances>" + balance + balance + "</Balances><Periods>" + period + period
+                                                  + "</Periods><Structures>" + structure + structure + "</Structures><SampleDates>"
+                                                  + date + date + "</SampleDates><Reference><Provods>" + conductor + conductor
+                                                  + "</Provods></Reference>"))));
+    EXPECT_EQ(all.CountBalances(), 1);
+    EXPECT_EQ(all.CountPeriods(), 1);
+    EXPECT_EQ(all.CountStructures(), 1);
+    EXPECT_EQ(all.CountSampleDates(), 1);
+    EXPECT_EQ(all.Reference.Provods().Count(), 1);
+    EXPECT_TRUE(all.ReadLeftOut().isEmpty());
+}
 
 TEST_F(FileReaderBadFiles, AWindows1251FileKeepsItsCyrillicNames)
 {

@@ -306,30 +306,32 @@ TEST_F(FileReaderTest, EveryElementOfAFeederAndItsLowVoltageLineReachesItsField)
     EXPECT_DOUBLE_EQ(lvResults.FindItem(QStringLiteral("dWa"))->Value, 12.5);
 }
 
-TEST_F(FileReaderTest, SamplesStartAsTheirElementSaysAndBelongToTheLastNodeOfTheirKey)
+TEST_F(FileReaderTest, SamplesStartAsTheirElementSaysAndBelongToTheirNode)
 {
     Read("samples.xml");
     const TFiderClass& fider = *all.Fider(0);
-    ASSERT_EQ(fider.CountSamples(), 4);
-    const TACNodeLoadInfo* last40 = &fider.NodeAt(2)->Node();
-    const TACNodeLoadInfo* node41 = &fider.NodeAt(1)->Node();
+    // A "Sample" without "SampleType" is of no kind the store knows: left out, and named.
+    ASSERT_EQ(fider.CountSamples(), 3);
+    EXPECT_EQ(all.ReadLeftOut(),
+              QStringList{QStringLiteral("Замер объекта 41 фидера «» за дату 1 не прочитан: неизвестный вид замера 0")});
+    const TACNodeLoadInfo* node40 = &fider.NodeAt(0)->Node();
+    const TACNodeLoadInfo* node42 = &fider.NodeAt(2)->Node();
     const struct {
         TTypeOfSample type;
         qint16 loadType;
         const TACNodeLoadInfo* parent;
     } expected[] = {
-        {_WGen, 1, last40},     // GenSample without SampleType
-        {_NullVal, 1, node41},  // Sample without SampleType
+        {_WGen, 1, node40},      // GenSample without SampleType
         {_PSamples, 3, nullptr}, // the feeder head: no node of that key
-        {_PGen, 1, last40},
+        {_PGen, 1, node42},
     };
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 3; ++i) {
         const TSample& sample = fider.SampleAt(i)->Sample();
         EXPECT_EQ(sample.TypeOfSample, expected[i].type) << "sample " << i;
         EXPECT_EQ(sample.LoadType, expected[i].loadType) << "sample " << i;
         EXPECT_EQ(sample.NodeParent, expected[i].parent) << "sample " << i;
     }
-    EXPECT_DOUBLE_EQ(fider.SampleAt(2)->Sample().P, 2.5);
+    EXPECT_DOUBLE_EQ(fider.SampleAt(1)->Sample().P, 2.5);
 
     // Results: the group's own values, items by result name (others are dropped), a repeated name
     // keeps one item with the last value.
@@ -362,7 +364,8 @@ TEST_F(FileReaderTest, LinesAreKeptInKilometresAndSectionsAsWritten)
     EXPECT_EQ(several.DLine(1)->ReferenceType, -1);
 }
 
-TEST_F(FileReaderTest, AnEmptyLineValueIsReportedAndAFaultyOneSkippedWhileReadingGoesOn)
+// A value that cannot be read refuses the file, in lines as everywhere (the table of refused files).
+TEST_F(FileReaderTest, AnEmptyLineValueIsReportedWhileReadingGoesOn)
 {
     Read("line_values.xml");
     ASSERT_EQ(ui.messages.size(), 2u);
@@ -374,7 +377,7 @@ TEST_F(FileReaderTest, AnEmptyLineValueIsReportedAndAFaultyOneSkippedWhileReadin
     ASSERT_EQ(all.Fider(0)->CountLines(), 2);
     const TACLineLoadInfo& first = Line(0, 0);
     EXPECT_EQ(first.si.State, 0);
-    EXPECT_DOUBLE_EQ(first.si.Idop1, 0); // "abc": skipped without a message
+    EXPECT_DOUBLE_EQ(first.si.Idop1, 2.5);
     EXPECT_EQ(first.si.Kpl, 2);
     EXPECT_EQ(first.si.node1, 6); // "Node1" and "NODE2": the ends are named in any case
     EXPECT_EQ(first.si.node2, 7);
@@ -408,13 +411,16 @@ INSTANTIATE_TEST_SUITE_P(Order, FileReaderTarix,
                          ::testing::Values(TarixCase{"tarix_before.xml", 2}, TarixCase{"tarix_after.xml", 0}),
                          [](const auto& info) { return info.index == 0 ? "BeforeReference" : "AfterReference"; });
 
-TEST_F(FileReaderTest, TheFirstFeederOfAKeyWins)
+TEST_F(FileReaderTest, TheFirstFeederOfAKeyWinsAndTheSecondIsNamed)
 {
     Read("duplicate_feeder.xml");
     ASSERT_EQ(all.CountFiders(), 1);
     EXPECT_EQ(all.Fider(0)->Name, QStringLiteral("Первый"));
     ASSERT_EQ(all.Fider(0)->CountNodes(), 1);
     EXPECT_EQ(all.Fider(0)->NodeAt(0)->Node().si.GUID, 50);
+    EXPECT_EQ(all.ReadLeftOut(), QStringList{QStringLiteral(
+                                     "Фидер «Второй» (ключ 5) не прочитан: в файле обмена уже есть фидер с этим ключом")});
+    EXPECT_TRUE(all.ErrList().isEmpty());
 }
 
 TEST_F(FileReaderTest, LowVoltageItemsOfUnknownNodesAreDroppedAndTheReadGoesOn)
@@ -435,7 +441,11 @@ TEST_F(FileReaderTest, LowVoltageItemsOfUnknownNodesAreDroppedAndTheReadGoesOn)
     EXPECT_EQ(node101.PLoads.Count(), 0);
     ASSERT_EQ(node102.PLoads.Count(), 1);
     EXPECT_DOUBLE_EQ(node102.PLoads.Item(0)->P, 3.5);
-    // The lines about the dropped items are emptied by the reference check: the user never sees them.
+    // The items left out are named, apart from the references the file lacks.
+    EXPECT_EQ(all.ReadLeftOut(),
+              (QStringList{QStringLiteral("Потребитель узла 999 линии 0,38 кВ «ВЛ-1» не прочитан: такого узла нет в линии"),
+                           QStringLiteral("Замер узла 999 линии 0,38 кВ «ВЛ-1» за дату 1 не прочитан: такого узла нет в линии"),
+                           QStringLiteral("Нагрузка узла 998 линии 0,38 кВ «ВЛ-1» за дату 1 не прочитана: такого узла нет в линии")}));
     EXPECT_TRUE(all.ErrList().isEmpty()) << all.ErrList().join(QLatin1Char('|')).toStdString();
 }
 
