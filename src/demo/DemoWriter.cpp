@@ -187,7 +187,8 @@ void WriteFeederScheme(DemoTables& t, const DemoFeederPlan& plan, int base, int 
 
     for (const DemoLvFeeder& lv : plan.lvFeeders) {
         const int lvGuid = base + lv.key;
-        t.lvFiders.add({lvGuid, guidOf(lv.owner), lv.name, 0.38, Midnight(lv.dkor), lv.typeLoad});
+        // Most 0.38 kV lines are written with that voltage, some with the 0.4 kV of their substation.
+        t.lvFiders.add({lvGuid, guidOf(lv.owner), lv.name, lv.key % 3 == 0 ? 0.4 : 0.38, Midnight(lv.dkor), lv.typeLoad});
         for (size_t i = 0; i < lv.nodes.size(); ++i) {
             const DemoLvNode& node = lv.nodes[i];
             const int guid = base + node.key;

@@ -562,10 +562,11 @@ void ReadLVFidersOf(TALLFiders& all, const Keys& feeders, const SchemeLookups& l
     {
         Rows r = Query(kLVFidersSql, feeders);
         const int cFider = r.column("FiderGUID"), cName = r.column("Name"), cDkor = r.column("Dkor"),
-                  cGuid = r.column("GUID"), cOwner = r.column("OwnerGUID");
+                  cGuid = r.column("GUID"), cOwner = r.column("OwnerGUID"), cUnom = r.column("Unom");
         while (r.next()) {
             auto lv = std::make_unique<TLVFider>();
             lv->Name = r.text(cName);
+            lv->Unom = r.real(cUnom);
             lv->Dkor = r.dateTime(cDkor);
             lv->GUID = r.i32(cGuid);
             lv->OwnerGUID = r.i32(cOwner);

@@ -85,7 +85,7 @@ const Check kOrphans[] = {
      R"(select count(*) from "LVFiders" f where not exists
         (select 1 from "LVNodes" n where n.GUID = f.GUID and n."OwnerGUID" = f.GUID))"},
     {"0.38 kV line not fed from a two-winding substation",
-     R"(select count(*) from "LVFiders" f where f."Unom" <> 0.38 or not exists
+     R"(select count(*) from "LVFiders" f where f."Unom" not in (0.38, 0.4) or not exists
         (select 1 from "Nodes" n join "Transforms2" t on t."Ident" = n."Transf" where n.GUID = f."OwnerGUID"))"},
     {"directly fed consumer not on a substation",
      R"(select count(*) from "LVConsumersA" c where not exists (select 1 from "Nodes" n
