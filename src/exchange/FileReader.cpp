@@ -540,7 +540,7 @@ bool FileReader::Unique(std::unordered_map<qint32, Item>& seen, qint32 key, cons
     if (SameRow(at->second, item))
         return false;
     throw ExchangeFormatError(QStringLiteral("В файле обмена разные %1 с одним ключом %2 (%3)")
-                                  .arg(QString::fromUtf8(what)).arg(key).arg(ElementPath(row)));
+                                  .arg(QString::fromUtf8(what), QString::number(key), ElementPath(row)));
 }
 
 // A name longer than the field it is stored in is not cut: the file is refused.
@@ -549,9 +549,8 @@ void FileReader::CheckFits(const Element& row, const char* element, const QStrin
     if (text.size() <= size)
         return;
     throw ExchangeFormatError(QStringLiteral("Значение %1 элемента %2/%3 длиннее %4 знаков, которые вмещает поле %5")
-                                  .arg(QuotedValue(text), ElementPath(row), QString::fromUtf8(element))
-                                  .arg(size)
-                                  .arg(QString::fromUtf8(column)));
+                                  .arg(QuotedValue(text), ElementPath(row), QString::fromUtf8(element),
+                                       QString::number(size), QString::fromUtf8(column)));
 }
 
 void FileReader::ReadExLine(const Element& e)
@@ -610,11 +609,9 @@ void FileReader::DropSamplesOfUnknownKinds(RawFider& raw)
     const auto unknown = [&](const std::unique_ptr<TSample>& s) {
         if (s->TypeOfSample >= _PSamples && s->TypeOfSample <= _PGen)
             return false;
-        AddLeftOut(QStringLiteral("Замер объекта %1 фидера «%2» за дату %3 не прочитан: неизвестный вид замера %4")
-                       .arg(s->GUID)
-                       .arg(raw.fider->Name)
-                       .arg(s->SampleIdent)
-                       .arg(int(s->TypeOfSample)));
+        AddLeftOut(QStringLiteral("Замер объекта %1 фидера %2 за дату %3 не прочитан: неизвестный вид замера %4")
+                       .arg(QString::number(s->GUID), QuotedValue(raw.fider->Name), QString::number(s->SampleIdent),
+                            QString::number(int(s->TypeOfSample))));
         return true;
     };
     samples.erase(std::remove_if(samples.begin(), samples.end(), unknown), samples.end());
@@ -626,9 +623,8 @@ void FileReader::DropSamplesOfUnknownKinds(RawFider& raw)
 void FileReader::BuildFider(TFider& raw, const Element& e)
 {
     if (!fiderGUIDs_.insert(raw.GUID).second) {
-        AddLeftOut(QStringLiteral("Фидер «%1» (ключ %2) не прочитан: в файле обмена уже есть фидер с этим ключом")
-                       .arg(raw.Name)
-                       .arg(raw.GUID));
+        AddLeftOut(QStringLiteral("Фидер %1 (ключ %2) не прочитан: в файле обмена уже есть фидер с этим ключом")
+                       .arg(QuotedValue(raw.Name), QString::number(raw.GUID)));
         return;
     }
     // Keys of this feeder are told from those of feeders before by the order in which they were met.
@@ -636,14 +632,13 @@ void FileReader::BuildFider(TFider& raw, const Element& e)
     const auto unique = [&](std::unordered_map<qint32, SeenIn>& seen, qint32 key, const char* what) {
         if (key == 0)
             return;
-        const auto [at, added] = seen.emplace(key, SeenIn{first, raw.Name});
+        const auto [at, added] = seen.emplace(key, SeenIn{first, QuotedValue(raw.Name)});
         if (!added)
-            throw ExchangeFormatError(QStringLiteral("В файле обмена %1 с одним ключом %2: в фидере «%3»%4 (%5)")
-                                          .arg(QString::fromUtf8(what))
-                                          .arg(key)
-                                          .arg(at->second.fider)
-                                          .arg(at->second.order == first ? QString() : QStringLiteral(" и в фидере «%1»").arg(raw.Name))
-                                          .arg(ElementPath(e)));
+            throw ExchangeFormatError(
+                QStringLiteral("В файле обмена %1 с одним ключом %2: в фидере %3%4 (%5)")
+                    .arg(QString::fromUtf8(what), QString::number(key), at->second.fider,
+                         at->second.order == first ? QString() : QStringLiteral(" и в фидере ") + QuotedValue(raw.Name),
+                         ElementPath(e)));
     };
     ++seenOf_;
     for (const auto& node : raw.FNodesList)
@@ -810,9 +805,8 @@ void FileReader::ReadLVConsumer(const Element& e, LVContext& lv)
     if (TLVNode* node = lv.Node(read.node))
         node->Consumer = std::move(consumer);
     else
-        AddLeftOut(QStringLiteral("Потребитель узла %1 линии 0,38 кВ «%2» не прочитан: такого узла нет в линии")
-                       .arg(read.node)
-                       .arg(lv.fider.Name));
+        AddLeftOut(QStringLiteral("Потребитель узла %1 линии 0,38 кВ %2 не прочитан: такого узла нет в линии")
+                       .arg(QString::number(read.node), QuotedValue(lv.fider.Name)));
 }
 
 // An energy sample is the line's own; the node it names must be one of the line's. Samples and loads of
@@ -825,10 +819,8 @@ void FileReader::ReadLVSample(const Element& e, LVContext& lv)
     if (lv.Node(read.node))
         lv.fider.AddSample(std::move(sample));
     else
-        AddLeftOut(QStringLiteral("Замер узла %1 линии 0,38 кВ «%2» за дату %3 не прочитан: такого узла нет в линии")
-                       .arg(read.node)
-                       .arg(lv.fider.Name)
-                       .arg(sample->SampleIdent));
+        AddLeftOut(QStringLiteral("Замер узла %1 линии 0,38 кВ %2 за дату %3 не прочитан: такого узла нет в линии")
+                       .arg(QString::number(read.node), QuotedValue(lv.fider.Name), QString::number(sample->SampleIdent)));
 }
 
 void FileReader::ReadLVLoad(const Element& e, LVContext& lv)
@@ -839,10 +831,8 @@ void FileReader::ReadLVLoad(const Element& e, LVContext& lv)
     if (TLVNode* node = lv.Node(read.node))
         node->PLoads.InsertItem(std::move(load));
     else
-        AddLeftOut(QStringLiteral("Нагрузка узла %1 линии 0,38 кВ «%2» за дату %3 не прочитана: такого узла нет в линии")
-                       .arg(read.node)
-                       .arg(lv.fider.Name)
-                       .arg(load->SampleIdent));
+        AddLeftOut(QStringLiteral("Нагрузка узла %1 линии 0,38 кВ %2 за дату %3 не прочитана: такого узла нет в линии")
+                       .arg(QString::number(read.node), QuotedValue(lv.fider.Name), QString::number(load->SampleIdent)));
 }
 
 // Once each.
