@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -86,10 +87,30 @@ SqlStatement& TRef_DataModule::SQLQueryCables()
     return SQLConnection.statement(QStringLiteral("select * from \"Cables\" where \"Ident\"=:p1"));
 }
 
+namespace {
+
+// The process-wide modules are held by plain pointers, which no static destructor frees: a module left
+// at the end of the process is never closed after main has returned (the engine and the helpers a close
+// needs may be gone by then). ReleaseDataModules() frees them before main returns.
+TRef_DataModule*& RefInstance()
+{
+    static TRef_DataModule* instance = nullptr;
+    return instance;
+}
+
+TData*& DataInstance()
+{
+    static TData* instance = nullptr;
+    return instance;
+}
+
+} // namespace
+
 TRef_DataModule& RefData()
 {
-    static TRef_DataModule module;
-    return module;
+    if (!RefInstance())
+        RefInstance() = new TRef_DataModule;
+    return *RefInstance();
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -370,20 +391,10 @@ bool TData::SetDataBaseName(const QString& name)
 // ---------------------------------------------------------------------------------------------------
 // Process-wide data module
 
-namespace {
-
-std::unique_ptr<TData>& DataInstance()
-{
-    static std::unique_ptr<TData> instance;
-    return instance;
-}
-
-} // namespace
-
 void InitDataModule()
 {
     if (!DataInstance()) {
-        DataInstance() = std::make_unique<TData>();
+        DataInstance() = new TData;
         InstallInitMOXStorage();
     }
 }
@@ -396,8 +407,8 @@ TData& Data()
 
 void ReleaseDataModules()
 {
-    DataInstance().reset();
-    RefData().SQLConnection.close();
+    delete std::exchange(DataInstance(), nullptr);
+    delete std::exchange(RefInstance(), nullptr);
 }
 
 bool IsConnected() { return DataInstance() && DataInstance()->Connection.isOpen(); }

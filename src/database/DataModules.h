@@ -37,7 +37,7 @@ public:
     SqlStatement& SQLQueryCables();
 };
 
-// The reference data module of the process, created on first use.
+// The reference data module of the process, created on first use and freed by ReleaseDataModules().
 TRef_DataModule& RefData();
 
 class TDataCommon {
@@ -130,7 +130,10 @@ int PackFirebirdVersion(const QString& version);
 void InitDataModule();
 TData& Data();
 bool IsConnected();
-// Closes both connections and frees the main data module; the programs call it before they end.
+// Frees both data modules, closing their connections (what is not committed is rolled back). The
+// programs, the test programs and the benchmarks call it before main returns: nothing frees the modules
+// after that (no connection is closed by a static destructor, when the engine and what a close needs
+// may already be gone). A module used again afterwards is made anew.
 void ReleaseDataModules();
 void StartTransaction();
 void CommitTransaction();

@@ -12,8 +12,19 @@
 
 bool IsServerDatabaseString(const QString& database)
 {
-    static const QRegularExpression server(QStringLiteral(R"(^[^/\\:]{2,}(/[^/\\:]+)?:)"));
-    return server.match(database).hasMatch();
+    // "host:" or "host/port:" before the path; the host has two characters at least. Parsed by hand,
+    // without a static pattern object (which a late call would find destroyed).
+    const qsizetype colon = database.indexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return false;
+    const QStringView prefix = QStringView(database).left(colon);
+    if (prefix.contains(QLatin1Char('\\')))
+        return false;
+    const qsizetype slash = prefix.indexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return prefix.size() >= 2;
+    const QStringView port = prefix.mid(slash + 1);
+    return slash >= 2 && !port.isEmpty() && !port.contains(QLatin1Char('/'));
 }
 
 DbConnection::DbConnection() = default;
