@@ -5,14 +5,18 @@
 #include "database/DbMessage.h"
 #include "database/InitMOX.h"
 #include "database/PasswordVault.h"
+#include "database/ProcessStop.h"
 #include "database/SettingsStore.h"
 
 #include <QSysInfo>
 
 #include <ibase.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 #include <pwd.h>
@@ -409,6 +413,48 @@ void ReleaseDataModules()
 {
     delete std::exchange(DataInstance(), nullptr);
     delete std::exchange(RefInstance(), nullptr);
+}
+
+namespace {
+
+struct UnplannedExit {
+    int code = 1;
+    QString reason;
+    std::thread::id mainThread;
+};
+
+UnplannedExit*& UnplannedExitSetting()
+{
+    static UnplannedExit* setting = nullptr;
+    return setting;
+}
+
+void StopAtExit()
+{
+    // The planned end released the modules before main returned.
+    const UnplannedExit* setting = UnplannedExitSetting();
+    if (!setting || (!DataInstance() && !RefInstance()))
+        return;
+    RequestStop(setting->code, setting->reason);
+    // Only the main thread uses the modules; exit() called on another thread while the main thread may
+    // be inside one of them leaves the attachments to the process's end.
+    if (std::this_thread::get_id() == setting->mainThread) {
+        try {
+            ReleaseDataModules();
+        } catch (...) {
+        }
+    }
+    EndStoppedProcess(StopExitCode());
+}
+
+} // namespace
+
+void StopAtUnplannedExit(int exitCode, const QString& reason)
+{
+    if (UnplannedExitSetting())
+        return;
+    UnplannedExitSetting() = new UnplannedExit{exitCode, reason, std::this_thread::get_id()};
+    std::atexit(StopAtExit);
 }
 
 bool IsConnected() { return DataInstance() && DataInstance()->Connection.isOpen(); }

@@ -135,6 +135,13 @@ bool IsConnected();
 // after that (no connection is closed by a static destructor, when the engine and what a close needs
 // may already be gone). A module used again afterwards is made anew.
 void ReleaseDataModules();
+
+// When exit() is called while the data modules are still there (the window system's library ends the
+// process so, from inside the event loop, when its display connection breaks), the process stops as on
+// a signal (database/ProcessStop.h): what it had not committed is rolled back, the attachments are let
+// go, and it ends at once with `exitCode`, before the engine's own clean-up at exit. Set up once, in
+// main.
+void StopAtUnplannedExit(int exitCode, const QString& reason);
 void StartTransaction();
 void CommitTransaction();
 void RollbackTransaction();

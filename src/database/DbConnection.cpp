@@ -3,6 +3,7 @@
 #include "database/DataRefusal.h"
 #include "database/DbError.h"
 #include "database/FirebirdApi.h"
+#include "database/ProcessStop.h"
 
 #include <QRegularExpression>
 
@@ -26,6 +27,8 @@ bool IsServerDatabaseString(const QString& database)
     const QStringView port = prefix.mid(slash + 1);
     return slash >= 2 && !port.isEmpty() && !port.contains(QLatin1Char('/'));
 }
+
+int OpenAttachmentCount() { return fb::WatchedAttachments(); }
 
 DbConnection::DbConnection() = default;
 
@@ -57,6 +60,7 @@ void DbConnection::open()
     reattachIfLost();
     if (isOpen())
         return;
+    ThrowIfStopRequested();
     if (params_.database.isEmpty())
         throw DbError(QStringLiteral("Не задана база данных"));
     const QByteArray dpb = fb::AttachParameters(params_, false, true);
@@ -65,6 +69,7 @@ void DbConnection::open()
         return fb::Master()->getDispatcher()->attachDatabase(
             &status, path.constData(), unsigned(dpb.size()), reinterpret_cast<const unsigned char*>(dpb.constData()));
     });
+    fb::WatchAttachment(attachment_, IsServerDatabaseString(params_.database));
     if (afterConnect)
         afterConnect();
 }
@@ -73,7 +78,8 @@ void DbConnection::close()
 {
     if (!isOpen())
         return;
-    if (beforeDisconnect && !lost_)
+    // The work before a disconnect is skipped when the program is stopping: its statements would fail.
+    if (beforeDisconnect && !lost_ && !StopRequested())
         beforeDisconnect();
     releaseAttachment();
 }
@@ -86,6 +92,8 @@ void DbConnection::releaseAttachment()
     // back: closing never commits half-done work. An attachment that is gone is only let go: the
     // server has ended it and rolls back what it left open.
     const bool lost = lost_ != nullptr;
+    if (attachment_)
+        fb::UnwatchAttachment(attachment_);
     statements_.clear();
     // Ends an object by its call (which lets the object go when it succeeds), or only lets it go.
     const auto end = [lost](auto*& object, auto call) {
@@ -94,7 +102,7 @@ void DbConnection::releaseAttachment()
         if (!lost) {
             try {
                 fb::Status status;
-                call(status, object);
+                fb::EndPastCancel(status, [&](fb::Status& s) { call(s, object); });
                 object = nullptr;
                 return;
             } catch (const Firebird::FbException&) {
@@ -245,6 +253,7 @@ void DbConnection::runChange(const QString& sql,
 
 void DbConnection::executeOnce(const QString& sql)
 {
+    ThrowIfStopRequested();
     reattachIfLost();
     Firebird::IAttachment* a = attachment();
     const QByteArray text = sql.toUtf8();
@@ -279,6 +288,7 @@ void DbConnection::runIn(Firebird::ITransaction* transaction, const QString& sql
 
 void DbConnection::startTransaction()
 {
+    ThrowIfStopRequested();
     writePending();
     reattachIfLost();
     // Inside snapshot reads a level is a savepoint of the snapshot (unless it sits on a transaction of
@@ -327,7 +337,7 @@ void DbConnection::endTransaction(bool commit)
             if (commit)
                 transaction->commit(&status);
             else
-                transaction->rollback(&status);
+                fb::EndPastCancel(status, [&](fb::Status& s) { transaction->rollback(&s); });
             return 0;
         });
     } catch (...) {
@@ -412,6 +422,8 @@ void DbConnection::commit()
     // The work of a level on an attachment that is gone went with it: only the rollback ends the level.
     if (!transactions_.empty())
         throwIfLost();
+    // Work interrupted by a stop request is not committed: the caller's rollback ends it.
+    ThrowIfStopRequested();
     writePending();
     endTransaction(true);
 }

@@ -48,6 +48,9 @@ struct ConnectionParams {
 // True for "host:path" and "host/port:path" (a one-letter host is a drive letter, not a server).
 bool IsServerDatabaseString(const QString& database);
 
+// How many attachments the connections of the process hold now.
+int OpenAttachmentCount();
+
 class DbConnection {
 public:
     DbConnection();

@@ -1,6 +1,7 @@
 #include "database/DbMessage.h"
 
 #include "common/Readable.h"
+#include "database/ProcessStop.h"
 
 #include <ibase.h>
 
@@ -319,6 +320,9 @@ std::optional<QString> EngineMessage(const DbError& error)
         return QStringLiteral("соединение с базой данных разорвано сервером");
     if (Find(error, isc_conn_lost) || Find(error, isc_net_read_err))
         return QStringLiteral("связь с базой данных потеряна");
+    // A statement cancelled because the program was told to stop (or by someone else's request).
+    if (Find(error, isc_cancelled))
+        return StopRequested() ? StopReason() : QStringLiteral("операция с базой данных прервана");
 
     if (Find(error, isc_string_truncation) || Find(error, isc_trunc_limits))
         return Truncation(error);

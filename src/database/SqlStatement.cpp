@@ -3,6 +3,7 @@
 #include "database/DbConnection.h"
 #include "database/DbError.h"
 #include "database/FirebirdApi.h"
+#include "database/ProcessStop.h"
 
 #include <QDateTime>
 #include <ibase.h>
@@ -489,6 +490,7 @@ void SqlStatement::Impl::pack(const QString& sql)
 
 SqlStatement& SqlStatement::exec()
 {
+    ThrowIfStopRequested();
     // Rows held back are written first: this statement may read or depend on them.
     d_->connection.writePending();
     d_->connection.throwIfLost();
@@ -536,6 +538,7 @@ bool SqlStatement::next()
         d_->rowReady = false;
         return false;
     }
+    ThrowIfStopRequested();
     const int result = fb::Guard(d_->connection, sql_, [&](fb::Status& status) {
         return d_->cursor->fetchNext(&status, d_->outBuffer.data());
     });

@@ -10,6 +10,7 @@
 
 #include "common/DecimalSeparator.h"
 #include "common/UserInteraction.h"
+#include "database/ProcessStop.h"
 #include "exchange/FiderLoading.h"
 #include "exchange/SampleReading.h"
 
@@ -419,6 +420,7 @@ void FileReader::SecondPass(const Element& root)
             ForEachItem(e, "LVFider", [this](const Element& item) {
                 ReadLVFider(item);
                 Interaction().setProgress(++itemsRead_);
+                ThrowIfStopRequested();
             });
             break;
         }
@@ -495,6 +497,8 @@ void FileReader::ReadFiders(const Element& e)
     ForEachItem(e, "Fider", [this](const Element& item) {
         ReadFider(item);
         Interaction().setProgress(++itemsRead_);
+        // A program told to stop does not read a big file to its end first.
+        ThrowIfStopRequested();
     });
     // The container's sample dates cannot change inside the section: the feeders' own dates are read
     // from the source database for all of them at once.
