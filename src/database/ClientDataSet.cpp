@@ -7,6 +7,7 @@
 #include "database/DataSetFilter.h"
 #include "database/DbConnection.h"
 #include "database/DbError.h"
+#include "database/DbMessage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,12 +21,8 @@ QString Quoted(const QString& name)
     return QLatin1Char('"') + name + QLatin1Char('"');
 }
 
-QString MessageOf(const std::exception& error)
-{
-    if (const auto* db = dynamic_cast<const DbError*>(&error))
-        return db->message();
-    return QString::fromUtf8(error.what());
-}
+// What an error says, in the user's words (a database error told as DbMessage tells it).
+QString MessageOf(const std::exception& error) { return ReadableMessage(error); }
 
 // A field of the type that holds a column's values.
 std::unique_ptr<TField> FieldForColumn(const SqlStatement::ColumnInfo& column, const QString& name)

@@ -3,17 +3,14 @@
 #include "common/UserInteraction.h"
 #include "database/DbConnection.h"
 #include "database/DbError.h"
+#include "database/DbMessage.h"
 
 namespace {
 
 const QString kIndexName = QStringLiteral("MOXIndex");
 
-QString MessageOf(const std::exception& error)
-{
-    if (const auto* db = dynamic_cast<const DbError*>(&error))
-        return db->message();
-    return QString::fromUtf8(error.what());
-}
+// What an error says, in the user's words (a database error told as DbMessage tells it).
+QString MessageOf(const std::exception& error) { return ReadableMessage(error); }
 
 QString QuotedProcedure(const QString& name)
 {
