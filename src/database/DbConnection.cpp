@@ -9,7 +9,9 @@
 
 #include <ibase.h>
 
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 bool IsServerDatabaseString(const QString& database)
 {
@@ -47,6 +49,12 @@ void DbConnection::setParams(const ConnectionParams& params)
     params_ = params;
 }
 
+void DbConnection::setHeldWait(int seconds, std::function<void()> waiting)
+{
+    heldWaitSeconds_ = seconds;
+    heldWaiting_ = std::move(waiting);
+}
+
 void DbConnection::setDatabase(const QString& database)
 {
     close();
@@ -65,10 +73,28 @@ void DbConnection::open()
         throw DbError(QStringLiteral("Не задана база данных"));
     const QByteArray dpb = fb::AttachParameters(params_, false, true);
     const QByteArray path = fb::DatabaseString(params_.database);
-    attachment_ = fb::Guard({}, [&](fb::Status& status) {
-        return fb::Master()->getDispatcher()->attachDatabase(
-            &status, path.constData(), unsigned(dpb.size()), reinterpret_cast<const unsigned char*>(dpb.constData()));
-    });
+    const auto attach = [&] {
+        return fb::Guard({}, [&](fb::Status& status) {
+            return fb::Master()->getDispatcher()->attachDatabase(
+                &status, path.constData(), unsigned(dpb.size()), reinterpret_cast<const unsigned char*>(dpb.constData()));
+        });
+    };
+    const auto started = std::chrono::steady_clock::now();
+    while (!attachment_) {
+        try {
+            attachment_ = attach();
+        } catch (const DbError& error) {
+            if (heldWaitSeconds_ <= 0 || !IsDatabaseHeld(error) ||
+                std::chrono::steady_clock::now() - started >= std::chrono::seconds(heldWaitSeconds_))
+                throw;
+            if (heldWaiting_)
+                heldWaiting_();
+            for (int step = 0; step < 5; ++step) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                ThrowIfStopRequested();
+            }
+        }
+    }
     fb::WatchAttachment(attachment_, IsServerDatabaseString(params_.database));
     if (afterConnect)
         afterConnect();

@@ -300,6 +300,13 @@ QString NetworkError(const DbError& error, const DbEngineError& network)
 
 std::optional<QString> EngineMessage(const DbError& error)
 {
+    // The engine of another process has the file open (it comes as an error of the file's lock).
+    if (Find(error, isc_already_opened)) {
+        const QString file = Argument(Find(error, isc_io_error), 1);
+        if (file.isEmpty())
+            return QStringLiteral("база данных открыта другой программой");
+        return QStringLiteral("база данных открыта другой программой (файл %1)").arg(QuotedPath(file));
+    }
     if (const DbEngineError* io = Find(error, isc_io_error))
         return FileError(error, *io);
     if (const DbEngineError* bad = Find(error, isc_bad_db_format))

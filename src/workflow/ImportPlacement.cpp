@@ -3,6 +3,7 @@
 #include "common/DecimalSeparator.h"
 #include "common/Value.h"
 #include "database/DbConnection.h"
+#include "database/ImportLock.h"
 #include "exchange/ExistingObjects.h"
 #include "exchange/LoadRows.h"
 
@@ -43,7 +44,11 @@ ImportPlacement::ImportPlacement(TALLFiders& all, DbConnection& connection)
     : all_(all), connection_(connection), database_(connection), file_(all)
 {
     database_.Options = kImportTreeOptions;
-    database_.LoadRootLevel(kLevelCompany);
+    {
+        // The import's first contact with its target: one another program holds is waited for.
+        const ImportHeldWait wait(connection);
+        database_.LoadRootLevel(kLevelCompany);
+    }
     file_.OpenNode(nullptr);
 }
 
