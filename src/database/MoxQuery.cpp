@@ -1,3 +1,4 @@
+#include "common/Readable.h"
 #include "database/MoxQuery.h"
 
 #include "common/UserInteraction.h"
@@ -15,7 +16,7 @@ QString MessageOf(const std::exception& error) { return ReadableMessage(error); 
 QString QuotedProcedure(const QString& name)
 {
     if (name.isEmpty() || name.contains(QLatin1Char('"')))
-        throw DbError(QStringLiteral("Недопустимое имя процедуры «%1»").arg(name));
+        throw DbError(QStringLiteral("Недопустимое имя процедуры %1").arg(Quoted(name)));
     return QLatin1Char('"') + name + QLatin1Char('"');
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/DecimalSeparator.h"
 #include "common/ExchangeDate.h"
+#include "common/Readable.h"
 #include "common/UserInteraction.h"
 #include "common/Value.h"
 
@@ -120,7 +121,7 @@ void FailOn(const Element& e, Parsed how, const QString& what)
         throw ExchangeFormatError(
             QStringLiteral("Элемент %1 содержит вложенные элементы вместо значения (ожидается %2)").arg(path, what));
     throw ExchangeFormatError(QStringLiteral("Неверное значение %1 элемента %2 (ожидается %3)")
-                                  .arg(QuotedValue(QString::fromUtf8(e.text().get())), path, what));
+                                  .arg(Quoted(QString::fromUtf8(e.text().get())), path, what));
 }
 
 void Values::ReportEmptyLineValue(qint32 lineGUID)

@@ -1,3 +1,4 @@
+#include "common/Readable.h"
 #include "exchange/SampleWriting.h"
 
 #include "exchange/SampleReading.h"
@@ -491,11 +492,11 @@ void LeaveOutOtherDates(TALLFiders& all, const std::unordered_set<qint32>& fileD
         TFiderClass& f = *all.Fider(i);
         for (int k = 0; k < f.CountSamples(); ++k) {
             TSample& s = f.SampleAt(k)->Sample();
-            const QString what = s.GUID == f.GUID() ? QStringLiteral("Замер фидера «%1»").arg(f.Name)
-                                                    : QStringLiteral("Замер узла %1 фидера «%2»").arg(s.GUID).arg(f.Name);
+            const QString what = s.GUID == f.GUID() ? QStringLiteral("Замер фидера %1").arg(Quoted(f.Name))
+                                                    : QStringLiteral("Замер узла %1 фидера %2").arg(s.GUID).arg(Quoted(f.Name));
             leaveOut(s.SampleIdent, f.selected && SampleKindWritten(all, f, s), what);
         }
-        const QString what = QStringLiteral("Результаты фидера «%1»").arg(f.Name);
+        const QString what = QStringLiteral("Результаты фидера %1").arg(Quoted(f.Name));
         for (int k = 0; k < f.Rezults().WResultsCount(); ++k)
             leaveOut(f.Rezults().WResult(k)->SampleIdent, f.selected && results, what);
         for (int k = 0; k < f.Rezults().PResultsCount(); ++k)
@@ -504,8 +505,8 @@ void LeaveOutOtherDates(TALLFiders& all, const std::unordered_set<qint32>& fileD
     for (int i = 0; i < all.LVFiderCount(); ++i) {
         TLVFider& lv = *all.LVFider(i);
         ForEachDateOf(lv, [&](qint32& ident, const LeftOut& owner) {
-            const QString what = owner.results ? QStringLiteral("Результаты линии 0,38 кВ «%1»").arg(lv.Name)
-                                               : QStringLiteral("Замер узла %1 линии 0,38 кВ «%2»").arg(owner.object).arg(lv.Name);
+            const QString what = owner.results ? QStringLiteral("Результаты линии 0,38 кВ %1").arg(Quoted(lv.Name))
+                                               : QStringLiteral("Замер узла %1 линии 0,38 кВ %2").arg(owner.object).arg(Quoted(lv.Name));
             leaveOut(ident, lv.selected && (owner.results ? results : samples), what);
         });
     }
@@ -712,8 +713,8 @@ void WriteLVSamples(TALLFiders& all, TLVFider& line, const std::vector<bool>& no
             if (!DateKnown(all, load.SampleIdent))
                 continue;
             if (size_t(n) >= nodeStored.size() || !nodeStored[size_t(n)]) {
-                all.AddError(QStringLiteral("Замер узла %1 линии 0,38 кВ «%2» за дату %3 не записан: узел %1 не записан")
-                                 .arg(node.GUID).arg(line.Name).arg(load.SampleIdent));
+                all.AddError(QStringLiteral("Замер узла %1 линии 0,38 кВ %2 за дату %3 не записан: узел %1 не записан")
+                                 .arg(node.GUID).arg(Quoted(line.Name)).arg(load.SampleIdent));
                 continue;
             }
             if (load.SampleType == 1)

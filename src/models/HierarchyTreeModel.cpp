@@ -1,3 +1,4 @@
+#include "common/Readable.h"
 #include "models/HierarchyTreeModel.h"
 
 #include "common/UserInteraction.h"
@@ -168,7 +169,7 @@ void THierarchyTreeModel::fetchMore(const QModelIndex& parent)
         Interaction().showMessage(MessageKind::Error, ReadableMessage(error));
     } catch (...) {
         Interaction().showMessage(MessageKind::Error,
-                                  QStringLiteral("Не удалось раскрыть узел «%1».").arg(node->Text()));
+                                  QStringLiteral("Не удалось раскрыть узел %1.").arg(Quoted(node->Text())));
     }
 }
 
