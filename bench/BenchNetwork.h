@@ -1,5 +1,8 @@
 #pragma once
-// The demo networks the benchmarks work on: one per size, made on first use and kept for the run.
+// The demo networks the benchmarks work on: one per size, made on first use and kept for the run
+// (dropped by EndBenchmarks()).
+
+#include "BenchRun.h"
 
 #include "demo/DemoNetwork.h"
 #include "support/TestDatabase.h"
@@ -15,8 +18,7 @@ struct BenchNetwork {
 
 inline BenchNetwork& NetworkOf(int size)
 {
-    static std::map<int, BenchNetwork> networks;
-    BenchNetwork& n = networks[size];
+    BenchNetwork& n = KeptForTheRun<std::map<int, BenchNetwork>>()[size];
     if (!n.db) {
         n.db = std::make_unique<TestDatabase>();
         FillDemoNetwork(n.db->connection(), {size, 1});

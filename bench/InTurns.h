@@ -1,7 +1,7 @@
 #pragma once
 // What the benchmarks share: timing a piece of work in turns with its baseline, and the main function.
 
-#include "database/DataModules.h"
+#include "BenchRun.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -41,8 +41,8 @@ TInTurns TimeInTurns(benchmark::State& state, Work work, Baseline baseline)
     return TimeInTurns(state, work, baseline, [] {});
 }
 
-// The benchmarks' main: a Qt core application around Google Benchmark; the data modules are released
-// before the end.
+// The benchmarks' main: a Qt core application around Google Benchmark; what the run kept and the data
+// modules are released before the end.
 #define MOX_BENCHMARK_MAIN()                                                                                 \
     int main(int argc, char** argv)                                                                          \
     {                                                                                                        \
@@ -50,6 +50,6 @@ TInTurns TimeInTurns(benchmark::State& state, Work work, Baseline baseline)
         benchmark::Initialize(&argc, argv);                                                                  \
         benchmark::RunSpecifiedBenchmarks();                                                                 \
         benchmark::Shutdown();                                                                               \
-        ReleaseDataModules();                                                                                \
+        EndBenchmarks();                                                                                     \
         return 0;                                                                                            \
     }

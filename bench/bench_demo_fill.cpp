@@ -1,6 +1,8 @@
 // Filling a fresh schema database with the demo network of 100 and of 1,000 feeders: the time of the
 // fill alone (making the database and counting its rows afterwards are not timed), with the rows
 // written per second and the time per feeder as counters.
+#include "BenchRun.h"
+
 #include "demo/DemoNetwork.h"
 
 #include "support/TestDatabase.h"
@@ -67,5 +69,6 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    EndBenchmarks();
     return 0;
 }

@@ -39,8 +39,7 @@ QTemporaryDir& Folder()
 // database once; writing it afterwards touches no database.
 TALLFiders& LoadedNetwork(int size)
 {
-    static std::map<int, std::unique_ptr<TALLFiders>> loaded;
-    auto& all = loaded[size];
+    auto& all = KeptForTheRun<std::map<int, std::unique_ptr<TALLFiders>>>()[size];
     if (!all) {
         BenchNetwork& n = NetworkOf(size);
         all = std::make_unique<TALLFiders>();
@@ -227,6 +226,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    ReleaseDataModules();
+    EndBenchmarks();
     return 0;
 }

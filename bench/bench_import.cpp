@@ -404,6 +404,6 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     PrintSummary();
-    ReleaseDataModules();
+    EndBenchmarks();
     return 0;
 }

@@ -25,7 +25,7 @@ struct Section {
 
 const Section& BigSection()
 {
-    static Section s;
+    Section& s = KeptForTheRun<Section>();
     if (!s.db) {
         s.db = std::make_unique<TestDatabase>();
         DbConnection& c = s.db->connection();

@@ -2,6 +2,8 @@
 // private folder, so no test touches the user's configuration or needs a screen.
 #include "support/TestSettings.h"
 
+#include "database/DataModules.h"
+
 #include <QCoreApplication>
 #ifdef MOX_TEST_WIDGETS
 #include <QApplication>
@@ -23,5 +25,8 @@ int main(int argc, char** argv)
 #endif
     UseTestSettingsFolder();
     ClearTestSettings();
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // The data modules the tests used are closed here, not by a static destructor after main.
+    ReleaseDataModules();
+    return result;
 }

@@ -6,10 +6,11 @@
 
 namespace {
 
+// Line breaks, tabs and other control characters become blanks.
 QString OneLine(QString text)
 {
     for (QChar& c : text)
-        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t'))
+        if (c.category() == QChar::Other_Control)
             c = QLatin1Char(' ');
     return text;
 }

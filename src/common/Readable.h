@@ -9,7 +9,8 @@ inline constexpr int kReadableLength = 60;
 
 // The value cut to `limit` characters, "…" standing for what was cut off.
 QString Shortened(const QString& value, int limit = kReadableLength);
-// «value», cut as above; line breaks and tabs become blanks, so that the message stays one line.
+// «value», cut as above; line breaks, tabs and other control characters become blanks, so that the
+// message stays one line. Every value a message quotes goes through it.
 QString Quoted(const QString& value, int limit = kReadableLength);
 // «path»; a path longer than the limit keeps its end (the file's name) behind a leading "…".
 QString QuotedPath(const QString& path, int limit = kReadableLength);

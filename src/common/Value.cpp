@@ -104,12 +104,3 @@ const std::vector<double>& NominalVoltageClasses()
     }();
     return classes;
 }
-
-QString QuotedValue(const QString& text, int size)
-{
-    QString shown = text.size() > size ? text.left(size) + QChar(0x2026) : text;
-    for (QChar& c : shown)
-        if (c.category() == QChar::Other_Control)
-            c = QLatin1Char(' ');
-    return QChar(0x00AB) + shown + QChar(0x00BB);
-}

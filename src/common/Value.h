@@ -40,7 +40,3 @@ const std::vector<double>& NominalVoltageClasses();
 
 // A real rounded to the nearest integer, halves to even.
 int RoundHalfEven(double value);
-
-// A value quoted for a one-line message: «text» with line breaks and other control characters as blanks,
-// cut to `size` characters (ending in "…") when longer.
-QString QuotedValue(const QString& text, int size = 40);

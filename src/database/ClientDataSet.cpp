@@ -2,30 +2,29 @@
 
 #include "common/DecimalSeparator.h"
 #include "common/ExchangeDate.h"
+#include "common/Readable.h"
 #include "common/Value.h"
 #include "database/DataModules.h"
 #include "database/DataSetFilter.h"
 #include "database/DbConnection.h"
 #include "database/DbError.h"
+#include "database/DbMessage.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-QString Quoted(const QString& name)
+// A table or field name quoted for a statement (our own names: one holding a quote is refused).
+QString QuotedName(const QString& name)
 {
     if (name.isEmpty() || name.contains(QLatin1Char('"')))
-        throw DbError(QStringLiteral("Недопустимое имя «%1»").arg(name));
+        throw DbError(QStringLiteral("Недопустимое имя %1").arg(Quoted(name)));
     return QLatin1Char('"') + name + QLatin1Char('"');
 }
 
-QString MessageOf(const std::exception& error)
-{
-    if (const auto* db = dynamic_cast<const DbError*>(&error))
-        return db->message();
-    return QString::fromUtf8(error.what());
-}
+// What an error says, in the user's words (a database error told as DbMessage tells it).
+QString MessageOf(const std::exception& error) { return ReadableMessage(error); }
 
 // A field of the type that holds a column's values.
 std::unique_ptr<TField> FieldForColumn(const SqlStatement::ColumnInfo& column, const QString& name)
@@ -696,7 +695,7 @@ void TClientDataSet::Post()
         throw DbError(QStringLiteral("Нет изменений для сохранения: набор данных не редактируется"));
     for (const TField* field : fields_)
         if (field->Required && !field->Calculated && IsNullValue(buffer_[size_t(field->index_)]))
-            throw DbError(QStringLiteral("Поле «%1» должно иметь значение").arg(field->DisplayName()));
+            throw DbError(QStringLiteral("Поле %1 должно иметь значение").arg(Quoted(field->DisplayName())));
     auto dataFields = [this](const std::function<void(size_t)>& each) {
         for (const TField* field : fields_)
             if (!field->Calculated)
@@ -799,23 +798,23 @@ void TClientDataSet::CancelUpdates()
 
 void TClientDataSet::SetUpdateTable(const QString& table, const QStringList& keyFields)
 {
-    Quoted(table);
+    QuotedName(table);
     for (const QString& key : keyFields)
-        Quoted(key);
+        QuotedName(key);
     updateTable_ = table;
     keyFields_ = keyFields;
 }
 
 std::vector<QVariant> TClientDataSet::applyOne(Record& record)
 {
-    const QString table = Quoted(updateTable_);
+    const QString table = QuotedName(updateTable_);
     const std::vector<QVariant>& before = record.original.empty() ? record.values : record.original;
     std::vector<QVariant> values;
     auto where = [&]() {
         QString text;
         for (const QString& key : keyFields_) {
             const QVariant& value = before[size_t(FieldByName(key).index_)];
-            text += (text.isEmpty() ? QStringLiteral(" where ") : QStringLiteral(" and ")) + Quoted(key);
+            text += (text.isEmpty() ? QStringLiteral(" where ") : QStringLiteral(" and ")) + QuotedName(key);
             if (IsNullValue(value)) {
                 text += QStringLiteral(" is null");
             } else {
@@ -831,7 +830,7 @@ std::vector<QVariant> TClientDataSet::applyOne(Record& record)
         for (const TField* field : fields_) {
             if (field->Calculated || IsNullValue(record.values[size_t(field->index_)]))
                 continue;
-            columns << Quoted(field->FieldName);
+            columns << QuotedName(field->FieldName);
             marks << QStringLiteral("?");
             values.push_back(record.values[size_t(field->index_)]);
         }
@@ -841,7 +840,7 @@ std::vector<QVariant> TClientDataSet::applyOne(Record& record)
                                                                                  marks.join(QLatin1Char(','))));
         QStringList keys;
         for (const QString& key : keyFields_)
-            keys << Quoted(key);
+            keys << QuotedName(key);
         if (!keys.isEmpty())
             sql += QStringLiteral(" returning ") + keys.join(QLatin1Char(','));
         SqlStatement& statement = connection.execute(sql, values);
@@ -861,7 +860,7 @@ std::vector<QVariant> TClientDataSet::applyOne(Record& record)
             const size_t i = size_t(field->index_);
             if (field->Calculated || SameFieldValue(record.values[i], record.original[i]))
                 continue;
-            sets << Quoted(field->FieldName) + QStringLiteral("=?");
+            sets << QuotedName(field->FieldName) + QStringLiteral("=?");
             values.push_back(record.values[i]);
         }
         if (sets.isEmpty())

@@ -5,14 +5,19 @@
 #include "database/DbMessage.h"
 #include "database/InitMOX.h"
 #include "database/PasswordVault.h"
+#include "database/ProcessStop.h"
 #include "database/SettingsStore.h"
 
 #include <QSysInfo>
 
 #include <ibase.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
+#include <thread>
+#include <utility>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -86,10 +91,30 @@ SqlStatement& TRef_DataModule::SQLQueryCables()
     return SQLConnection.statement(QStringLiteral("select * from \"Cables\" where \"Ident\"=:p1"));
 }
 
+namespace {
+
+// The process-wide modules are held by plain pointers, which no static destructor frees: a module left
+// at the end of the process is never closed after main has returned (the engine and the helpers a close
+// needs may be gone by then). ReleaseDataModules() frees them before main returns.
+TRef_DataModule*& RefInstance()
+{
+    static TRef_DataModule* instance = nullptr;
+    return instance;
+}
+
+TData*& DataInstance()
+{
+    static TData* instance = nullptr;
+    return instance;
+}
+
+} // namespace
+
 TRef_DataModule& RefData()
 {
-    static TRef_DataModule module;
-    return module;
+    if (!RefInstance())
+        RefInstance() = new TRef_DataModule;
+    return *RefInstance();
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -370,20 +395,10 @@ bool TData::SetDataBaseName(const QString& name)
 // ---------------------------------------------------------------------------------------------------
 // Process-wide data module
 
-namespace {
-
-std::unique_ptr<TData>& DataInstance()
-{
-    static std::unique_ptr<TData> instance;
-    return instance;
-}
-
-} // namespace
-
 void InitDataModule()
 {
     if (!DataInstance()) {
-        DataInstance() = std::make_unique<TData>();
+        DataInstance() = new TData;
         InstallInitMOXStorage();
     }
 }
@@ -396,8 +411,50 @@ TData& Data()
 
 void ReleaseDataModules()
 {
-    DataInstance().reset();
-    RefData().SQLConnection.close();
+    delete std::exchange(DataInstance(), nullptr);
+    delete std::exchange(RefInstance(), nullptr);
+}
+
+namespace {
+
+struct UnplannedExit {
+    int code = 1;
+    QString reason;
+    std::thread::id mainThread;
+};
+
+UnplannedExit*& UnplannedExitSetting()
+{
+    static UnplannedExit* setting = nullptr;
+    return setting;
+}
+
+void StopAtExit()
+{
+    // The planned end released the modules before main returned.
+    const UnplannedExit* setting = UnplannedExitSetting();
+    if (!setting || (!DataInstance() && !RefInstance()))
+        return;
+    RequestStop(setting->code, setting->reason);
+    // Only the main thread uses the modules; exit() called on another thread while the main thread may
+    // be inside one of them leaves the attachments to the process's end.
+    if (std::this_thread::get_id() == setting->mainThread) {
+        try {
+            ReleaseDataModules();
+        } catch (...) {
+        }
+    }
+    EndStoppedProcess(StopExitCode());
+}
+
+} // namespace
+
+void StopAtUnplannedExit(int exitCode, const QString& reason)
+{
+    if (UnplannedExitSetting())
+        return;
+    UnplannedExitSetting() = new UnplannedExit{exitCode, reason, std::this_thread::get_id()};
+    std::atexit(StopAtExit);
 }
 
 bool IsConnected() { return DataInstance() && DataInstance()->Connection.isOpen(); }

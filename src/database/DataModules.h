@@ -37,7 +37,7 @@ public:
     SqlStatement& SQLQueryCables();
 };
 
-// The reference data module of the process, created on first use.
+// The reference data module of the process, created on first use and freed by ReleaseDataModules().
 TRef_DataModule& RefData();
 
 class TDataCommon {
@@ -130,8 +130,18 @@ int PackFirebirdVersion(const QString& version);
 void InitDataModule();
 TData& Data();
 bool IsConnected();
-// Closes both connections and frees the main data module; the programs call it before they end.
+// Frees both data modules, closing their connections (what is not committed is rolled back). The
+// programs, the test programs and the benchmarks call it before main returns: nothing frees the modules
+// after that (no connection is closed by a static destructor, when the engine and what a close needs
+// may already be gone). A module used again afterwards is made anew.
 void ReleaseDataModules();
+
+// When exit() is called while the data modules are still there (the window system's library ends the
+// process so, from inside the event loop, when its display connection breaks), the process stops as on
+// a signal (database/ProcessStop.h): what it had not committed is rolled back, the attachments are let
+// go, and it ends at once with `exitCode`, before the engine's own clean-up at exit. Set up once, in
+// main.
+void StopAtUnplannedExit(int exitCode, const QString& reason);
 void StartTransaction();
 void CommitTransaction();
 void RollbackTransaction();

@@ -58,6 +58,14 @@ bool IsLockConflict(const DbError& error)
     return false;
 }
 
+bool IsDatabaseHeld(const DbError& error)
+{
+    for (const DbEngineError& entry : error.engine())
+        if (entry.code == isc_already_opened)
+            return true;
+    return false;
+}
+
 bool IsLostConnection(const DbError& error)
 {
     for (const DbEngineError& entry : error.engine())

@@ -16,6 +16,10 @@ bool IsDataRefusal(const DbError& error);
 // deadlock or an update conflict. Trying again later may succeed.
 bool IsLockConflict(const DbError& error);
 
+// True when the database's file is held by another program: the engine of another process has it open
+// (an embedded engine holds its file for itself). Trying again once that program has let go succeeds.
+bool IsDatabaseHeld(const DbError& error);
+
 // True when the error says the connection itself is gone: the server, the network or an administrator
 // ended it. Nothing more can run on that attachment; it has to be opened again.
 bool IsLostConnection(const DbError& error);

@@ -2,6 +2,7 @@
 
 #include "common/DecimalSeparator.h"
 #include "common/ExchangeDate.h"
+#include "common/Readable.h"
 #include "common/Value.h"
 #include "database/ClientDataSet.h"
 #include "database/DbError.h"
@@ -22,7 +23,7 @@ bool IsNumber(TFieldType type)
 
 [[noreturn]] void Unfit(const QVariant& v, const TField& field)
 {
-    throw DbError(QStringLiteral("Значение «%1» не подходит для поля %2").arg(v.toString(), field.FieldName));
+    throw DbError(QStringLiteral("Значение %1 не подходит для поля %2").arg(Quoted(v.toString()), Quoted(field.FieldName)));
 }
 
 

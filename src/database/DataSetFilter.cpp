@@ -2,6 +2,7 @@
 
 #include "common/DecimalSeparator.h"
 #include "common/ExchangeDate.h"
+#include "common/Readable.h"
 #include "common/Value.h"
 #include "database/DbError.h"
 
@@ -109,7 +110,7 @@ public:
     {
         auto node = parseOr();
         if (peek().kind != Token::End)
-            fail(QStringLiteral("лишний текст «%1»").arg(peek().text));
+            fail(QStringLiteral("лишний текст %1").arg(Quoted(peek().text)));
         return node;
     }
 
@@ -118,7 +119,7 @@ private:
 
     [[noreturn]] void fail(const QString& why) const
     {
-        throw DbError(QStringLiteral("Ошибка в фильтре «%1»: %2").arg(text_, why));
+        throw DbError(QStringLiteral("Ошибка в фильтре %1: %2").arg(Quoted(text_), why));
     }
 
     void tokenize()
@@ -178,7 +179,7 @@ private:
                 tokens_.push_back({Token::Operator, op, at});
                 i += op.size();
             } else {
-                fail(QStringLiteral("недопустимый знак «%1»").arg(c));
+                fail(QStringLiteral("недопустимый знак %1").arg(Quoted(QString(c))));
             }
         }
         tokens_.push_back({Token::End, QString(), int(n)});
@@ -254,7 +255,7 @@ private:
         const Token op = take();
         if (op.kind != Token::Operator)
             fail(op.kind == Token::End ? QStringLiteral("не хватает сравнения в конце")
-                                       : QStringLiteral("ожидается сравнение перед «%1»").arg(op.text));
+                                       : QStringLiteral("ожидается сравнение перед %1").arg(Quoted(op.text)));
         static const std::pair<const char*, Op> ops[] = {{"=", Op::Eq},  {"<>", Op::Ne}, {"<", Op::Lt},
                                                          {">", Op::Gt},  {"<=", Op::Le}, {">=", Op::Ge}};
         bool known = false;
@@ -264,7 +265,7 @@ private:
                 known = true;
             }
         if (!known)
-            fail(QStringLiteral("неизвестное сравнение «%1»").arg(op.text));
+            fail(QStringLiteral("неизвестное сравнение %1").arg(Quoted(op.text)));
         node->b = parseOperand();
         if (node->a.kind == Operand::Null && node->b.kind == Operand::Field)
             std::swap(node->a, node->b);
@@ -294,7 +295,7 @@ private:
             bool ok = false;
             o.number = t.text.toDouble(&ok);
             if (!ok)
-                fail(QStringLiteral("неверное число «%1»").arg(t.text));
+                fail(QStringLiteral("неверное число %1").arg(Quoted(t.text)));
             o.kind = Operand::Number;
             o.text = t.text;
             return o;
@@ -304,7 +305,7 @@ private:
                 return o; // Null
             for (const char* word : {"AND", "OR", "NOT", "IS"})
                 if (t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0)
-                    fail(QStringLiteral("ожидается поле или значение перед «%1»").arg(t.text));
+                    fail(QStringLiteral("ожидается поле или значение перед %1").arg(Quoted(t.text)));
             [[fallthrough]];
         case Token::Name:
             o.kind = Operand::Field;
@@ -316,7 +317,7 @@ private:
         case Token::End:
             fail(QStringLiteral("выражение не закончено"));
         default:
-            fail(QStringLiteral("ожидается поле или значение перед «%1»").arg(t.text));
+            fail(QStringLiteral("ожидается поле или значение перед %1").arg(Quoted(t.text)));
         }
     }
 

@@ -1,3 +1,4 @@
+#include "common/Readable.h"
 #include "database/DatabaseChoice.h"
 
 #include "database/DbConnection.h"
@@ -18,14 +19,14 @@ TDatabaseChoice CheckDatabaseChoice(const QString& text)
         return choice;
     }
     const QFileInfo file(choice.database);
-    const QString shown = QDir::toNativeSeparators(choice.database);
+    const QString shown = QuotedPath(QDir::toNativeSeparators(choice.database));
     if (!file.exists()) {
         choice.kind = TDatabaseChoiceKind::MissingFile;
-        choice.problem = QStringLiteral("Файл базы данных «%1» не найден.").arg(shown);
+        choice.problem = QStringLiteral("Файл базы данных %1 не найден.").arg(shown);
     } else if (!file.isFile()) {
         choice.kind = TDatabaseChoiceKind::NotAFile;
-        choice.problem = file.isDir() ? QStringLiteral("«%1» — папка, а не файл базы данных.").arg(shown)
-                                      : QStringLiteral("«%1» — не файл базы данных.").arg(shown);
+        choice.problem = file.isDir() ? QStringLiteral("%1 — папка, а не файл базы данных.").arg(shown)
+                                      : QStringLiteral("%1 — не файл базы данных.").arg(shown);
     } else {
         choice.kind = TDatabaseChoiceKind::LocalFile;
     }

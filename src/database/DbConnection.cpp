@@ -3,18 +3,34 @@
 #include "database/DataRefusal.h"
 #include "database/DbError.h"
 #include "database/FirebirdApi.h"
+#include "database/ProcessStop.h"
 
 #include <QRegularExpression>
 
 #include <ibase.h>
 
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 bool IsServerDatabaseString(const QString& database)
 {
-    static const QRegularExpression server(QStringLiteral(R"(^[^/\\:]{2,}(/[^/\\:]+)?:)"));
-    return server.match(database).hasMatch();
+    // "host:" or "host/port:" before the path; the host has two characters at least. Parsed by hand,
+    // without a static pattern object (which a late call would find destroyed).
+    const qsizetype colon = database.indexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return false;
+    const QStringView prefix = QStringView(database).left(colon);
+    if (prefix.contains(QLatin1Char('\\')))
+        return false;
+    const qsizetype slash = prefix.indexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return prefix.size() >= 2;
+    const QStringView port = prefix.mid(slash + 1);
+    return slash >= 2 && !port.isEmpty() && !port.contains(QLatin1Char('/'));
 }
+
+int OpenAttachmentCount() { return fb::WatchedAttachments(); }
 
 DbConnection::DbConnection() = default;
 
@@ -33,6 +49,12 @@ void DbConnection::setParams(const ConnectionParams& params)
     params_ = params;
 }
 
+void DbConnection::setHeldWait(int seconds, std::function<void()> waiting)
+{
+    heldWaitSeconds_ = seconds;
+    heldWaiting_ = std::move(waiting);
+}
+
 void DbConnection::setDatabase(const QString& database)
 {
     close();
@@ -46,14 +68,34 @@ void DbConnection::open()
     reattachIfLost();
     if (isOpen())
         return;
+    ThrowIfStopRequested();
     if (params_.database.isEmpty())
         throw DbError(QStringLiteral("Не задана база данных"));
     const QByteArray dpb = fb::AttachParameters(params_, false, true);
     const QByteArray path = fb::DatabaseString(params_.database);
-    attachment_ = fb::Guard({}, [&](fb::Status& status) {
-        return fb::Master()->getDispatcher()->attachDatabase(
-            &status, path.constData(), unsigned(dpb.size()), reinterpret_cast<const unsigned char*>(dpb.constData()));
-    });
+    const auto attach = [&] {
+        return fb::Guard({}, [&](fb::Status& status) {
+            return fb::Master()->getDispatcher()->attachDatabase(
+                &status, path.constData(), unsigned(dpb.size()), reinterpret_cast<const unsigned char*>(dpb.constData()));
+        });
+    };
+    const auto started = std::chrono::steady_clock::now();
+    while (!attachment_) {
+        try {
+            attachment_ = attach();
+        } catch (const DbError& error) {
+            if (heldWaitSeconds_ <= 0 || !IsDatabaseHeld(error) ||
+                std::chrono::steady_clock::now() - started >= std::chrono::seconds(heldWaitSeconds_))
+                throw;
+            if (heldWaiting_)
+                heldWaiting_();
+            for (int step = 0; step < 5; ++step) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                ThrowIfStopRequested();
+            }
+        }
+    }
+    fb::WatchAttachment(attachment_, IsServerDatabaseString(params_.database));
     if (afterConnect)
         afterConnect();
 }
@@ -62,7 +104,8 @@ void DbConnection::close()
 {
     if (!isOpen())
         return;
-    if (beforeDisconnect && !lost_)
+    // The work before a disconnect is skipped when the program is stopping: its statements would fail.
+    if (beforeDisconnect && !lost_ && !StopRequested())
         beforeDisconnect();
     releaseAttachment();
 }
@@ -75,6 +118,8 @@ void DbConnection::releaseAttachment()
     // back: closing never commits half-done work. An attachment that is gone is only let go: the
     // server has ended it and rolls back what it left open.
     const bool lost = lost_ != nullptr;
+    if (attachment_)
+        fb::UnwatchAttachment(attachment_);
     statements_.clear();
     // Ends an object by its call (which lets the object go when it succeeds), or only lets it go.
     const auto end = [lost](auto*& object, auto call) {
@@ -83,7 +128,7 @@ void DbConnection::releaseAttachment()
         if (!lost) {
             try {
                 fb::Status status;
-                call(status, object);
+                fb::EndPastCancel(status, [&](fb::Status& s) { call(s, object); });
                 object = nullptr;
                 return;
             } catch (const Firebird::FbException&) {
@@ -234,6 +279,7 @@ void DbConnection::runChange(const QString& sql,
 
 void DbConnection::executeOnce(const QString& sql)
 {
+    ThrowIfStopRequested();
     reattachIfLost();
     Firebird::IAttachment* a = attachment();
     const QByteArray text = sql.toUtf8();
@@ -268,6 +314,7 @@ void DbConnection::runIn(Firebird::ITransaction* transaction, const QString& sql
 
 void DbConnection::startTransaction()
 {
+    ThrowIfStopRequested();
     writePending();
     reattachIfLost();
     // Inside snapshot reads a level is a savepoint of the snapshot (unless it sits on a transaction of
@@ -316,7 +363,7 @@ void DbConnection::endTransaction(bool commit)
             if (commit)
                 transaction->commit(&status);
             else
-                transaction->rollback(&status);
+                fb::EndPastCancel(status, [&](fb::Status& s) { transaction->rollback(&s); });
             return 0;
         });
     } catch (...) {
@@ -401,6 +448,8 @@ void DbConnection::commit()
     // The work of a level on an attachment that is gone went with it: only the rollback ends the level.
     if (!transactions_.empty())
         throwIfLost();
+    // Work interrupted by a stop request is not committed: the caller's rollback ends it.
+    ThrowIfStopRequested();
     writePending();
     endTransaction(true);
 }

@@ -48,6 +48,9 @@ struct ConnectionParams {
 // True for "host:path" and "host/port:path" (a one-letter host is a drive letter, not a server).
 bool IsServerDatabaseString(const QString& database);
 
+// How many attachments the connections of the process hold now.
+int OpenAttachmentCount();
+
 class DbConnection {
 public:
     DbConnection();
@@ -81,6 +84,12 @@ public:
 
     // Runs a statement that is not worth caching (DDL, one-off probes).
     void executeOnce(const QString& sql);
+
+    // What open() does when it finds the database held by another program (IsDatabaseHeld: the engine of
+    // another process has the file open): with `seconds` > 0 it calls `waiting` and tries again every
+    // half second, for `seconds` at most, and then fails with the engine's error; with 0 (as set at
+    // first) it fails at once. A stop request ends the wait (database/ProcessStop.h).
+    void setHeldWait(int seconds, std::function<void()> waiting);
 
     // How long a change waits for a row that another transaction holds before it fails with a lock
     // conflict (seconds, 1 to 255); it takes effect for the transactions started afterwards.
@@ -165,6 +174,8 @@ private:
     bool snapshot_ = false;
     int capacity_ = 1;
     int lockTimeout_ = 30; // fb::kLockTimeoutSeconds
+    int heldWaitSeconds_ = 0;
+    std::function<void()> heldWaiting_;
     std::map<QString, std::unique_ptr<SqlStatement>> statements_;
     PendingWrites* pending_ = nullptr;
     bool writingPending_ = false;

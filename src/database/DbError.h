@@ -37,6 +37,20 @@ public:
     // The values bound to the statement when it failed, by position; empty when none were.
     const std::vector<QVariant>& values() const { return values_; }
     void setValues(std::vector<QVariant> values) { values_ = std::move(values); }
+    // The position of the value the error is about, when it is known: a value refused before it was
+    // sent (it does not fit its parameter), or one the database's metadata shows not to fit its column.
+    // -1 otherwise.
+    int parameter() const { return parameter_; }
+    void setParameter(int position) { parameter_ = position; }
+    // The table and fields a refused check constraint or unique index covers, as the database's
+    // metadata lists them (the engine's error names only the constraint or index); empty when unknown.
+    const QString& constraintTable() const { return constraintTable_; }
+    const QStringList& constraintFields() const { return constraintFields_; }
+    void setConstraintColumns(const QString& table, const QStringList& fields)
+    {
+        constraintTable_ = table;
+        constraintFields_ = fields;
+    }
 
 private:
     QString message_;
@@ -44,6 +58,9 @@ private:
     std::vector<DbEngineError> engine_;
     int systemError_ = 0;
     std::vector<QVariant> values_;
+    int parameter_ = -1;
+    QString constraintTable_;
+    QStringList constraintFields_;
 };
 
 // The engine's message in one line: its parts come in lines of their own ("-File size is less than

@@ -1,10 +1,14 @@
 #include "database/DbMessage.h"
 
 #include "common/Readable.h"
+#include "database/ProcessStop.h"
 
 #include <ibase.h>
 
+#include <QRegularExpression>
+
 #include <cerrno>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -82,11 +86,6 @@ bool IsIdentifier(const std::vector<Token>& t, size_t i)
     return Is(t, i, Token::Word) || Is(t, i, Token::Name);
 }
 
-struct StatementColumns {
-    QString table;
-    std::vector<QString> columns; // by parameter position; empty where a parameter is not a column's value
-};
-
 // The items of a list in parentheses starting at `i` (the "("): each item's tokens; `i` ends past ")".
 std::vector<std::vector<Token>> ListItems(const std::vector<Token>& t, size_t& i)
 {
@@ -110,18 +109,22 @@ std::vector<std::vector<Token>> ListItems(const std::vector<Token>& t, size_t& i
 }
 
 // The parameters of an item: the item's column when the item is nothing but one parameter.
-void AddParameters(const std::vector<Token>& item, const QString& column, std::vector<QString>& columns)
+void AddParameters(const std::vector<Token>& item, const QString& column, StatementTarget& target)
 {
     const bool alone = item.size() == 1 && item[0].kind == Token::Parameter;
     for (const Token& token : item)
-        if (token.kind == Token::Parameter)
-            columns.push_back(alone ? column : QString());
+        if (token.kind == Token::Parameter) {
+            target.columns.push_back(alone ? column : QString());
+            target.itemColumns.push_back(column);
+        }
 }
 
-StatementColumns ColumnsOf(const QString& sql)
+} // namespace
+
+StatementTarget TargetOf(const QString& sql)
 {
     const std::vector<Token> t = Tokens(sql);
-    StatementColumns result;
+    StatementTarget result;
     size_t i = 0;
     if (Is(t, 0, Token::Word, "UPDATE") && Is(t, 1, Token::Word, "OR") && Is(t, 2, Token::Word, "INSERT"))
         i = 3;
@@ -140,7 +143,7 @@ StatementColumns ColumnsOf(const QString& sql)
         ++i;
         const auto values = ListItems(t, i);
         for (size_t k = 0; k < values.size(); ++k)
-            AddParameters(values[k], k < names.size() ? names[k] : QString(), result.columns);
+            AddParameters(values[k], k < names.size() ? names[k] : QString(), result);
         return result;
     }
     if (!Is(t, 0, Token::Word, "UPDATE") || !IsIdentifier(t, 1))
@@ -158,7 +161,7 @@ StatementColumns ColumnsOf(const QString& sql)
             ++equals;
         const QString column = equals > 0 && equals < item.size() ? item[equals - 1].text : QString();
         const std::vector<Token> value(item.begin() + std::min(equals + 1, item.size()), item.end());
-        AddParameters(value, column, result.columns);
+        AddParameters(value, column, result);
         item.clear();
     };
     for (; i < t.size(); ++i) {
@@ -177,6 +180,8 @@ StatementColumns ColumnsOf(const QString& sql)
     flush();
     return result;
 }
+
+namespace {
 
 // ---------------------------------------------------------------------------------------------------
 // The engine's status entries.
@@ -229,13 +234,71 @@ QString FieldOfTable(const QString& field, const QString& table)
     return QStringLiteral("поле %1 таблицы %2").arg(Name(field), Name(table));
 }
 
-// ("ID" = 1) → «ID» = 1
+// ("ID" = 1) → «ID» = 1; ("A", "B")=(1, 2) → «A», «B» = (1, 2)
 QString KeyValue(const QString& text)
 {
     QString key = text.trimmed();
-    if (key.startsWith(QLatin1Char('(')) && key.endsWith(QLatin1Char(')')))
+    if (key.startsWith(QLatin1Char('(')) && key.endsWith(QLatin1Char(')')) && !key.contains(QStringLiteral(")=(")))
         key = key.mid(1, key.size() - 2);
-    return Shortened(key);
+    const QRegularExpression name(QStringLiteral(R"re("([^"]*)")re"));
+    key.replace(name, QStringLiteral("«\\1»"));
+    if (key.startsWith(QLatin1Char('(')))
+        key.replace(QStringLiteral(")=("), QStringLiteral(" = (")).remove(0, 1);
+    return Shortened(key, 2 * kReadableLength);
+}
+
+// A value of the statement, quoted for the message.
+QString ValueText(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::Double)
+        return Quoted(QString::number(value.toDouble(), 'g', 15));
+    return Quoted(value.toString());
+}
+
+// The value the error is about, by position: the one it names, else the first the test accepts.
+std::optional<size_t> ValuePosition(const DbError& error, const std::function<bool(const QVariant&)>& test = {})
+{
+    if (error.parameter() >= 0 && size_t(error.parameter()) < error.values().size())
+        return size_t(error.parameter());
+    if (test)
+        for (size_t i = 0; i < error.values().size(); ++i)
+            if (test(error.values()[i]))
+                return i;
+    return std::nullopt;
+}
+
+// The table and the column the value at `position` goes into (itself, or through an expression), as far
+// as the statement names them.
+TableField ColumnOfValue(const DbError& error, std::optional<size_t> position)
+{
+    const StatementTarget target = TargetOf(error.statement());
+    const QString column = position && *position < target.itemColumns.size() ? target.itemColumns[*position] : QString();
+    return {target.table, column};
+}
+
+// "поле «F» таблицы «T»", "поле таблицы «T»" or "поле базы данных" (after "допускает").
+QString Accusative(const TableField& column)
+{
+    if (!column.field.isEmpty() && !column.table.isEmpty())
+        return QStringLiteral("поле %1 таблицы %2").arg(Name(column.field), Name(column.table));
+    if (!column.field.isEmpty())
+        return QStringLiteral("поле %1").arg(Name(column.field));
+    if (!column.table.isEmpty())
+        return QStringLiteral("поле таблицы %1").arg(Name(column.table));
+    return QStringLiteral("поле базы данных");
+}
+
+// "поля «F» таблицы «T»", "поля таблицы «T»" or "поля базы данных" (genitive, after "допускает" and the
+// like).
+QString OfField(const TableField& column)
+{
+    if (!column.field.isEmpty() && !column.table.isEmpty())
+        return QStringLiteral("поля %1 таблицы %2").arg(Name(column.field), Name(column.table));
+    if (!column.field.isEmpty())
+        return QStringLiteral("поля %1").arg(Name(column.field));
+    if (!column.table.isEmpty())
+        return QStringLiteral("поля таблицы %1").arg(Name(column.table));
+    return QStringLiteral("поля базы данных");
 }
 
 QString Truncation(const DbError& error)
@@ -246,22 +309,62 @@ QString Truncation(const DbError& error)
     const int actual = Argument(limits, 1).toInt();
     const QString limit = ok ? QStringLiteral(" (допустимая длина %1)").arg(expected) : QString();
 
-    // The value: the text the statement was given that has the length the engine reports.
-    std::optional<size_t> position;
-    for (size_t i = 0; i < error.values().size() && !position; ++i) {
-        const QVariant& v = error.values()[i];
-        if (v.typeId() == QMetaType::QString && actual > 0 && v.toString().size() == actual)
-            position = i;
+    // The value: the one the error names, else the text the statement was given that has the length
+    // the engine reports, else the first text longer than the limit.
+    const auto text = [](const QVariant& v) { return v.typeId() == QMetaType::QString; };
+    std::optional<size_t> position = ValuePosition(error, [&](const QVariant& v) {
+        return text(v) && actual > 0 && v.toString().size() == actual;
+    });
+    if (!position && ok)
+        position = ValuePosition(error, [&](const QVariant& v) { return text(v) && v.toString().size() > expected; });
+    const QString value = position ? QStringLiteral("значение %1").arg(ValueText(error.values()[*position]))
+                                   : QStringLiteral("значение");
+    return QStringLiteral("%1 длиннее, чем допускает %2%3").arg(value, Accusative(ColumnOfValue(error, position)), limit);
+}
+
+// A number that does not fit its column (or a division by zero the engine reports alike).
+QString OutOfRange(const DbError& error)
+{
+    const std::optional<size_t> position = ValuePosition(error);
+    const TableField column = ColumnOfValue(error, position);
+    if (position && !column.field.isEmpty())
+        return QStringLiteral("значение %1 вне допустимого диапазона %2").arg(ValueText(error.values()[*position]), OfField(column));
+    return QStringLiteral("число вне допустимого диапазона %1 (или деление на ноль)").arg(OfField(column));
+}
+
+// A value that cannot be read as the column's type ("abc" for a number, say). The program's own check
+// names the value's position and what it expected ("число", "дата", "время"); the engine names the text.
+QString Conversion(const DbError& error)
+{
+    const QString argument = Argument(Find(error, isc_convert_error), 0);
+    const bool own = error.parameter() >= 0;
+    const std::optional<size_t> position = ValuePosition(error, [&argument](const QVariant& v) {
+        return !argument.isEmpty() && v.toString() == argument;
+    });
+    const QString value = position ? ValueText(error.values()[*position]) : Quoted(own ? QString() : argument);
+    const QString expected = own && !argument.isEmpty() ? QStringLiteral(": ожидается %1").arg(argument) : QString();
+    return QStringLiteral("значение %1 не подходит для %2%3").arg(value, OfField(ColumnOfValue(error, position)), expected);
+}
+
+// «F» = value for each field the statement gives a value; «F» alone for the others.
+QString FieldsWithValues(const DbError& error, const QStringList& fields)
+{
+    const StatementTarget target = TargetOf(error.statement());
+    QStringList parts;
+    for (const QString& field : fields) {
+        QString part = Name(field);
+        for (size_t k = 0; k < target.columns.size() && k < error.values().size(); ++k)
+            if (target.columns[k] == field) {
+                // Numbers as they are, texts quoted (as the engine shows a key's value).
+                const QVariant& value = error.values()[k];
+                const bool number = value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong ||
+                                    value.typeId() == QMetaType::Double;
+                part += QStringLiteral(" = ") + (number ? ValueText(value).mid(1).chopped(1) : ValueText(value));
+                break;
+            }
+        parts << part;
     }
-    if (!position)
-        return QStringLiteral("значение длиннее, чем допускает поле базы данных%1").arg(limit);
-    const QString value = Quoted(error.values()[*position].toString());
-    const StatementColumns columns = ColumnsOf(error.statement());
-    const QString column = *position < columns.columns.size() ? columns.columns[*position] : QString();
-    if (column.isEmpty())
-        return QStringLiteral("значение %1 длиннее, чем допускает поле базы данных%2").arg(value, limit);
-    return QStringLiteral("значение %1 длиннее, чем допускает %2%3")
-        .arg(value, FieldOfTable(column, columns.table), limit);
+    return parts.join(QStringLiteral(", "));
 }
 
 QString FileError(const DbError& error, const DbEngineError& io)
@@ -272,7 +375,9 @@ QString FileError(const DbError& error, const DbEngineError& io)
     if (error.systemError() == EISDIR)
         return QStringLiteral("%1 — это папка, а не файл базы данных").arg(file);
     if (detail.startsWith(QLatin1String("File size is less than expected")))
-        return QStringLiteral("файл %1 не является базой данных Firebird (он короче заголовка базы данных)").arg(file);
+        return QStringLiteral("файл %1 повреждён или не является базой данных Firebird: он короче, чем база данных, "
+                              "которой он назван")
+            .arg(file);
     const QString reason = error.systemError() != 0 ? SystemErrorText(error.systemError())
                            : !detail.isEmpty()       ? detail
                                                      : OneLineMessage(error.message());
@@ -299,6 +404,13 @@ QString NetworkError(const DbError& error, const DbEngineError& network)
 
 std::optional<QString> EngineMessage(const DbError& error)
 {
+    // The engine of another process has the file open (it comes as an error of the file's lock).
+    if (Find(error, isc_already_opened)) {
+        const QString file = Argument(Find(error, isc_io_error), 1);
+        if (file.isEmpty())
+            return QStringLiteral("база данных открыта другой программой");
+        return QStringLiteral("база данных открыта другой программой (файл %1)").arg(QuotedPath(file));
+    }
     if (const DbEngineError* io = Find(error, isc_io_error))
         return FileError(error, *io);
     if (const DbEngineError* bad = Find(error, isc_bad_db_format))
@@ -319,11 +431,19 @@ std::optional<QString> EngineMessage(const DbError& error)
         return QStringLiteral("соединение с базой данных разорвано сервером");
     if (Find(error, isc_conn_lost) || Find(error, isc_net_read_err))
         return QStringLiteral("связь с базой данных потеряна");
+    // A statement cancelled because the program was told to stop (or by someone else's request).
+    if (Find(error, isc_cancelled))
+        return StopRequested() ? StopReason() : QStringLiteral("операция с базой данных прервана");
 
     if (Find(error, isc_string_truncation) || Find(error, isc_trunc_limits))
         return Truncation(error);
     if (Find(error, isc_numeric_out_of_range) || Find(error, isc_arith_except))
-        return QStringLiteral("число вне допустимого диапазона поля базы данных (или деление на ноль)");
+        return OutOfRange(error);
+    if (Find(error, isc_convert_error))
+        return Conversion(error);
+    if (Find(error, isc_transliteration_failed) || Find(error, isc_malformed_string))
+        return QStringLiteral("текст содержит знаки, которых нет в кодировке %1")
+            .arg(OfField(ColumnOfValue(error, std::nullopt)));
 
     if (const DbEngineError* unique = Find(error, isc_unique_key_violation)) {
         const QString key = Argument(Find(error, isc_idx_key_value), 0);
@@ -350,8 +470,13 @@ std::optional<QString> EngineMessage(const DbError& error)
             return QStringLiteral("%1 не может быть пустым").arg(FieldOfTable(column.field, column.table));
         return QStringLiteral("значение %1 не допускается: %2").arg(Quoted(value), FieldOfTable(column.field, column.table));
     }
-    if (const DbEngineError* check = Find(error, isc_check_constraint))
-        return QStringLiteral("значение не проходит проверку %1 таблицы %2").arg(Name(Argument(check, 0)), Name(Argument(check, 1)));
+    if (const DbEngineError* check = Find(error, isc_check_constraint)) {
+        const QString fields = error.constraintFields().isEmpty()
+                                   ? QString()
+                                   : QStringLiteral(" (поля %1)").arg(FieldsWithValues(error, error.constraintFields()));
+        return QStringLiteral("значение не проходит проверку %1 таблицы %2%3")
+            .arg(Name(Argument(check, 0)), Name(Argument(check, 1)), fields);
+    }
     if (Find(error, isc_except)) {
         // The exception's name, then its text.
         QStringList texts;
@@ -380,8 +505,20 @@ std::optional<QString> EngineMessage(const DbError& error)
     }
     if (const DbEngineError* privilege = Find(error, isc_no_priv))
         return QStringLiteral("нет прав на %1 для %2").arg(Argument(privilege, 0), Name(Argument(privilege, 2)));
-    if (const DbEngineError* duplicate = Find(error, isc_no_dup))
-        return QStringLiteral("такое значение уже есть в уникальном индексе %1").arg(Name(Argument(duplicate, 0)));
+    if (const DbEngineError* duplicate = Find(error, isc_no_dup)) {
+        if (error.constraintFields().isEmpty())
+            return QStringLiteral("такое значение уже есть в уникальном индексе %1").arg(Name(Argument(duplicate, 0)));
+        return QStringLiteral("в таблице %1 уже есть запись с таким же значением: %2 (уникальный индекс %3)")
+            .arg(Name(error.constraintTable()), FieldsWithValues(error, error.constraintFields()),
+                 Name(Argument(duplicate, 0)));
+    }
+    // The file is a database whose pages cannot be read: damaged (or enciphered by a plugin this engine
+    // lacks).
+    for (const long code : {isc_bug_check, isc_db_corrupt, isc_corrupt, isc_badpage, isc_bad_checksum, isc_page_type_err,
+                            isc_metadata_corrupt, isc_decrypt_error, isc_no_crypt_plugin})
+        if (Find(error, code))
+            return QStringLiteral("база данных повреждена: Firebird не может прочитать её страницы (проверьте её "
+                                  "утилитой gfix или восстановите из резервной копии)");
     return std::nullopt;
 }
 

@@ -8,6 +8,18 @@
 #include "database/DbError.h"
 
 #include <exception>
+#include <vector>
+
+// The table a statement inserts into or updates ("insert into T (A, B) values (?, ?)", "update T set
+// A = ?, B = ? where ...") and, by parameter position, the column each parameter gives its value to ("" for
+// a parameter that is not a column's value); empty for other statements. `itemColumns` also names the
+// column of a parameter inside an expression ("A = ? * 2": the expression's value goes into A).
+struct StatementTarget {
+    QString table;
+    std::vector<QString> columns;
+    std::vector<QString> itemColumns;
+};
+StatementTarget TargetOf(const QString& sql);
 
 QString ReadableMessage(const DbError& error);
 // Any error: a DbError as above, anything else its own text in one line (its lines joined with "; ").

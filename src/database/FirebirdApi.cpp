@@ -33,6 +33,12 @@ QString ErrorText(const Firebird::FbException& error)
     return QString::fromUtf8(text).trimmed();
 }
 
+bool Cancelled(const Firebird::FbException& error)
+{
+    const intptr_t* status = error.getStatus()->getErrors();
+    return status && status[0] == isc_arg_gds && status[1] == isc_cancelled;
+}
+
 DbError ErrorOf(const Firebird::FbException& error, const QString& statement)
 {
     std::vector<DbEngineError> entries;

@@ -57,6 +57,25 @@ auto Guard(DbConnection& connection, const QString& statement, Call call)
     }
 }
 
+// Whether a call failed with "operation was cancelled".
+bool Cancelled(const Firebird::FbException& error);
+
+// Runs a call that ends an object of an attachment (a rollback, a detach). A cancel request that reached
+// the attachment while nothing ran on it (a stop's, database/ProcessStop.h) fails the next call made on
+// it; that call is made once more.
+template <class Call>
+void EndPastCancel(Status& status, Call call)
+{
+    try {
+        call(status);
+    } catch (const Firebird::FbException& error) {
+        if (!Cancelled(error))
+            throw;
+        status.init();
+        call(status);
+    }
+}
+
 // Attachment parameters: credentials, the UTF8 connection character set; for a new database also page
 // size, dialect, default character set and forced writes.
 QByteArray AttachParameters(const ConnectionParams& params, bool create, bool forcedWrites);
@@ -71,6 +90,12 @@ QByteArray TransactionParameters(TransactionKind kind, int lockTimeout = kLockTi
 
 // The database string Firebird is given (file paths made absolute).
 QByteArray DatabaseString(const QString& database);
+
+// The attachments a stop request cancels (database/ProcessStop.h): a connection adds its attachment when
+// it attaches and takes it away before it lets it go.
+void WatchAttachment(Firebird::IAttachment* attachment, bool server);
+void UnwatchAttachment(Firebird::IAttachment* attachment);
+int WatchedAttachments();
 
 // Releases an interface object once (tolerates null).
 template <class T>

@@ -1,7 +1,9 @@
 #include "database/ImportLock.h"
 
+#include "common/UserInteraction.h"
 #include "database/DataRefusal.h"
 #include "database/DbError.h"
+#include "database/SettingsStore.h"
 
 namespace {
 
@@ -15,6 +17,24 @@ QString ImportLockWaitText()
 {
     return QStringLiteral("Ожидание: в эту базу данных сейчас импортирует другой пользователь…");
 }
+
+QString HeldDatabaseWaitText()
+{
+    return QStringLiteral("Ожидание: база данных открыта другой программой…");
+}
+
+int HeldDatabaseWaitSeconds()
+{
+    const int setting = ReadRegInteger(QStringLiteral("HeldDatabaseWaitSeconds"));
+    return setting >= 0 ? setting : kHeldDatabaseWaitSeconds;
+}
+
+ImportHeldWait::ImportHeldWait(DbConnection& connection) : connection_(connection)
+{
+    connection_.setHeldWait(HeldDatabaseWaitSeconds(), [] { Interaction().showStatus(HeldDatabaseWaitText()); });
+}
+
+ImportHeldWait::~ImportHeldWait() { connection_.setHeldWait(0, {}); }
 
 ImportLock::ImportLock(const ConnectionParams& params, const std::function<void()>& waiting, int trySeconds)
 {

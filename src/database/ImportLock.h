@@ -19,6 +19,26 @@ inline constexpr qint32 kImportLockKey = 0;
 // What a waiting import tells the user.
 QString ImportLockWaitText();
 
+// An import's target held by another program (the engine of another process has the file open) is
+// waited for as the import lock is: the import says so (HeldDatabaseWaitText(), through the status
+// line) and tries again, for HeldDatabaseWaitSeconds() at most, then fails with the reason.
+QString HeldDatabaseWaitText();
+inline constexpr int kHeldDatabaseWaitSeconds = 120;
+// The settings value "HeldDatabaseWaitSeconds" when set (0: no wait), else kHeldDatabaseWaitSeconds.
+int HeldDatabaseWaitSeconds();
+
+// While it lives, `connection` waits so when it attaches to a database another program holds.
+class ImportHeldWait {
+public:
+    explicit ImportHeldWait(DbConnection& connection);
+    ~ImportHeldWait();
+    ImportHeldWait(const ImportHeldWait&) = delete;
+    ImportHeldWait& operator=(const ImportHeldWait&) = delete;
+
+private:
+    DbConnection& connection_;
+};
+
 class ImportLock {
 public:
     // Takes the lock on the database of `params`, trying again for as long as another connection holds

@@ -1,24 +1,22 @@
+#include "common/Readable.h"
 #include "database/MoxQuery.h"
 
 #include "common/UserInteraction.h"
 #include "database/DbConnection.h"
 #include "database/DbError.h"
+#include "database/DbMessage.h"
 
 namespace {
 
 const QString kIndexName = QStringLiteral("MOXIndex");
 
-QString MessageOf(const std::exception& error)
-{
-    if (const auto* db = dynamic_cast<const DbError*>(&error))
-        return db->message();
-    return QString::fromUtf8(error.what());
-}
+// What an error says, in the user's words (a database error told as DbMessage tells it).
+QString MessageOf(const std::exception& error) { return ReadableMessage(error); }
 
 QString QuotedProcedure(const QString& name)
 {
     if (name.isEmpty() || name.contains(QLatin1Char('"')))
-        throw DbError(QStringLiteral("Недопустимое имя процедуры «%1»").arg(name));
+        throw DbError(QStringLiteral("Недопустимое имя процедуры %1").arg(Quoted(name)));
     return QLatin1Char('"') + name + QLatin1Char('"');
 }
 

@@ -2,7 +2,9 @@
 
 #include "database/DbConnection.h"
 #include "database/DbError.h"
+#include "database/DbMessage.h"
 #include "database/FirebirdApi.h"
+#include "database/ProcessStop.h"
 
 #include <QDateTime>
 #include <ibase.h>
@@ -11,6 +13,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <memory>
 
 namespace {
 
@@ -368,13 +372,21 @@ void SqlStatement::Impl::pack(const QString& sql)
         *nullFlag = 0;
         unsigned char* field = buffer + c.offset;
         bool ok = true;
+        // The value cannot go into the column: a refusal of the row's value, as the engine's own would
+        // be, with the value's position (database/DbMessage.h names its field).
+        auto refused = [&](const QString& text, std::vector<DbEngineError> engine) {
+            DbError error(text, sql, std::move(engine));
+            error.setParameter(int(i));
+            throw error;
+        };
         auto failed = [&](const char* what) {
-            // The value cannot go into the column: a refusal of the row's value, as the engine's own.
-            throw DbError(QStringLiteral("Недопустимое значение параметра %1 (%2): %3")
-                              .arg(i + 1)
-                              .arg(QString::fromUtf8(what))
-                              .arg(v.toString()),
-                          sql, {DbEngineError{isc_convert_error, {}}});
+            const QString expected = QString::fromUtf8(what);
+            refused(QStringLiteral("Недопустимое значение параметра %1 (%2): %3").arg(i + 1).arg(expected).arg(v.toString()),
+                    {DbEngineError{isc_convert_error, {expected}}});
+        };
+        auto outOfRange = [&] {
+            refused(QStringLiteral("Значение параметра %1 вне допустимого диапазона: %2").arg(i + 1).arg(v.toString()),
+                    {DbEngineError{isc_arith_except, {}}, DbEngineError{isc_numeric_out_of_range, {}}});
         };
         switch (c.type) {
         case SQL_SHORT:
@@ -387,21 +399,21 @@ void SqlStatement::Impl::pack(const QString& sql)
                     integer = std::llround(v.toDouble(&ok));
             } else {
                 const double real = v.toDouble(&ok) * PowerOfTen(-c.scale);
-                if (ok && std::isfinite(real) && std::fabs(real) < 9.2e18)
+                if (ok && !(std::isfinite(real) && std::fabs(real) < 9.2e18))
+                    outOfRange();
+                if (ok)
                     integer = std::llround(real);
-                else
-                    ok = false;
             }
             if (!ok)
                 failed("число");
             if (c.type == SQL_SHORT) {
                 if (integer < std::numeric_limits<qint16>::min() || integer > std::numeric_limits<qint16>::max())
-                    failed("вне диапазона");
+                    outOfRange();
                 const qint16 small = qint16(integer);
                 std::memcpy(field, &small, sizeof small);
             } else if (c.type == SQL_LONG) {
                 if (integer < std::numeric_limits<qint32>::min() || integer > std::numeric_limits<qint32>::max())
-                    failed("вне диапазона");
+                    outOfRange();
                 const qint32 normal = qint32(integer);
                 std::memcpy(field, &normal, sizeof normal);
             } else {
@@ -455,9 +467,14 @@ void SqlStatement::Impl::pack(const QString& sql)
         }
         case SQL_VARYING: {
             const QByteArray bytes = v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
-            if (unsigned(bytes.size()) > c.length)
-                throw DbError(QStringLiteral("Слишком длинный текст параметра %1").arg(i + 1), sql,
-                              {DbEngineError{isc_string_truncation, {}}});
+            if (unsigned(bytes.size()) > c.length) {
+                const bool utf8 = c.charSet == kUtf8 && v.typeId() != QMetaType::QByteArray;
+                const unsigned limit = utf8 ? c.length / 4 : c.length;
+                const qsizetype actual = utf8 ? v.toString().size() : bytes.size();
+                refused(QStringLiteral("Слишком длинный текст параметра %1").arg(i + 1),
+                        {DbEngineError{isc_string_truncation, {}},
+                         DbEngineError{isc_trunc_limits, {QString::number(limit), QString::number(actual)}}});
+            }
             const unsigned short length = static_cast<unsigned short>(bytes.size());
             std::memcpy(field, &length, sizeof length);
             std::memcpy(field + sizeof length, bytes.constData(), size_t(bytes.size()));
@@ -487,15 +504,122 @@ void SqlStatement::Impl::pack(const QString& sql)
     }
 }
 
+namespace {
+
+const DbEngineError* EngineEntry(const DbError& error, long code)
+{
+    for (const DbEngineError& entry : error.engine())
+        if (entry.code == code)
+            return &entry;
+    return nullptr;
+}
+
+// The first column of each row of a metadata query with one text parameter.
+QStringList MetadataRows(DbConnection& connection, const QString& sql, const QString& name, QString* table = nullptr)
+{
+    const std::unique_ptr<SqlStatement> query = connection.prepareOnce(sql);
+    query->bind(0, name).exec();
+    QStringList values;
+    while (query->next()) {
+        values << query->value(0).toString().trimmed();
+        if (table)
+            *table = query->value(1).toString().trimmed();
+    }
+    return values;
+}
+
+// Whether a number fits a column of the type the metadata gives (RDB$FIELD_TYPE, RDB$FIELD_SCALE).
+bool FitsColumn(double value, int fieldType, int scale)
+{
+    const double stored = value * std::pow(10.0, -scale);
+    switch (fieldType) {
+    case 7: // SMALLINT
+        return std::fabs(stored) <= 32767.5;
+    case 8: // INTEGER
+        return std::fabs(stored) <= 2147483647.5;
+    case 16: // BIGINT
+        return std::fabs(stored) < 9.2e18;
+    case 10: // FLOAT
+        return std::isfinite(value) && std::fabs(value) <= double(std::numeric_limits<float>::max());
+    case 27: // DOUBLE PRECISION
+        return std::isfinite(value);
+    default:
+        return true;
+    }
+}
+
+// What the database's metadata adds to a refusal whose error does not name the fields: those of a check
+// constraint or a unique index, and for a number out of range the value that does not fit its column.
+// Nothing when the connection cannot ask (it is gone, or the program is stopping).
+void DescribeRefusal(DbConnection& connection, DbError& error)
+{
+    if (error.engine().empty() || connection.lost() || StopRequested())
+        return;
+    try {
+        if (const DbEngineError* check = EngineEntry(error, isc_check_constraint)) {
+            const QString name = check->arguments.value(0);
+            QString table;
+            const QStringList fields = MetadataRows(
+                connection,
+                QStringLiteral("select distinct trim(d.RDB$FIELD_NAME), trim(rc.RDB$RELATION_NAME), rf.RDB$FIELD_POSITION "
+                               "from RDB$RELATION_CONSTRAINTS rc "
+                               "join RDB$CHECK_CONSTRAINTS cc on cc.RDB$CONSTRAINT_NAME = rc.RDB$CONSTRAINT_NAME "
+                               "join RDB$DEPENDENCIES d on d.RDB$DEPENDENT_NAME = cc.RDB$TRIGGER_NAME "
+                               "and d.RDB$DEPENDED_ON_NAME = rc.RDB$RELATION_NAME "
+                               "join RDB$RELATION_FIELDS rf on rf.RDB$RELATION_NAME = rc.RDB$RELATION_NAME "
+                               "and rf.RDB$FIELD_NAME = d.RDB$FIELD_NAME "
+                               "where rc.RDB$CONSTRAINT_NAME = ? order by 3"),
+                name, &table);
+            error.setConstraintColumns(table, fields);
+        } else if (const DbEngineError* duplicate = EngineEntry(error, isc_no_dup)) {
+            QString table;
+            const QStringList fields =
+                MetadataRows(connection,
+                             QStringLiteral("select trim(s.RDB$FIELD_NAME), trim(i.RDB$RELATION_NAME) from RDB$INDICES i "
+                                            "join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
+                                            "where i.RDB$INDEX_NAME = ? order by s.RDB$FIELD_POSITION"),
+                             duplicate->arguments.value(0), &table);
+            error.setConstraintColumns(table, fields);
+        } else if (error.parameter() < 0 && EngineEntry(error, isc_numeric_out_of_range)) {
+            const StatementTarget target = TargetOf(error.statement());
+            if (target.table.isEmpty())
+                return;
+            const std::unique_ptr<SqlStatement> types = connection.prepareOnce(QStringLiteral(
+                "select trim(rf.RDB$FIELD_NAME), f.RDB$FIELD_TYPE, f.RDB$FIELD_SCALE from RDB$RELATION_FIELDS rf "
+                "join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE where rf.RDB$RELATION_NAME = ?"));
+            types->bind(0, target.table).exec();
+            std::map<QString, std::pair<int, int>> columnTypes;
+            while (types->next())
+                columnTypes[types->value(0).toString()] = {IntValue(types->value(1)), IntValue(types->value(2))};
+            for (size_t k = 0; k < target.itemColumns.size() && k < error.values().size(); ++k) {
+                const QVariant& value = error.values()[k];
+                bool number = false;
+                const double real = value.toDouble(&number);
+                const auto type = columnTypes.find(target.itemColumns[k]);
+                if (number && !value.isNull() && type != columnTypes.end() &&
+                    !FitsColumn(real, type->second.first, type->second.second)) {
+                    error.setParameter(int(k));
+                    return;
+                }
+            }
+        }
+    } catch (const std::exception&) {
+        // What the metadata would add is a courtesy: the error goes on as it is.
+    }
+}
+
+} // namespace
+
 SqlStatement& SqlStatement::exec()
 {
+    ThrowIfStopRequested();
     // Rows held back are written first: this statement may read or depend on them.
     d_->connection.writePending();
     d_->connection.throwIfLost();
     d_->closeCursor();
-    d_->pack(sql_);
     Firebird::ITransaction* transaction = d_->connection.explicitTransaction();
     try {
+        d_->pack(sql_);
         // A block hands its one row back with its execution (one round trip), as a singleton select
         // does; other statements with rows are read through a cursor.
         if (d_->hasCursor && !d_->singleRow) {
@@ -515,6 +639,7 @@ SqlStatement& SqlStatement::exec()
     } catch (DbError& error) {
         // What the statement was given, for telling which value the database refused.
         error.setValues(d_->values);
+        DescribeRefusal(d_->connection, error);
         throw;
     }
     d_->pendingRow = !d_->out.empty();
@@ -536,6 +661,7 @@ bool SqlStatement::next()
         d_->rowReady = false;
         return false;
     }
+    ThrowIfStopRequested();
     const int result = fb::Guard(d_->connection, sql_, [&](fb::Status& status) {
         return d_->cursor->fetchNext(&status, d_->outBuffer.data());
     });

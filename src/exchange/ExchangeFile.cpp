@@ -106,7 +106,7 @@ pugi::xml_node LoadExchangeDocument(pugi::xml_document& document, const QString&
     const pugi::xml_node root = document.document_element();
     if (std::strcmp(root.name(), "MOXStorage") != 0)
         throw ExchangeFormatError(QStringLiteral("Файл %1 не является файлом обмена: его корневой элемент %2, а не MOXStorage")
-                                      .arg(path, QuotedValue(QString::fromUtf8(root.name()))));
+                                      .arg(path, Quoted(QString::fromUtf8(root.name()))));
     return root;
 }
 

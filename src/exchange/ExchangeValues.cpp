@@ -2,6 +2,7 @@
 
 #include "common/DecimalSeparator.h"
 #include "common/ExchangeDate.h"
+#include "common/Readable.h"
 #include "common/UserInteraction.h"
 #include "common/Value.h"
 
@@ -29,7 +30,7 @@ QString RecordOf(const Element& e)
         for (const char* key : {"GUID", "Ident"})
             if (const Element child = n.child(key); child && !HasElementChildren(child))
                 return QStringLiteral("%1 с %2 %3").arg(QString::fromUtf8(n.name()), QString::fromUtf8(key),
-                                                         QuotedValue(QString::fromUtf8(child.text().get())));
+                                                         Quoted(QString::fromUtf8(child.text().get())));
     return {};
 }
 
@@ -131,7 +132,7 @@ void FailOn(const Element& e, Parsed how, const QString& what)
         throw ExchangeFormatError(
             QStringLiteral("Элемент %1 содержит вложенные элементы вместо значения (ожидается %2%3)").arg(path, what, in));
     throw ExchangeFormatError(QStringLiteral("Неверное значение %1 элемента %2 (ожидается %3%4)")
-                                  .arg(QuotedValue(QString::fromUtf8(e.text().get())), path, what, in));
+                                  .arg(Quoted(QString::fromUtf8(e.text().get())), path, what, in));
 }
 
 void Values::ReportEmptyLineValue(qint32 lineGUID)

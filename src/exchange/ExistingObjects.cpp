@@ -1,6 +1,7 @@
 #include "exchange/ExistingObjects.h"
 
 #include "common/HierarchyLevel.h"
+#include "common/Readable.h"
 #include "database/DataRefusal.h"
 #include "database/DbConnection.h"
 
@@ -74,8 +75,8 @@ int LeaveLinesOf(TALLFiders& all, const TFiderClass& f, QStringList& lines)
         lv.SamplesOnly = false;
         lv.SampleGUID = 0;
         lv.strOwners.clear();
-        lines << QStringLiteral("Линия 0,38 кВ «%1»: фидер «%2» уже есть в базе, он получает только замеры и результаты")
-                     .arg(lv.Name, f.Name);
+        lines << QStringLiteral("Линия 0,38 кВ %1: фидер %2 уже есть в базе, он получает только замеры и результаты")
+                     .arg(Quoted(lv.Name), Quoted(f.Name));
         ++left;
     }
     return left;
@@ -134,7 +135,7 @@ TALLFiders::TRecheckCounts RecheckPlacement(TALLFiders& all, DbConnection& targe
             continue;
         f.SamplesOnly = true;
         f.SampleGUID = existing;
-        counts.lines << QStringLiteral("Фидер «%1» уже есть в базе: записаны только его замеры и результаты").arg(f.Name);
+        counts.lines << QStringLiteral("Фидер %1 уже есть в базе: записаны только его замеры и результаты").arg(Quoted(f.Name));
         ++counts.fiders;
         counts.lvFiders += LeaveLinesOf(all, f, counts.lines);
     }
@@ -147,7 +148,7 @@ TALLFiders::TRecheckCounts RecheckPlacement(TALLFiders& all, DbConnection& targe
             continue;
         lv.SamplesOnly = true;
         lv.SampleGUID = existing;
-        counts.lines << QStringLiteral("Линия 0,38 кВ «%1» уже есть в базе: записаны только её замеры и результаты").arg(lv.Name);
+        counts.lines << QStringLiteral("Линия 0,38 кВ %1 уже есть в базе: записаны только её замеры и результаты").arg(Quoted(lv.Name));
         ++counts.lvFiders;
     }
     return counts;

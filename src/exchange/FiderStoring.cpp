@@ -3,6 +3,7 @@
 #include "exchange/ExchangeInteraction.h"
 #include "common/DecimalSeparator.h"
 #include "common/HierarchyLevel.h"
+#include "common/Readable.h"
 #include "common/Value.h"
 #include "database/DataModules.h"
 #include "database/DbError.h"
@@ -51,7 +52,7 @@ qint32 InsertLevel(TALLFiders& all, const char* sql, const QString& name, qint32
 {
     SqlStatement& insert = Statement(sql);
     insert.bind(QStringLiteral("GUID"), 0).bind(QStringLiteral("Name"), OrNull(name)).bind(QStringLiteral("PES"), owner);
-    return InsertReturningKey(all, insert, QStringLiteral("Не записан %1 «%2»").arg(what, name)).value_or(0);
+    return InsertReturningKey(all, insert, QStringLiteral("Не записан %1 %2").arg(what, Quoted(name))).value_or(0);
 }
 
 // A section with its voltage; refused, it is tried once more under the retry counter as its name; -1
@@ -63,7 +64,7 @@ qint32 InsertSection(TALLFiders& all, const QString& name, qint32 owner, double 
         Statement(R"( INSERT INTO "Sections"  ("Name","OwnerGUID","Unom") VALUES (:Name,:OwnerGUID,:Unom) RETURNING "GUID")");
     const auto run = [&](const QString& text) {
         insert.bind(QStringLiteral("Name"), OrNull(text)).bind(QStringLiteral("OwnerGUID"), owner).bind(QStringLiteral("Unom"), unom);
-        return InsertReturningKey(all, insert, QStringLiteral("Не записана секция «%1»").arg(text));
+        return InsertReturningKey(all, insert, QStringLiteral("Не записана секция %1").arg(Quoted(text)));
     };
     if (const auto key = run(name))
         return *key;
@@ -104,7 +105,7 @@ void InsertFider(TALLFiders& all, const TFiderClass& f, StoredKey then)
     insert.bind(QStringLiteral("NAME"), OrNull(f.Name))
         .bind(QStringLiteral("OwnerGUID"), f.NewOwnerGUID)
         .bind(QStringLiteral("Dkor"), OrNull(f.Dkor));
-    QueueOrSkip(all, insert, [name = f.Name] { return QStringLiteral("Не записан фидер «%1»").arg(name); }, std::move(then));
+    QueueOrSkip(all, insert, [name = f.Name] { return QStringLiteral("Не записан фидер %1").arg(Quoted(name)); }, std::move(then));
 }
 
 // Voltages as a section stores them (two decimals).
@@ -139,7 +140,7 @@ void InsertCoors(qint32 guid, qint32 x, qint32 y, qint32 deltaX, qint32 deltaY, 
 
 QString NodeName(const TACNodeLoadInfo& node, const TFiderClass& f)
 {
-    return QStringLiteral("Узел %1 фидера «%2»").arg(node.si.GUID).arg(f.Name);
+    return QStringLiteral("Узел %1 фидера %2").arg(node.si.GUID).arg(Quoted(f.Name));
 }
 
 // Queues the node; `then` receives its key in the target (the head node is stored under the feeder's
@@ -168,7 +169,7 @@ void InsertNode(TALLFiders& all, TACNodeLoadInfo& node, const TFiderClass& f, bo
         .bind(QStringLiteral("onBalance"), lostBalance ? NullOf(QMetaType::Int) : OrNull(si.Balance.Ident))
         .bind(QStringLiteral("OwnerGUID"), fider)
         .bind(QStringLiteral("GUID"), head ? fider : 0);
-    const QString rowName = QStringLiteral("Не записан узел %1 фидера «%2»").arg(si.GUID).arg(f.Name);
+    const QString rowName = QStringLiteral("Не записан узел %1 фидера %2").arg(si.GUID).arg(Quoted(f.Name));
     QueueOrSkip(all, insert, [rowName] { return rowName; },
                 [&all, &node, &f, head, lostEntry, lostBalance, fider, then = std::move(then)](std::optional<qint32> stored) {
         if (!stored) {
@@ -386,7 +387,7 @@ void QueueSchemeLines(TALLFiders& all, SchemeStore& scheme)
     for (int i = 0; i < f.CountLines(); ++i) {
         TACLineLoadInfo& line = f.LineAt(i)->Line();
         TACLineSaveInfo& si = line.si;
-        const QString name = QStringLiteral("Линия %1 фидера «%2»").arg(si.GUID).arg(f.Name);
+        const QString name = QStringLiteral("Линия %1 фидера %2").arg(si.GUID).arg(Quoted(f.Name));
         const TLostReference* lost = Lost(all, &line, TLostReference::Kind::Entry);
         for (int s = 0; !lost && si.Provod == -2 && s < line.DLinesCount(); ++s)
             lost = Lost(all, line.DLine(s), TLostReference::Kind::Entry);
@@ -424,8 +425,8 @@ void NameSamplesLeftOut(TALLFiders& all, const TFiderClass& f, const QString& re
         const TSample& s = holder.Sample();
         if (holder.UpdatedGuid || !SampleKindWritten(all, f, s) || !SampleDateKnown(all, s.SampleIdent))
             continue;
-        all.AddError(QStringLiteral("Замер узла %1 фидера «%2» за дату %3 не записан: %4")
-                         .arg(s.GUID).arg(f.Name).arg(s.SampleIdent).arg(reason.arg(s.GUID)));
+        all.AddError(QStringLiteral("Замер узла %1 фидера %2 за дату %3 не записан: %4")
+                         .arg(s.GUID).arg(Quoted(f.Name)).arg(s.SampleIdent).arg(reason.arg(s.GUID)));
     }
 }
 
@@ -482,7 +483,7 @@ void InsertLVFider(TALLFiders& all, const TLVFider& lv, StoredKey then)
         .bind(QStringLiteral("OwnerGUID"), lv.NewOwnerGUID)
         .bind(QStringLiteral("Unom"), lv.Unom != 0 ? lv.Unom : 0.38)
         .bind(QStringLiteral("Dkor"), OrNull(lv.Dkor));
-    const QString row = QStringLiteral("Не записана линия 0,38 кВ «%1»").arg(lv.Name);
+    const QString row = QStringLiteral("Не записана линия 0,38 кВ %1").arg(Quoted(lv.Name));
     QueueOrSkip(all, insert, [row] { return row; }, std::move(then));
 }
 
@@ -497,7 +498,7 @@ void InsertLVNode(TALLFiders& all, const TLVNode& node, const TLVFider& lv, bool
         .bind(QStringLiteral("Info"), OrNull(node.info))
         .bind(QStringLiteral("OwnerGUID"), line)
         .bind(QStringLiteral("GUID"), head ? QVariant(line) : NullOf(QMetaType::Int));
-    const QString rowName = QStringLiteral("Не записан узел %1 линии 0,38 кВ «%2»").arg(node.GUID).arg(lv.Name);
+    const QString rowName = QStringLiteral("Не записан узел %1 линии 0,38 кВ %2").arg(node.GUID).arg(Quoted(lv.Name));
     QueueOrSkip(all, insert, [rowName] { return rowName; },
                 [&all, &node, &lv, line, head, then = std::move(then)](std::optional<qint32> stored) {
         if (!stored) {
@@ -595,7 +596,7 @@ void WriteLVSegments(TALLFiders& all, LVStore& line)
     const std::unordered_set<qint32>& fileNodes = line.fileNodes;
     for (int s = 0; s < lv.CountLines(); ++s) {
         TLVLine& segment = *lv.Line(s);
-        const QString name = QStringLiteral("Участок %1 линии 0,38 кВ «%2»").arg(segment.GUID).arg(lv.Name);
+        const QString name = QStringLiteral("Участок %1 линии 0,38 кВ %2").arg(segment.GUID).arg(Quoted(lv.Name));
         if (const TLostReference* lost = Lost(all, &segment, TLostReference::Kind::Entry)) {
             all.AddError(name + QStringLiteral(" не записан: ") + Why(*lost, "провода", "провод"));
             continue;
@@ -766,7 +767,7 @@ void WriteOwnersToBD(TALLFiders& all)
         if (owner.isNewOwner) {
             // Its new parent did not land: the key it names is the parent's in the file, no key of the
             // target. Nothing below it is stored either.
-            all.AddError(QStringLiteral("Не записан уровень «%1»: уровень над ним не записан").arg(owner.Name));
+            all.AddError(QStringLiteral("Не записан уровень %1: уровень над ним не записан").arg(Quoted(owner.Name)));
             owner.isNewGuid = false;
             continue;
         }
@@ -845,7 +846,7 @@ void WriteFidersToBD(TALLFiders& all)
             continue;
         }
         if (f.NewOwnerIsNew) {
-            all.AddError(QStringLiteral("Фидер «%1» не записан: его новая секция не записана").arg(f.Name));
+            all.AddError(QStringLiteral("Фидер %1 не записан: его новая секция не записана").arg(Quoted(f.Name)));
             continue;
         }
         // A section holds one voltage (read once per section: storing feeders changes no section).
@@ -854,8 +855,8 @@ void WriteFidersToBD(TALLFiders& all)
             known = sectionUnoms.emplace(f.NewOwnerGUID, SectionUnom(f.NewOwnerGUID)).first;
         const std::optional<double> unom = known->second;
         if (unom && !SameStoredUnom(*unom, f.Unom)) {
-            all.AddError(QStringLiteral("Фидер «%1» не записан: Несоответствие Uном ! (фидер %2 кВ, секция %3 кВ)")
-                             .arg(f.Name, FloatToText(f.Unom), FloatToText(*unom)));
+            all.AddError(QStringLiteral("Фидер %1 не записан: Несоответствие Uном ! (фидер %2 кВ, секция %3 кВ)")
+                             .arg(Quoted(f.Name), FloatToText(f.Unom), FloatToText(*unom)));
             continue;
         }
         if (all.GenCoors)
@@ -958,8 +959,8 @@ void WriteLVFidersToBD(TALLFiders& all)
         }
         if (lv.NewOwnerIsNew) {
             // Its substation node was not stored (its feeder refused or left out, or the node itself).
-            all.AddError(QStringLiteral("Линия 0,38 кВ «%1» не записана: узел %2, к которому она подключена, не записан")
-                             .arg(lv.Name).arg(lv.NewOwnerGUID));
+            all.AddError(QStringLiteral("Линия 0,38 кВ %1 не записана: узел %2, к которому она подключена, не записан")
+                             .arg(Quoted(lv.Name)).arg(lv.NewOwnerGUID));
             continue;
         }
         if (all.GenCoors)

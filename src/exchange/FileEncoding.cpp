@@ -1,3 +1,4 @@
+#include "common/Readable.h"
 #include "exchange/FileEncoding.h"
 
 #include "exchange/ExchangeFile.h"
@@ -326,7 +327,7 @@ Encoding EncodingOf(const Byte* p, const Byte* end, const QString& path)
     const std::optional<std::string> declared = DeclaredEncoding(Head(reading, p + start.mark, end), path);
     if (!declared)
         return {start.kind.value_or(Kind::Utf8), start.mark};
-    const QString shown = QuotedValue(QString::fromLatin1(declared->data(), qsizetype(declared->size())));
+    const QString shown = Quoted(QString::fromLatin1(declared->data(), qsizetype(declared->size())));
     const std::optional<Kind> named = KindOfName(*declared);
     if (!named)
         throw ExchangeFormatError(QStringLiteral("Файл %1 объявляет кодировку %2, которая не поддерживается "

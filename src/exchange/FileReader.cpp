@@ -9,8 +9,9 @@
 #include "exchange/ExchangeValues.h"
 
 #include "common/DecimalSeparator.h"
+#include "common/Readable.h"
 #include "common/UserInteraction.h"
-#include "common/Value.h"
+#include "database/ProcessStop.h"
 #include "exchange/FiderLoading.h"
 #include "exchange/SampleReading.h"
 
@@ -464,6 +465,7 @@ void FileReader::SecondPass(const Element& root)
             ForEachItem(e, "LVFider", [this](const Element& item) {
                 ReadLVFider(item);
                 Interaction().setProgress(++itemsRead_);
+                ThrowIfStopRequested();
             });
             break;
         }
@@ -549,7 +551,7 @@ void FileReader::CheckFits(const Element& row, const char* element, const QStrin
     if (text.size() <= size)
         return;
     throw ExchangeFormatError(QStringLiteral("Значение %1 элемента %2/%3 длиннее %4 знаков, которые вмещает поле %5")
-                                  .arg(QuotedValue(text), ElementPath(row), QString::fromUtf8(element),
+                                  .arg(Quoted(text), ElementPath(row), QString::fromUtf8(element),
                                        QString::number(size), QString::fromUtf8(column)));
 }
 
@@ -565,6 +567,8 @@ void FileReader::ReadFiders(const Element& e)
     ForEachItem(e, "Fider", [this](const Element& item) {
         ReadFider(item);
         Interaction().setProgress(++itemsRead_);
+        // A program told to stop does not read a big file to its end first.
+        ThrowIfStopRequested();
     });
     // The container's sample dates cannot change inside the section: the feeders' own dates are read
     // from the source database for all of them at once.
@@ -610,7 +614,7 @@ void FileReader::DropSamplesOfUnknownKinds(RawFider& raw)
         if (s->TypeOfSample >= _PSamples && s->TypeOfSample <= _PGen)
             return false;
         AddLeftOut(QStringLiteral("Замер объекта %1 фидера %2 за дату %3 не прочитан: неизвестный вид замера %4")
-                       .arg(QString::number(s->GUID), QuotedValue(raw.fider->Name), QString::number(s->SampleIdent),
+                       .arg(QString::number(s->GUID), Quoted(raw.fider->Name), QString::number(s->SampleIdent),
                             QString::number(int(s->TypeOfSample))));
         return true;
     };
@@ -624,7 +628,7 @@ void FileReader::BuildFider(TFider& raw, const Element& e)
 {
     if (!fiderGUIDs_.insert(raw.GUID).second) {
         AddLeftOut(QStringLiteral("Фидер %1 (ключ %2) не прочитан: в файле обмена уже есть фидер с этим ключом")
-                       .arg(QuotedValue(raw.Name), QString::number(raw.GUID)));
+                       .arg(Quoted(raw.Name), QString::number(raw.GUID)));
         return;
     }
     // Keys of this feeder are told from those of feeders before by the order in which they were met.
@@ -632,12 +636,12 @@ void FileReader::BuildFider(TFider& raw, const Element& e)
     const auto unique = [&](std::unordered_map<qint32, SeenIn>& seen, qint32 key, const char* what) {
         if (key == 0)
             return;
-        const auto [at, added] = seen.emplace(key, SeenIn{first, QuotedValue(raw.Name)});
+        const auto [at, added] = seen.emplace(key, SeenIn{first, Quoted(raw.Name)});
         if (!added)
             throw ExchangeFormatError(
                 QStringLiteral("В файле обмена %1 с одним ключом %2: в фидере %3%4 (%5)")
                     .arg(QString::fromUtf8(what), QString::number(key), at->second.fider,
-                         at->second.order == first ? QString() : QStringLiteral(" и в фидере ") + QuotedValue(raw.Name),
+                         at->second.order == first ? QString() : QStringLiteral(" и в фидере ") + Quoted(raw.Name),
                          ElementPath(e)));
     };
     ++seenOf_;
@@ -806,7 +810,7 @@ void FileReader::ReadLVConsumer(const Element& e, LVContext& lv)
         node->Consumer = std::move(consumer);
     else
         AddLeftOut(QStringLiteral("Потребитель узла %1 линии 0,38 кВ %2 не прочитан: такого узла нет в линии")
-                       .arg(QString::number(read.node), QuotedValue(lv.fider.Name)));
+                       .arg(QString::number(read.node), Quoted(lv.fider.Name)));
 }
 
 // An energy sample is the line's own; the node it names must be one of the line's. Samples and loads of
@@ -820,7 +824,7 @@ void FileReader::ReadLVSample(const Element& e, LVContext& lv)
         lv.fider.AddSample(std::move(sample));
     else
         AddLeftOut(QStringLiteral("Замер узла %1 линии 0,38 кВ %2 за дату %3 не прочитан: такого узла нет в линии")
-                       .arg(QString::number(read.node), QuotedValue(lv.fider.Name), QString::number(sample->SampleIdent)));
+                       .arg(QString::number(read.node), Quoted(lv.fider.Name), QString::number(sample->SampleIdent)));
 }
 
 void FileReader::ReadLVLoad(const Element& e, LVContext& lv)
@@ -832,7 +836,7 @@ void FileReader::ReadLVLoad(const Element& e, LVContext& lv)
         node->PLoads.InsertItem(std::move(load));
     else
         AddLeftOut(QStringLiteral("Нагрузка узла %1 линии 0,38 кВ %2 за дату %3 не прочитана: такого узла нет в линии")
-                       .arg(QString::number(read.node), QuotedValue(lv.fider.Name), QString::number(load->SampleIdent)));
+                       .arg(QString::number(read.node), Quoted(lv.fider.Name), QString::number(load->SampleIdent)));
 }
 
 // Once each.

@@ -1,3 +1,4 @@
+#include "common/Readable.h"
 #include "exchange/SampleWriting.h"
 
 #include "exchange/SampleReading.h"
@@ -482,11 +483,11 @@ void LeaveOutOtherDates(TALLFiders& all, const std::unordered_set<qint32>& fileD
         TFiderClass& f = *all.Fider(i);
         for (int k = 0; k < f.CountSamples(); ++k) {
             TSample& s = f.SampleAt(k)->Sample();
-            const QString what = s.GUID == f.GUID() ? QStringLiteral("Замер фидера «%1»").arg(f.Name)
-                                                    : QStringLiteral("Замер узла %1 фидера «%2»").arg(s.GUID).arg(f.Name);
+            const QString what = s.GUID == f.GUID() ? QStringLiteral("Замер фидера %1").arg(Quoted(f.Name))
+                                                    : QStringLiteral("Замер узла %1 фидера %2").arg(s.GUID).arg(Quoted(f.Name));
             leaveOut(s.SampleIdent, f.selected && SampleKindWritten(all, f, s), what);
         }
-        const QString what = QStringLiteral("Результаты фидера «%1»").arg(f.Name);
+        const QString what = QStringLiteral("Результаты фидера %1").arg(Quoted(f.Name));
         for (int k = 0; k < f.Rezults().WResultsCount(); ++k)
             leaveOut(f.Rezults().WResult(k)->SampleIdent, f.selected && results, what);
         for (int k = 0; k < f.Rezults().PResultsCount(); ++k)
@@ -495,8 +496,8 @@ void LeaveOutOtherDates(TALLFiders& all, const std::unordered_set<qint32>& fileD
     for (int i = 0; i < all.LVFiderCount(); ++i) {
         TLVFider& lv = *all.LVFider(i);
         ForEachDateOf(lv, [&](qint32& ident, const LeftOut& owner) {
-            const QString what = owner.results ? QStringLiteral("Результаты линии 0,38 кВ «%1»").arg(lv.Name)
-                                               : QStringLiteral("Замер узла %1 линии 0,38 кВ «%2»").arg(owner.object).arg(lv.Name);
+            const QString what = owner.results ? QStringLiteral("Результаты линии 0,38 кВ %1").arg(Quoted(lv.Name))
+                                               : QStringLiteral("Замер узла %1 линии 0,38 кВ %2").arg(owner.object).arg(Quoted(lv.Name));
             leaveOut(ident, lv.selected && (owner.results ? results : samples), what);
         });
     }
@@ -710,8 +711,8 @@ void WriteLVSamples(TALLFiders& all, TLVFider& line, const std::vector<bool>& no
             const TLVPLoadClass& load = *node.PLoads.Item(i);
             if (!DateKnown(all, load.SampleIdent))
                 continue;
-            const QString what = QStringLiteral("Замер узла %1 линии 0,38 кВ «%2» за дату %3 не записан: ")
-                                     .arg(node.GUID).arg(line.Name).arg(load.SampleIdent);
+            const QString what = QStringLiteral("Замер узла %1 линии 0,38 кВ %2 за дату %3 не записан: ")
+                                     .arg(QString::number(node.GUID), Quoted(line.Name), QString::number(load.SampleIdent));
             if (size_t(n) >= nodeStored.size() || !nodeStored[size_t(n)])
                 all.AddError(what + QStringLiteral("узел %1 не записан").arg(node.GUID));
             else if (load.SampleType != 1)

@@ -2,6 +2,7 @@
 
 #include "exchange/FileEncoding.h"
 
+#include "common/Readable.h"
 #include "common/Value.h"
 
 #include <cstring>
@@ -79,10 +80,10 @@ const char* CharacterReference(const char* p, const char* end, std::string& out,
         FailMalformed(offset);
     ++q;
     if (code > 0x10FFFF)
-        Fail(offset, QStringLiteral("ссылка %1 обозначает код вне Юникода").arg(QuotedValue(Text(p, q))));
+        Fail(offset, QStringLiteral("ссылка %1 обозначает код вне Юникода").arg(Quoted(Text(p, q))));
     if (!IsXmlChar(code))
         Fail(offset, QStringLiteral("ссылка %1 обозначает символ U+%2, недопустимый в документе XML")
-                         .arg(QuotedValue(Text(p, q)), Hex(code)));
+                         .arg(Quoted(Text(p, q)), Hex(code)));
     char utf8[4];
     out.append(utf8, size_t(PutUtf8(utf8, code) - utf8));
     return q;
@@ -118,7 +119,7 @@ const char* Predefined(std::string_view name)
 QString ParameterEntityRefused(const char* p, const char* end)
 {
     const char* name = NameEnd(p + 1, end);
-    const QString shown = name > p + 1 && name < end && *name == ';' ? QuotedValue(Text(p, name + 1)) : QStringLiteral("«%»");
+    const QString shown = name > p + 1 && name < end && *name == ';' ? Quoted(Text(p, name + 1)) : QStringLiteral("«%»");
     return QStringLiteral("ссылка на параметрическую сущность %1: параметрические сущности не читаются").arg(shown);
 }
 
@@ -395,7 +396,7 @@ private:
             out += character;
             return nameEnd + 1;
         }
-        const auto shown = [p, nameEnd] { return QuotedValue(Text(p, nameEnd + 1)); };
+        const auto shown = [p, nameEnd] { return Quoted(Text(p, nameEnd + 1)); };
         const auto found = entities_.byName.find(std::string(name));
         if (found == entities_.byName.end())
             Fail(Offset(at), entities_.externalSubset
@@ -484,7 +485,7 @@ private:
             case pugi::node_element:
                 if (afterRoot)
                     Fail(Offset(n.name()) - 1, QStringLiteral("после корневого элемента идёт ещё один элемент %1")
-                                                   .arg(QuotedValue(QString::fromUtf8(n.name()))));
+                                                   .arg(Quoted(QString::fromUtf8(n.name()))));
                 afterRoot = true;
                 break;
             case pugi::node_pcdata: // its first character that is no blank, or its CDATA section
@@ -730,7 +731,7 @@ void CheckReferences(const char* text, size_t size)
         if (name == p + 1 || name >= end || *name != ';')
             FailMalformed(offset);
         if (!Predefined(std::string_view(p + 1, size_t(name - p - 1))))
-            Fail(offset, QStringLiteral("ссылка на необъявленную сущность %1").arg(QuotedValue(Text(p, name + 1))));
+            Fail(offset, QStringLiteral("ссылка на необъявленную сущность %1").arg(Quoted(Text(p, name + 1))));
         p = name + 1;
     }
 }

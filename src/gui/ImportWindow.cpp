@@ -255,10 +255,13 @@ void TfrmImport::Guarded(F&& handler)
 
 void TfrmImport::Refresh()
 {
-    btnSave->setEnabled(placement_->AnyPlaced());
+    // The trees are missing when reading the database for them failed.
+    btnSave->setEnabled(placement_ && placement_->AnyPlaced());
     btnOptions->setEnabled(cbflSamples->isChecked() || cbflResults->isChecked());
-    databaseModel_->RepaintAll();
-    fileModel_->RepaintAll();
+    if (databaseModel_)
+        databaseModel_->RepaintAll();
+    if (fileModel_)
+        fileModel_->RepaintAll();
 }
 
 void TfrmImport::ArmTimer() { Timer2->start(); }
@@ -288,18 +291,26 @@ TTreeNode* TfrmImport::CurrentFileNode() const { return fileModel_->NodeAt(TreeV
 void TfrmImport::LoadFile(const QString& file)
 {
     // Whatever happens, the trees show the container as it is afterwards: the earlier copies refer to
-    // the objects of the file read before, so the database tree is read anew as well.
-    struct Rebuild {
-        TfrmImport& window;
-        ~Rebuild()
-        {
-            window.BuildTrees();
-            window.ClearInformation();
-        }
-    } rebuild{*this};
-    ReadImportSource(all_, file);
-    SetImportTopology(all_, cbflTopology->isChecked());
-    all_.CopyMeasurementChoice(cbflSamples->isChecked(), cbflResults->isChecked());
+    // the objects of the file read before, so the database tree is read anew as well. A failed read is
+    // what is reported, also when reading the database tree then fails too.
+    std::exception_ptr failure;
+    try {
+        ReadImportSource(all_, file);
+        SetImportTopology(all_, cbflTopology->isChecked());
+        all_.CopyMeasurementChoice(cbflSamples->isChecked(), cbflResults->isChecked());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    ClearInformation();
+    if (!failure) {
+        BuildTrees();
+        return;
+    }
+    try {
+        BuildTrees();
+    } catch (...) {
+    }
+    std::rethrow_exception(failure);
 }
 
 void TfrmImport::btnOpenClick()

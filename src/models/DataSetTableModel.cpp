@@ -2,6 +2,7 @@
 
 #include "common/UserInteraction.h"
 #include "database/DbError.h"
+#include "database/DbMessage.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -22,12 +23,8 @@ bool IsNumeric(TFieldType type)
     }
 }
 
-QString MessageOf(const std::exception& error)
-{
-    if (const auto* db = dynamic_cast<const DbError*>(&error))
-        return db->message();
-    return QString::fromUtf8(error.what());
-}
+// What an error says, in the user's words (a database error told as DbMessage tells it).
+QString MessageOf(const std::exception& error) { return ReadableMessage(error); }
 
 } // namespace
 

@@ -1,7 +1,9 @@
+#include "common/Readable.h"
 #include "models/HierarchyTreeModel.h"
 
 #include "common/UserInteraction.h"
 #include "database/DbError.h"
+#include "database/DbMessage.h"
 #include "models/TreeDragData.h"
 #include "models/TreeIcons.h"
 
@@ -163,13 +165,11 @@ void THierarchyTreeModel::fetchMore(const QModelIndex& parent)
     // and the placeholder's going reach the views through the listener.
     try {
         tree_.CanExpand(node);
-    } catch (const DbError& error) {
-        Interaction().showMessage(MessageKind::Error, error.message());
     } catch (const std::exception& error) {
-        Interaction().showMessage(MessageKind::Error, QString::fromUtf8(error.what()));
+        Interaction().showMessage(MessageKind::Error, ReadableMessage(error));
     } catch (...) {
         Interaction().showMessage(MessageKind::Error,
-                                  QStringLiteral("Не удалось раскрыть узел «%1».").arg(node->Text()));
+                                  QStringLiteral("Не удалось раскрыть узел %1.").arg(Quoted(node->Text())));
     }
 }
 

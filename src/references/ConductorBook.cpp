@@ -126,10 +126,10 @@ void TProvod::SaveBD(QStringList& errList)
     } catch (const DbError& error) {
         if (!error.engine().empty() && !IsDataRefusal(error))
             throw;
-        AddErrorLine(errList, ErrorLine(*this, LayoutOf<TProvod>()));
+        AddErrorLine(errList, RefusedLine(*this, LayoutOf<TProvod>(), error));
         return;
-    } catch (const std::exception&) {
-        AddErrorLine(errList, ErrorLine(*this, LayoutOf<TProvod>()));
+    } catch (const std::exception& error) {
+        AddErrorLine(errList, RefusedLine(*this, LayoutOf<TProvod>(), error));
         return;
     }
     StoreHooks<TProvod> hooks;

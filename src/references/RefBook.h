@@ -4,9 +4,11 @@
 
 #include "references/RefCollection.h"
 
+#include "common/Readable.h"
 #include "database/DbConnection.h"
 #include "database/DataRefusal.h"
 #include "database/DbError.h"
+#include "database/DbMessage.h"
 
 #include <algorithm>
 #include <cstring>
@@ -35,19 +37,19 @@ void CopyEntry(const E& from, E* target)
             field::Assign(*target, from, f.field);
 }
 
-// The error line of an entry that failed to store: mark, "-" and a value when the book shows one,
-// then " (", the rated voltage and " кВ)".
+// The error line of an entry that failed to store: mark, "-" and a value when the book shows one, then
+// " (", the rated voltage and " кВ)"; texts cut to a readable length.
 template <class E>
 QString ErrorLine(const E& e, const RefBookLayout<E>& layout)
 {
-    QString line = e.Marka;
+    QString line = Shortened(e.Marka);
     std::visit(
         [&](auto member) {
             using M = decltype(member);
             if constexpr (std::is_same_v<M, double E::*>)
                 line += QLatin1Char('-') + field::FormatReal(e.*member);
             else if constexpr (std::is_same_v<M, QString E::*>)
-                line += QLatin1Char('-') + e.*member;
+                line += QLatin1Char('-') + Shortened(e.*member);
             else if constexpr (std::is_same_v<M, qint16 E::*> || std::is_same_v<M, qint32 E::*>)
                 line += QLatin1Char('-') + QString::number(e.*member);
         },
@@ -81,8 +83,16 @@ struct StoreHooks {
     std::function<void(E&)> after;
 };
 
+// The line of an entry the database refused: the entry's error line, then why (the field, the table and
+// the value, as DbMessage tells it).
+template <class E>
+QString RefusedLine(const E& e, const RefBookLayout<E>& layout, const std::exception& error)
+{
+    return ErrorLine(e, layout) + QStringLiteral(": ") + ReadableMessage(error);
+}
+
 // Stores one entry: deletes it when marked, inserts it (taking the identifier the insert hands back)
-// or updates it when edited; a refusal of the entry's values adds the entry's error line and is not
+// or updates it when edited; a refusal of the entry's values adds the entry's refused line and is not
 // raised; any other database error (a lock conflict, a lost connection) is.
 template <class E>
 void StoreEntryWith(E& e, const RefBookLayout<E>& layout, QStringList& errList, const StoreHooks<E>& hooks = {})
@@ -116,9 +126,9 @@ void StoreEntryWith(E& e, const RefBookLayout<E>& layout, QStringList& errList, 
     } catch (const DbError& error) {
         if (!error.engine().empty() && !IsDataRefusal(error))
             throw;
-        AddErrorLine(errList, ErrorLine(e, layout));
-    } catch (const std::exception&) {
-        AddErrorLine(errList, ErrorLine(e, layout));
+        AddErrorLine(errList, RefusedLine(e, layout, error));
+    } catch (const std::exception& error) {
+        AddErrorLine(errList, RefusedLine(e, layout, error));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "references/RefBook.h"
 
 #include "common/DecimalSeparator.h"
+#include "common/Readable.h"
 #include "common/UserInteraction.h"
 #include "common/Value.h"
 #include "database/DataModules.h"
@@ -172,7 +173,7 @@ namespace {
 
 [[noreturn]] void BadNumber(const QString& text, const char* element)
 {
-    throw RefFormatError(QStringLiteral("Неверное число %1 в элементе %2").arg(QuotedValue(text), QLatin1String(element)));
+    throw RefFormatError(QStringLiteral("Неверное число %1 в элементе %2").arg(Quoted(text), QLatin1String(element)));
 }
 
 qint64 ParseInteger(const QString& text, const char* element, qint64 minimum, qint64 maximum)

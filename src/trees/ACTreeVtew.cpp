@@ -2,6 +2,7 @@
 
 #include "common/UserInteraction.h"
 #include "database/DbError.h"
+#include "database/DbMessage.h"
 #include "trees/TreePictures.h"
 
 #include <algorithm>
@@ -25,12 +26,8 @@ const char* const kOrder = " order by 1,2,3,4,5";
 constexpr int kNameColumn = 6;
 constexpr int kUnomColumn = 12;
 
-QString MessageOf(const std::exception& error)
-{
-    if (const auto* db = dynamic_cast<const DbError*>(&error))
-        return db->message();
-    return QString::fromUtf8(error.what());
-}
+// What an error says, in the user's words (a database error told as DbMessage tells it).
+QString MessageOf(const std::exception& error) { return ReadableMessage(error); }
 
 } // namespace
 

@@ -1,8 +1,10 @@
 #include "workflow/ImportPlacement.h"
 
 #include "common/DecimalSeparator.h"
+#include "common/Readable.h"
 #include "common/Value.h"
 #include "database/DbConnection.h"
+#include "database/ImportLock.h"
 #include "exchange/ExistingObjects.h"
 #include "exchange/LoadRows.h"
 
@@ -14,7 +16,7 @@ namespace {
 const QString kWrongLevel = QStringLiteral("Ошибка в выборе уровня");
 const QString kVoltageMismatch = QStringLiteral("Несоответствие Uном !");
 
-QString Refusal(const TFiderClass& f) { return QStringLiteral("Фидер «%1»: %2").arg(f.Name, kVoltageMismatch); }
+QString Refusal(const TFiderClass& f) { return QStringLiteral("Фидер %1: %2").arg(Quoted(f.Name), kVoltageMismatch); }
 
 // One value of the first row of a statement on `connection`, or nothing.
 QVariant FirstValue(DbConnection& connection, const QString& sql, qint32 key)
@@ -43,7 +45,11 @@ ImportPlacement::ImportPlacement(TALLFiders& all, DbConnection& connection)
     : all_(all), connection_(connection), database_(connection), file_(all)
 {
     database_.Options = kImportTreeOptions;
-    database_.LoadRootLevel(kLevelCompany);
+    {
+        // The import's first contact with its target: one another program holds is waited for.
+        const ImportHeldWait wait(connection);
+        database_.LoadRootLevel(kLevelCompany);
+    }
     file_.OpenNode(nullptr);
 }
 
@@ -492,7 +498,7 @@ QStringList ImportPlacement::Skipped() const
     for (int i = 0; i < all_.CountFiders(); ++i) {
         const TFiderClass& f = *all_.Fider(i);
         if (!f.selected && !refused_.contains(Refusal(f)))
-            lines << QStringLiteral("Фидер «%1»: не размещён").arg(f.Name);
+            lines << QStringLiteral("Фидер %1: не размещён").arg(Quoted(f.Name));
     }
     // The line's feeder: the one whose scheme holds the node the line hangs on.
     std::unordered_map<qint32, const TFiderClass*> fiderOfNode;
@@ -507,10 +513,10 @@ QStringList ImportPlacement::Skipped() const
             continue;
         const auto owner = fiderOfNode.find(lv.OwnerGUID);
         if (owner != fiderOfNode.end() && owner->second->SamplesOnly)
-            lines << QStringLiteral("Линия 0,38 кВ «%1»: фидер «%2» уже есть в базе, он получает только замеры и результаты")
-                         .arg(lv.Name, owner->second->Name);
+            lines << QStringLiteral("Линия 0,38 кВ %1: фидер %2 уже есть в базе, он получает только замеры и результаты")
+                         .arg(Quoted(lv.Name), Quoted(owner->second->Name));
         else
-            lines << QStringLiteral("Линия 0,38 кВ «%1»: не размещена").arg(lv.Name);
+            lines << QStringLiteral("Линия 0,38 кВ %1: не размещена").arg(Quoted(lv.Name));
     }
     return lines;
 }

@@ -72,6 +72,12 @@ TEST(ServerString, TellsServersFromFilePaths)
     EXPECT_FALSE(IsServerDatabaseString(QStringLiteral("/data/net.fdb")));
     EXPECT_FALSE(IsServerDatabaseString(QStringLiteral("C:\\bases\\net.gdb")));
     EXPECT_FALSE(IsServerDatabaseString(QStringLiteral("demo/source.fdb")));
+    EXPECT_TRUE(IsServerDatabaseString(QStringLiteral("127.0.0.1/3050:/tmp/x.fdb")));
+    EXPECT_FALSE(IsServerDatabaseString(QStringLiteral("C:/bases/net.gdb")));
+    EXPECT_FALSE(IsServerDatabaseString(QStringLiteral("db/:/data/net.fdb")));   // no port after the slash
+    EXPECT_FALSE(IsServerDatabaseString(QStringLiteral("h/3050:/data/net.fdb"))); // a one-letter host
+    EXPECT_FALSE(IsServerDatabaseString(QStringLiteral("a/b/c:/data/net.fdb")));
+    EXPECT_FALSE(IsServerDatabaseString(QStringLiteral("bases\\x:net.gdb")));
 }
 
 class DbConnectionTest : public ::testing::Test {

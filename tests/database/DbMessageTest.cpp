@@ -78,17 +78,52 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 "значение «ПЭС-0123456789-0123456789-0123456789-0123456789-0123456789» длиннее, чем допускает "
                 "поле «Name» таблицы «AOEnergo» (допустимая длина 50)"},
+        // More bytes than the parameter holds: refused before it is sent.
+        Refusal{"TextLongerThanTheParameterHolds",
+                [](TestDatabase& db, const QString&) {
+                    Execute(db, R"(insert into "AOEnergo" (GUID, "Name") values (?, ?))", {7, QString(300, QLatin1Char('a'))});
+                },
+                "значение «aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa…» длиннее, чем "
+                "допускает поле «Name» таблицы «AOEnergo» (допустимая длина 50)"},
+        Refusal{"NumberOutsideItsColumnsRange",
+                [](TestDatabase& db, const QString&) {
+                    Execute(db, R"(insert into "Sections" (GUID, "Name", "OwnerGUID", "Unom") values (?, ?, ?, ?))",
+                            {1, QStringLiteral("1СШ"), 1, 1e9});
+                },
+                "значение «1000000000» вне допустимого диапазона поля «Unom» таблицы «Sections»"},
+        // The engine finds the number too large (the parameter's own type holds it): the metadata
+        // tells which column it does not fit.
+        Refusal{"NumberTheEngineFindsOutsideItsColumnsRange",
+                [](TestDatabase& db, const QString&) {
+                    Execute(db, R"(insert into "AOEnergo" (GUID, "Name") values (2, 'А'))");
+                    Execute(db, R"(update "AOEnergo" set GUID = cast(? as double precision) where GUID = 2)", {1e12});
+                },
+                "значение «1000000000000» вне допустимого диапазона поля «GUID» таблицы «AOEnergo»"},
+        Refusal{"ValueOfAnotherType",
+                [](TestDatabase& db, const QString&) {
+                    Execute(db, R"(insert into "AOEnergo" (GUID, "Name") values (?, ?))",
+                            {QStringLiteral("семь"), QStringLiteral("А")});
+                },
+                "значение «семь» не подходит для поля «GUID» таблицы «AOEnergo»: ожидается число"},
         Refusal{"KeyTakenAlready",
                 [](TestDatabase& db, const QString&) {
                     Execute(db, R"(insert into "AOEnergo" (GUID, "Name") values (?, ?))", {3, QStringLiteral("А")});
                     Execute(db, R"(insert into "AOEnergo" (GUID, "Name") values (?, ?))", {3, QStringLiteral("Б")});
                 },
-                "в таблице «AOEnergo» уже есть запись с ключом \"GUID\" = 3 (ограничение «PK_AOEnergo»)"},
+                "в таблице «AOEnergo» уже есть запись с ключом «GUID» = 3 (ограничение «PK_AOEnergo»)"},
+        Refusal{"ValueTakenInAUniqueIndex",
+                [](TestDatabase& db, const QString&) {
+                    db.connection().executeOnce(QStringLiteral(R"(create unique index "UX_AOEnergo_Name" on "AOEnergo" ("Name"))"));
+                    Execute(db, R"(insert into "AOEnergo" (GUID, "Name") values (?, ?))", {3, QStringLiteral("Север")});
+                    Execute(db, R"(insert into "AOEnergo" (GUID, "Name") values (?, ?))", {4, QStringLiteral("Север")});
+                },
+                "в таблице «AOEnergo» уже есть запись с таким же значением: «Name» = «Север» "
+                "(уникальный индекс «UX_AOEnergo_Name»)"},
         Refusal{"OwnerThatIsNotThere",
                 [](TestDatabase& db, const QString&) {
                     Execute(db, R"(insert into "PES" ("Name", "OwnerGUID") values (?, ?))", {QStringLiteral("ПЭС"), 999999});
                 },
-                "запись таблицы «PES» ссылается на запись, которой нет: \"OwnerGUID\" = 999999 "
+                "запись таблицы «PES» ссылается на запись, которой нет: «OwnerGUID» = 999999 "
                 "(ограничение «FK_PES_AOEnergo»)"},
         Refusal{"RequiredFieldLeftEmpty",
                 [](TestDatabase& db, const QString&) {
@@ -99,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
                 [](TestDatabase& db, const QString&) {
                     Execute(db, R"(insert into "InitParams" ("Key", "Param", "Value") values (?, ?, ?))", {1, 0, 5.0});
                 },
-                "значение не проходит проверку «CHK_InitParams_Values» таблицы «InitParams»"},
+                "значение не проходит проверку «CHK_InitParams_Values» таблицы «InitParams» "
+                "(поля «Key» = 1, «Param» = 0, «Value» = 5)"},
         Refusal{"TableTheDatabaseLacks",
                 [](TestDatabase& db, const QString&) { Execute(db, R"(select count(*) from "Feeders")"); },
                 "в базе данных нет таблицы «Feeders»: база данных не той структуры"},
@@ -143,7 +179,54 @@ INSTANTIATE_TEST_SUITE_P(
                     c.setParams(ParamsOf(text.fileName()));
                     c.open();
                 },
-                "файл «{folder}/text.fdb» не является базой данных Firebird (он короче заголовка базы данных)", true},
+                "файл «{folder}/text.fdb» повреждён или не является базой данных Firebird: он короче, чем база "
+                "данных, которой он назван",
+                true},
+        Refusal{"TextFileOfSomeLength",
+                [](TestDatabase&, const QString& folder) {
+                    QFile text(folder + QStringLiteral("/notes.fdb"));
+                    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+                    for (int i = 0; i < 2000; ++i)
+                        text.write("строка текста, а не страница базы данных\n");
+                    text.close();
+                    DbConnection c;
+                    c.setParams(ParamsOf(text.fileName()));
+                    c.open();
+                },
+                "файл «{folder}/notes.fdb» не является базой данных Firebird", true},
+        Refusal{"DatabaseCutShort",
+                [](TestDatabase& db, const QString& folder) {
+                    QFile whole(db.database());
+                    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+                    QFile part(folder + QStringLiteral("/part.fdb"));
+                    ASSERT_TRUE(part.open(QIODevice::WriteOnly));
+                    part.write(whole.read(100000));
+                    part.close();
+                    DbConnection c;
+                    c.setParams(ParamsOf(part.fileName()));
+                    c.open();
+                },
+                "файл «{folder}/part.fdb» повреждён или не является базой данных Firebird: он короче, чем база "
+                "данных, которой он назван",
+                true},
+        Refusal{"DatabaseWithDamagedPages",
+                [](TestDatabase& db, const QString& folder) {
+                    QFile whole(db.database());
+                    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+                    QByteArray bytes = whole.readAll();
+                    for (qsizetype at = 20 * 8192; at < 40 * 8192 && at < bytes.size(); ++at)
+                        bytes[at] = char(0xAB);
+                    QFile damaged(folder + QStringLiteral("/damaged.fdb"));
+                    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+                    damaged.write(bytes);
+                    damaged.close();
+                    DbConnection c;
+                    c.setParams(ParamsOf(damaged.fileName()));
+                    c.execute(QStringLiteral(R"(select count(*) from "Fiders")"));
+                },
+                "база данных повреждена: Firebird не может прочитать её страницы (проверьте её утилитой gfix или "
+                "восстановите из резервной копии)",
+                true},
         Refusal{"DatabaseInAFolderThatIsNotThere",
                 [](TestDatabase&, const QString& folder) {
                     CreateDatabaseFile(ParamsOf(folder + QStringLiteral("/no/new.fdb")));

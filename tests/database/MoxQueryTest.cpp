@@ -1,6 +1,7 @@
 #include "database/MoxQuery.h"
 
 #include "database/DbError.h"
+#include "database/DbMessage.h"
 
 #include "QueryTestData.h"
 
@@ -79,8 +80,9 @@ TEST_F(MoxQuery, FailingOpenShowsTheStatementAndTheErrorThenRethrows)
         } catch (const DbError& error) {
             ASSERT_EQ(ui.messages.size(), 1u);
             EXPECT_EQ(ui.messages[0].kind, MessageKind::Error);
-            EXPECT_EQ(ui.messages[0].text, bad + QLatin1Char('\n') + error.message());
-            EXPECT_TRUE(error.message().contains(QStringLiteral("Nope"))) << error.message().toStdString();
+            // The error in the user's words.
+            EXPECT_EQ(ui.messages[0].text, bad + QLatin1Char('\n') + ReadableMessage(error));
+            EXPECT_TRUE(ui.messages[0].text.contains(QStringLiteral("нет поля «Nope»"))) << ui.messages[0].text.toStdString();
         }
         EXPECT_FALSE(wrapper->Active());
     }

@@ -201,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"LongRootNameIsCut",
                     nullptr,
                     kDeclaration + "<" + QByteArray(300, 'R') + "/>",
-                    {"«" + std::string(40, 'R') + "…»"}},
+                    {"«" + std::string(59, 'R') + "…»"}},
         // 0x98 is the one byte windows-1251 leaves undefined.
         RefusedCase{"UndefinedWindows1251Byte",
                     "cp1251_undefined_byte.xml",
@@ -259,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"LongBadValueIsCut",
                     nullptr,
                     kDeclaration + "<MOXStorage><Fiders><Fider><Unom>" + QByteArray(5000, 'x') + "</Unom></Fider></Fiders></MOXStorage>",
-                    {"Fider/Unom", "«" + std::string(40, 'x') + "…»"},
+                    {"Fider/Unom", "«" + std::string(59, 'x') + "…»"},
                     false},
         // Outside the root only blanks, comments and processing instructions may stand; the parser
         // takes the last byte of its text away, which must not hide a last character.
@@ -345,7 +345,7 @@ INSTANTIATE_TEST_SUITE_P(
                     nullptr,
                     kDeclaration + "<MOXStorage><Reference><Provods><ProvodRef><Ident>" + QByteArray(5000, '9')
                         + "</Ident></ProvodRef></Provods></Reference></MOXStorage>",
-                    {"Ident", "«" + std::string(40, '9') + "…»"},
+                    {"Ident", "«" + std::string(59, '9') + "…»"},
                     false}),
     [](const auto& info) { return std::string(info.param.name); });
 

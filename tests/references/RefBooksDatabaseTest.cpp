@@ -510,7 +510,9 @@ TEST_F(Storing, AFailingEntryAddsItsLineAndTheOthersAreStored)
     fine->Snom = 250;
     fine->Edited = true;
     book.WriteBD();
-    EXPECT_EQ(book.ErrList(), QStringList{QStringLiteral("ТМГ-1000/10-1000 (10 кВ)")});
+    // The entry's line says which field of which table refused which value.
+    EXPECT_EQ(book.ErrList(), QStringList{QStringLiteral("ТМГ-1000/10-1000 (10 кВ): значение «ТМГ-1000/10» длиннее, чем "
+                                                         "допускает поле «TypeTR» таблицы «Transforms2» (допустимая длина 8)")});
     ASSERT_EQ(ui.errorLists.size(), 1u);
     EXPECT_EQ(ui.errorLists[0].caption, QStringLiteral("Ошибки при сохранении"));
     EXPECT_EQ(ui.errorLists[0].lines, book.ErrList());
@@ -522,7 +524,11 @@ TEST_F(Storing, AFailingEntryAddsItsLineAndTheOthersAreStored)
     r->Unom = 35;
     r->Edited = true;
     reactors.WriteBD();
-    EXPECT_EQ(reactors.ErrList(), QStringList{QString(200, QLatin1Char('x')) + QStringLiteral(" (35 кВ)")});
+    // A long mark is cut in the line as in the value it quotes.
+    const QString cut = QString(59, QLatin1Char('x')) + QStringLiteral("…");
+    EXPECT_EQ(reactors.ErrList(), QStringList{cut + QStringLiteral(" (35 кВ): значение «") + cut +
+                                              QStringLiteral("» длиннее, чем допускает поле «Marka» таблицы "
+                                                             "«ShuntReactorsRef» (допустимая длина 100)")});
 }
 
 TEST_F(Storing, InlineBooksInsertUpdateAndDeleteTheirRows)

@@ -80,12 +80,13 @@ public:
         return true;
     }
 
-    // Another import into the same database holds the import lock: said once, while the run waits.
+    // Another import into the same database holds the import lock, or another program holds the
+    // database: said once each, while the run waits.
     void showStatus(const QString& text) override
     {
-        if (text != ImportLockWaitText() || toldWaiting_)
+        if ((text != ImportLockWaitText() && text != HeldDatabaseWaitText()) || toldWaiting_.contains(text))
             return;
-        toldWaiting_ = true;
+        toldWaiting_ << text;
         Print(text);
         std::fflush(stdout);
     }
@@ -102,7 +103,7 @@ public:
 
 private:
     OnExists policy_;
-    bool toldWaiting_ = false;
+    QStringList toldWaiting_;
 };
 
 struct Placement {

@@ -5,6 +5,7 @@
 #include "common/Readable.h"
 #include "database/DataModules.h"
 #include "database/DbMessage.h"
+#include "database/ProcessStop.h"
 #include "database/SettingsStore.h"
 #include "exchange/ExchangeFile.h"
 
@@ -76,6 +77,10 @@ const char kShortUsage[] = "использование: moxexchange КОМАНД
 
 int main(int argc, char** argv)
 {
+    // Told to end (SIGTERM, SIGINT, SIGHUP): the database work in progress fails at once, the import's
+    // rollback and the release of the attachments still run, and the program ends with 128 + the
+    // signal's number. One that does not end in time is ended by the watcher, with the same words.
+    StartStopWatcher({{}, [] { PrintError(StopReason() + QStringLiteral(" (программа не завершилась вовремя и остановлена)")); }});
     QCoreApplication app(argc, argv);
     QStringList arguments = app.arguments().mid(1);
     if (arguments.isEmpty()) {
@@ -111,6 +116,9 @@ int main(int argc, char** argv)
             code = 1;
         }
         ReleaseDataModules();
+        // A command that failed because the program was told to stop said so; the code tells the signal.
+        if (StopRequested())
+            EndStoppedProcess(code != 0 ? StopExitCode() : code);
         return code;
     }
     PrintError(QStringLiteral("неизвестная команда %1").arg(Quoted(name)));

@@ -3,6 +3,7 @@
 // Runs on Qt's offscreen platform unless another is set; writes every picture, or only those named.
 #include "Shots.h"
 
+#include "database/DataModules.h"
 #include "gui/QtTranslations.h"
 
 #include <QApplication>
@@ -61,5 +62,6 @@ int main(int argc, char** argv)
         }
         std::printf("%s (%dx%d)\n", qPrintable(path), image.width(), image.height());
     }
+    ReleaseDataModules();
     return failures == 0 ? 0 : 1;
 }
