@@ -3,6 +3,7 @@
 #include "support/TestSettings.h"
 
 #include "database/DataModules.h"
+#include "database/DbConnection.h"
 
 #include <QCoreApplication>
 #ifdef MOX_TEST_WIDGETS
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -26,7 +28,12 @@ int main(int argc, char** argv)
     UseTestSettingsFolder();
     ClearTestSettings();
     const int result = RUN_ALL_TESTS();
-    // The data modules the tests used are closed here, not by a static destructor after main.
+    // The data modules the tests used are closed here, not by a static destructor after main; no other
+    // connection may be left open either.
     ReleaseDataModules();
+    if (const int open = OpenAttachmentCount(); open != 0) {
+        std::fprintf(stderr, "%d database attachment(s) still open after the tests\n", open);
+        return 1;
+    }
     return result;
 }

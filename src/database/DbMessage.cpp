@@ -1,6 +1,7 @@
 #include "database/DbMessage.h"
 
 #include "common/Readable.h"
+#include "database/DataRefusal.h"
 #include "database/ProcessStop.h"
 
 #include <ibase.h>
@@ -404,6 +405,10 @@ QString NetworkError(const DbError& error, const DbEngineError& network)
 
 std::optional<QString> EngineMessage(const DbError& error)
 {
+    // A program told to stop cancels what its attachments run and cuts off a server that does not answer
+    // in time: the errors that follow are the stop's.
+    if (StopRequested() && (Find(error, isc_cancelled) || IsLostConnection(error)))
+        return StopReason();
     // The engine of another process has the file open (it comes as an error of the file's lock).
     if (Find(error, isc_already_opened)) {
         const QString file = Argument(Find(error, isc_io_error), 1);
@@ -431,9 +436,9 @@ std::optional<QString> EngineMessage(const DbError& error)
         return QStringLiteral("соединение с базой данных разорвано сервером");
     if (Find(error, isc_conn_lost) || Find(error, isc_net_read_err))
         return QStringLiteral("связь с базой данных потеряна");
-    // A statement cancelled because the program was told to stop (or by someone else's request).
+    // A statement cancelled by someone else's request.
     if (Find(error, isc_cancelled))
-        return StopRequested() ? StopReason() : QStringLiteral("операция с базой данных прервана");
+        return QStringLiteral("операция с базой данных прервана");
 
     if (Find(error, isc_string_truncation) || Find(error, isc_trunc_limits))
         return Truncation(error);

@@ -36,16 +36,15 @@ const char* SignalName(int signal)
 
 class ProgramStop : public ::testing::Test {
 protected:
-    // The exchange file of a 300-feeder demo network, made once for the suite: importing it takes
-    // seconds, so that a signal a moment after the start meets the import at work.
-    static void SetUpTestSuite()
+    // The exchange file of a demo network of `feeders`, made once for a suite.
+    static void MakeExchangeFile(int feeders)
     {
         folder_ = new QTemporaryDir;
         const QString source = folder_->filePath(QStringLiteral("source.fdb"));
         file_ = new QString(folder_->filePath(QStringLiteral("exchange.xml")));
         for (const QStringList& arguments :
              {QStringList{QStringLiteral("create-db"), source, QStringLiteral("--demo"), QStringLiteral("--feeders"),
-                          QStringLiteral("300"), QStringLiteral("--seed"), QStringLiteral("5")},
+                          QString::number(feeders), QStringLiteral("--seed"), QStringLiteral("5")},
               QStringList{QStringLiteral("export"), source, *file_, QStringLiteral("--samples"), QStringLiteral("--results")}}) {
             QProcess tool;
             tool.setProcessEnvironment(Environment());
@@ -129,7 +128,12 @@ protected:
 QTemporaryDir* ProgramStop::folder_ = nullptr;
 QString* ProgramStop::file_ = nullptr;
 
-class ImportStop : public ProgramStop, public ::testing::WithParamInterface<int> {};
+// Importing a 300-feeder file takes seconds, so that a signal a moment after the start meets the
+// import at work.
+class ImportStop : public ProgramStop, public ::testing::WithParamInterface<int> {
+protected:
+    static void SetUpTestSuite() { MakeExchangeFile(300); }
+};
 
 TEST_P(ImportStop, RollsBackReleasesTheTargetAndEndsWithinSeconds)
 {
@@ -165,7 +169,10 @@ INSTANTIATE_TEST_SUITE_P(Signals, ImportStop, ::testing::Values(SIGTERM, SIGINT)
 
 // The desktop program with the import window open on the target (the command-line import), on Qt's
 // offscreen platform.
-class DesktopStop : public ProgramStop, public ::testing::WithParamInterface<int> {};
+class DesktopStop : public ProgramStop, public ::testing::WithParamInterface<int> {
+protected:
+    static void SetUpTestSuite() { MakeExchangeFile(3); }
+};
 
 TEST_P(DesktopStop, ReleasesTheTargetAndEndsWithinSeconds)
 {
@@ -191,7 +198,10 @@ INSTANTIATE_TEST_SUITE_P(Signals, DesktopStop, ::testing::Values(SIGTERM, SIGINT
 
 // The display goes away under the desktop program (an X server of the test's own, Xvfb, ends), alone or
 // together with a SIGTERM, as when a session ends.
-class DisplayLoss : public ProgramStop, public ::testing::WithParamInterface<bool> {};
+class DisplayLoss : public ProgramStop, public ::testing::WithParamInterface<bool> {
+protected:
+    static void SetUpTestSuite() { MakeExchangeFile(3); }
+};
 
 TEST_P(DisplayLoss, ReleasesTheTargetAndEndsWithinSeconds)
 {
