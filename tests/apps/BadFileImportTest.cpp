@@ -2,12 +2,9 @@
 // is either stored exactly as the file means it, left out and named among the skipped rows, or refused
 // by `info` and `import` alike (exit 1, one line naming the element and the key or value) with the target
 // as it was, row for row.
-#include "database/DbConnection.h"
+#include "ToolRuns.h"
 
-#include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -18,12 +15,6 @@
 
 namespace {
 
-struct ToolRun {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
 QTemporaryDir& Folder()
 {
     static QTemporaryDir folder;
@@ -31,61 +22,25 @@ QTemporaryDir& Folder()
 }
 QString Path(const QString& name) { return Folder().filePath(name); }
 
-ToolRun Tool(const QStringList& arguments)
+// Embedded databases: the engine's own account.
+QProcessEnvironment Environment()
 {
-    QProcess tool;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), Path(QStringLiteral("config"))); // not the user's settings
-    env.insert(QStringLiteral("ISC_USER"), QStringLiteral("SYSDBA"));
-    env.insert(QStringLiteral("ISC_PASSWORD"), QStringLiteral("masterkey"));
-    tool.setProcessEnvironment(env);
-    tool.start(QStringLiteral(MOX_EXCHANGE_TOOL), arguments);
-    EXPECT_TRUE(tool.waitForFinished(300000)) << arguments.join(' ').toStdString();
-    return {tool.exitCode(), QString::fromUtf8(tool.readAllStandardOutput()), QString::fromUtf8(tool.readAllStandardError())};
+    return ToolEnvironment(Path(QStringLiteral("config")), QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
 }
-
-// The first value of a query on a database the tool wrote.
-QVariant Value(const QString& database, const QString& sql, const std::vector<QVariant>& values = {})
-{
-    DbConnection db;
-    ConnectionParams params;
-    params.database = database;
-    params.userName = QStringLiteral("SYSDBA");
-    params.password = QStringLiteral("masterkey");
-    db.setParams(params);
-    SqlStatement& s = db.execute(sql, values);
-    const QVariant value = s.next() ? s.value(0) : QVariant();
-    s.finish();
-    db.close();
-    return value;
-}
+ToolRun Tool(const QStringList& arguments) { return RunTool(arguments, Environment()); }
 
 // The rows of every table an import writes.
 using Counts = std::map<std::string, int>; // by table
 Counts CountsOf(const QString& database)
 {
-    QStringList parts;
-    const char* const tables[] = {"PES", "RES", "Centers", "Sections", "Fiders", "Nodes", "Lines", "DoubleLines",
-                                  "ExLines", "Coors", "Generators", "LVFiders", "LVNodes", "LVConsumers", "LVLines",
-                                  "PSamples", "WSamples", "PLoads", "WLoads", "PLoadsGenerators", "WLoadsGenerators",
-                                  "LVPLoads", "LVWSamples", "MVResults", "PResultsAdd", "WResultsAdd", "LVResults",
-                                  "Owners", "Structures", "Periods", "SamplesDates", "Provods", "SwitchGR",
-                                  "Transforms2"};
-    for (const char* table : tables)
-        parts << QStringLiteral(R"((select count(*) from "%1"))").arg(QLatin1String(table));
-    DbConnection db;
-    ConnectionParams params;
-    params.database = database;
-    params.userName = QStringLiteral("SYSDBA");
-    params.password = QStringLiteral("masterkey");
-    db.setParams(params);
-    SqlStatement& s = db.execute(QStringLiteral("select %1 from rdb$database").arg(parts.join(QLatin1Char(','))));
+    static const char* const tables[] = {
+        "PES", "RES", "Centers", "Sections", "Fiders", "Nodes", "Lines", "DoubleLines", "ExLines", "Coors", "Generators",
+        "LVFiders", "LVNodes", "LVConsumers", "LVLines", "PSamples", "WSamples", "PLoads", "WLoads", "PLoadsGenerators",
+        "WLoadsGenerators", "LVPLoads", "LVWSamples", "MVResults", "PResultsAdd", "WResultsAdd", "LVResults", "Owners",
+        "Structures", "Periods", "SamplesDates", "Provods", "SwitchGR", "Transforms2"};
     Counts counts;
-    if (s.next())
-        for (size_t i = 0; i < std::size(tables); ++i)
-            counts[tables[i]] = s.value(int(i)).toInt();
-    s.finish();
-    db.close();
+    for (const char* table : tables)
+        counts[table] = DatabaseValue(database, QStringLiteral(R"(select count(*) from "%1")").arg(QLatin1String(table))).toInt();
     return counts;
 }
 
@@ -102,13 +57,8 @@ const Start& TheStart()
 {
     static const Start start = [] {
         Start s;
-        const QString source = Path(QStringLiteral("source.fdb"));
-        EXPECT_EQ(Tool({QStringLiteral("create-db"), source, QStringLiteral("--demo"), QStringLiteral("--feeders"),
-                        QStringLiteral("3"), QStringLiteral("--seed"), QStringLiteral("4")})
-                      .code,
-                  0);
         const QString file = Path(QStringLiteral("exported.xml"));
-        EXPECT_EQ(Tool({QStringLiteral("export"), source, file, QStringLiteral("--samples"), QStringLiteral("--results")}).code, 0);
+        MakeDemoExchangeFile(Path(QStringLiteral("source.fdb")), file, 3, 4, true, Environment());
         QFile read(file);
         EXPECT_TRUE(read.open(QIODevice::ReadOnly));
         s.file = read.readAll();
@@ -219,7 +169,7 @@ void FirstFeederNamedAsExported(const QString& target, const Start& start)
 {
     const QString name = FirstName(start.file);
     ASSERT_FALSE(name.isEmpty());
-    EXPECT_EQ(Value(target, QStringLiteral(R"(select count(*) from "Fiders" where "Name"=?)"), {QVariant(name)}).toInt(), 1)
+    EXPECT_EQ(DatabaseValue(target, QStringLiteral(R"(select count(*) from "Fiders" where "Name"=?)"), {QVariant(name)}).toInt(), 1)
         << name.toStdString();
     EXPECT_EQ(CountsOf(target), start.full);
 }

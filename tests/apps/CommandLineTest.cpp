@@ -7,6 +7,8 @@
 
 #include "support/ImportedRows.h"
 
+#include "ToolRuns.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -23,12 +25,6 @@
 
 namespace {
 
-struct ToolRun {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
 class CommandLine : public ::testing::Test {
 protected:
     static QTemporaryDir& Folder()
@@ -38,18 +34,10 @@ protected:
     }
     static QString Path(const QString& name) { return Folder().filePath(name); }
 
+    // Embedded databases: the engine's own account.
     static ToolRun Tool(const QStringList& arguments)
     {
-        QProcess tool;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), Path(QStringLiteral("config"))); // not the user's settings
-        env.insert(QStringLiteral("ISC_USER"), QStringLiteral("SYSDBA"));
-        env.insert(QStringLiteral("ISC_PASSWORD"), QStringLiteral("masterkey"));
-        tool.setProcessEnvironment(env);
-        tool.start(QStringLiteral(MOX_EXCHANGE_TOOL), arguments);
-        EXPECT_TRUE(tool.waitForFinished(300000)) << arguments.join(' ').toStdString();
-        return {tool.exitCode(), QString::fromUtf8(tool.readAllStandardOutput()),
-                QString::fromUtf8(tool.readAllStandardError())};
+        return RunTool(arguments, ToolEnvironment(Path(QStringLiteral("config")), QStringLiteral("SYSDBA"), QStringLiteral("masterkey")));
     }
 
     // A small demo database, made once for the whole suite.
@@ -136,17 +124,8 @@ TEST_F(CommandLine, InfoOfAFileLackingReferencesListsThemAndExitsWith3)
 // Runs one statement on a database the tool wrote: the first value it returns, -1 when none.
 int Sql(const QString& database, const QString& sql)
 {
-    DbConnection db;
-    ConnectionParams params;
-    params.database = database;
-    params.userName = QStringLiteral("SYSDBA");
-    params.password = QStringLiteral("masterkey");
-    db.setParams(params);
-    SqlStatement& s = db.execute(sql);
-    const int n = s.next() ? IntValue(s.value(0)) : -1;
-    s.finish();
-    db.close();
-    return n;
+    const QVariant value = DatabaseValue(database, sql);
+    return value.isValid() ? IntValue(value) : -1;
 }
 
 // Rows of one table.

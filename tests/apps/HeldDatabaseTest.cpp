@@ -7,6 +7,8 @@
 
 #include "support/TestDatabase.h"
 
+#include "ToolRuns.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -48,16 +50,7 @@ protected:
         folder_ = new QTemporaryDir;
         const QString source = folder_->filePath(QStringLiteral("source.fdb"));
         file_ = new QString(folder_->filePath(QStringLiteral("exchange.xml")));
-        for (const QStringList& arguments :
-             {QStringList{QStringLiteral("create-db"), source, QStringLiteral("--demo"), QStringLiteral("--feeders"),
-                          QStringLiteral("3"), QStringLiteral("--seed"), QStringLiteral("2")},
-              QStringList{QStringLiteral("export"), source, *file_}}) {
-            QProcess tool;
-            tool.setProcessEnvironment(Environment(0));
-            tool.start(QStringLiteral(MOX_EXCHANGE_TOOL), arguments);
-            if (!tool.waitForFinished(300000) || tool.exitCode() != 0)
-                FAIL() << arguments.join(' ').toStdString() << ": " << tool.readAllStandardError().toStdString();
-        }
+        MakeDemoExchangeFile(source, *file_, 3, 2, false, Environment(0));
     }
 
     static void TearDownTestSuite()
@@ -80,11 +73,7 @@ protected:
         QFile settings(config + QStringLiteral("/MOX 3/3.1.conf"));
         if (settings.open(QIODevice::WriteOnly | QIODevice::Truncate))
             settings.write(QStringLiteral("[General]\nHeldDatabaseWaitSeconds=%1\n").arg(waitSeconds).toUtf8());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
-        env.insert(QStringLiteral("ISC_USER"), QStringLiteral("SYSDBA"));
-        env.insert(QStringLiteral("ISC_PASSWORD"), QStringLiteral("masterkey"));
-        return env;
+        return ToolEnvironment(config, QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
     }
 
     static QTemporaryDir* folder_;

@@ -7,6 +7,8 @@
 
 #include "support/TestDatabase.h"
 
+#include "ToolRuns.h"
+
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -18,12 +20,6 @@ namespace {
 struct Account {
     QString user;
     QString password;
-};
-
-struct ToolRun {
-    int code = -1;
-    QString out;
-    QString err;
 };
 
 class ServerCommandLine : public ::testing::Test {
@@ -57,16 +53,7 @@ protected:
 
     ToolRun Tool(const Account& account, const QStringList& arguments)
     {
-        QProcess tool;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("ISC_USER"), account.user);
-        env.insert(QStringLiteral("ISC_PASSWORD"), account.password);
-        tool.setProcessEnvironment(env);
-        tool.start(QStringLiteral(MOX_EXCHANGE_TOOL), arguments);
-        EXPECT_TRUE(tool.waitForFinished(300000)) << arguments.join(' ').toStdString();
-        return {tool.exitCode(), QString::fromUtf8(tool.readAllStandardOutput()),
-                QString::fromUtf8(tool.readAllStandardError())};
+        return RunTool(arguments, ToolEnvironment(folder.filePath(QStringLiteral("config")), account.user, account.password));
     }
 
     // A new database on the server, made by the owner with create-db.
@@ -160,10 +147,7 @@ TEST_F(ServerCommandLine, TwoImportsStartedTogetherStoreEverythingOnce)
     const QStringList import{QStringLiteral("import"), together, file, QStringLiteral("--samples"), QStringLiteral("--results")};
 
     // Both started before either ends.
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("ISC_USER"), other.user);
-    env.insert(QStringLiteral("ISC_PASSWORD"), other.password);
+    const QProcessEnvironment env = ToolEnvironment(folder.filePath(QStringLiteral("config")), other.user, other.password);
     QProcess first;
     QProcess second;
     for (QProcess* tool : {&first, &second}) {

@@ -6,6 +6,8 @@
 
 #include "support/TestDatabase.h"
 
+#include "ToolRuns.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -42,16 +44,7 @@ protected:
         folder_ = new QTemporaryDir;
         const QString source = folder_->filePath(QStringLiteral("source.fdb"));
         file_ = new QString(folder_->filePath(QStringLiteral("exchange.xml")));
-        for (const QStringList& arguments :
-             {QStringList{QStringLiteral("create-db"), source, QStringLiteral("--demo"), QStringLiteral("--feeders"),
-                          QString::number(feeders), QStringLiteral("--seed"), QStringLiteral("5")},
-              QStringList{QStringLiteral("export"), source, *file_, QStringLiteral("--samples"), QStringLiteral("--results")}}) {
-            QProcess tool;
-            tool.setProcessEnvironment(Environment());
-            tool.start(QStringLiteral(MOX_EXCHANGE_TOOL), arguments);
-            if (!tool.waitForFinished(300000) || tool.exitCode() != 0)
-                FAIL() << arguments.join(' ').toStdString() << ": " << tool.readAllStandardError().toStdString();
-        }
+        MakeDemoExchangeFile(source, *file_, feeders, 5, true, Environment());
     }
 
     static void TearDownTestSuite()
@@ -62,16 +55,7 @@ protected:
 
     // The programs' environment: settings in a folder of the test's own; credentials from the run (the
     // server's) or the embedded engine's defaults.
-    static QProcessEnvironment Environment()
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder_->filePath(QStringLiteral("config")));
-        if (!env.contains(QStringLiteral("ISC_USER"))) {
-            env.insert(QStringLiteral("ISC_USER"), QStringLiteral("SYSDBA"));
-            env.insert(QStringLiteral("ISC_PASSWORD"), QStringLiteral("masterkey"));
-        }
-        return env;
-    }
+    static QProcessEnvironment Environment() { return ToolEnvironment(folder_->filePath(QStringLiteral("config"))); }
 
     // A target holding one company; no connection of the test stays on it (an embedded database is
     // one process's at a time).

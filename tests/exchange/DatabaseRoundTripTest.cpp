@@ -190,7 +190,8 @@ QString Plain(const QVariant& value)
     }
 }
 
-QString Quoted(const QString& name) { return QLatin1Char('"') + name + QLatin1Char('"'); }
+// A name as a quoted identifier of a statement.
+QString Identifier(const QString& name) { return QLatin1Char('"') + name + QLatin1Char('"'); }
 
 // The columns of a table, in their order.
 QStringList ColumnsOf(DbConnection& db, const QString& table)
@@ -212,9 +213,9 @@ std::vector<Row> RowsOf(DbConnection& db, const QString& table)
     const QStringList columns = ColumnsOf(db, table);
     QStringList quoted;
     for (const QString& c : columns)
-        quoted << Quoted(c);
+        quoted << Identifier(c);
     std::vector<Row> rows;
-    SqlStatement& s = db.execute(QStringLiteral("select %1 from %2").arg(quoted.join(QLatin1Char(',')), Quoted(table)));
+    SqlStatement& s = db.execute(QStringLiteral("select %1 from %2").arg(quoted.join(QLatin1Char(',')), Identifier(table)));
     while (s.next()) {
         Row row;
         for (int i = 0; i < columns.size(); ++i)
