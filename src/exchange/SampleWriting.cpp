@@ -471,23 +471,28 @@ void LeaveOutOtherDates(TALLFiders& all, const std::unordered_set<qint32>& fileD
 {
     const bool samples = Has(all.Options, flSelectedSamples);
     const bool results = Has(all.Options, flSelectedResults);
-    const auto leaveOut = [&](qint32& ident, bool named, const QString& what) {
+    // `what` names the data, made only when it is named.
+    const auto leaveOut = [&](qint32& ident, bool named, const auto& what) {
         if (stored.count(ident) || ident == kNoSampleDate)
             return;
-        if (named && !fileDates.count(ident))
+        if (named && !fileDates.count(ident)) {
+            const QString data = what();
             all.AddError(QStringLiteral("%1 за дату %2 не записан%3: даты замера %2 нет в файле обмена")
-                             .arg(what).arg(ident).arg(what.startsWith(QStringLiteral("Результаты")) ? QStringLiteral("ы") : QString()));
+                             .arg(data, QString::number(ident),
+                                  data.startsWith(QStringLiteral("Результаты")) ? QStringLiteral("ы") : QString()));
+        }
         ident = kNoSampleDate;
     };
     for (int i = 0; i < all.CountFiders(); ++i) {
         TFiderClass& f = *all.Fider(i);
         for (int k = 0; k < f.CountSamples(); ++k) {
             TSample& s = f.SampleAt(k)->Sample();
-            const QString what = s.GUID == f.GUID() ? QStringLiteral("Замер фидера %1").arg(Quoted(f.Name))
-                                                    : QStringLiteral("Замер узла %1 фидера %2").arg(s.GUID).arg(Quoted(f.Name));
-            leaveOut(s.SampleIdent, f.selected && SampleKindWritten(all, f, s), what);
+            leaveOut(s.SampleIdent, f.selected && SampleKindWritten(all, f, s), [&] {
+                return s.GUID == f.GUID() ? QStringLiteral("Замер фидера %1").arg(Quoted(f.Name))
+                                          : QStringLiteral("Замер узла %1 фидера %2").arg(QString::number(s.GUID), Quoted(f.Name));
+            });
         }
-        const QString what = QStringLiteral("Результаты фидера %1").arg(Quoted(f.Name));
+        const auto what = [&] { return QStringLiteral("Результаты фидера %1").arg(Quoted(f.Name)); };
         for (int k = 0; k < f.Rezults().WResultsCount(); ++k)
             leaveOut(f.Rezults().WResult(k)->SampleIdent, f.selected && results, what);
         for (int k = 0; k < f.Rezults().PResultsCount(); ++k)
@@ -496,9 +501,10 @@ void LeaveOutOtherDates(TALLFiders& all, const std::unordered_set<qint32>& fileD
     for (int i = 0; i < all.LVFiderCount(); ++i) {
         TLVFider& lv = *all.LVFider(i);
         ForEachDateOf(lv, [&](qint32& ident, const LeftOut& owner) {
-            const QString what = owner.results ? QStringLiteral("Результаты линии 0,38 кВ %1").arg(Quoted(lv.Name))
-                                               : QStringLiteral("Замер узла %1 линии 0,38 кВ %2").arg(owner.object).arg(Quoted(lv.Name));
-            leaveOut(ident, lv.selected && (owner.results ? results : samples), what);
+            leaveOut(ident, lv.selected && (owner.results ? results : samples), [&] {
+                return owner.results ? QStringLiteral("Результаты линии 0,38 кВ %1").arg(Quoted(lv.Name))
+                                     : QStringLiteral("Замер узла %1 линии 0,38 кВ %2").arg(QString::number(owner.object), Quoted(lv.Name));
+            });
         });
     }
 }
@@ -711,12 +717,14 @@ void WriteLVSamples(TALLFiders& all, TLVFider& line, const std::vector<bool>& no
             const TLVPLoadClass& load = *node.PLoads.Item(i);
             if (!DateKnown(all, load.SampleIdent))
                 continue;
-            const QString what = QStringLiteral("Замер узла %1 линии 0,38 кВ %2 за дату %3 не записан: ")
-                                     .arg(QString::number(node.GUID), Quoted(line.Name), QString::number(load.SampleIdent));
+            const auto leftOut = [&](const QString& why) {
+                all.AddError(QStringLiteral("Замер узла %1 линии 0,38 кВ %2 за дату %3 не записан: %4")
+                                 .arg(QString::number(node.GUID), Quoted(line.Name), QString::number(load.SampleIdent), why));
+            };
             if (size_t(n) >= nodeStored.size() || !nodeStored[size_t(n)])
-                all.AddError(what + QStringLiteral("узел %1 не записан").arg(node.GUID));
+                leftOut(QStringLiteral("узел %1 не записан").arg(node.GUID));
             else if (load.SampleType != 1)
-                all.AddError(what + QStringLiteral("неизвестный вид замера %1").arg(load.SampleType));
+                leftOut(QStringLiteral("неизвестный вид замера %1").arg(load.SampleType));
             else
                 InsertLVPLoad(all, load, node.GUID);
         }
