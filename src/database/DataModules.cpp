@@ -166,8 +166,9 @@ QString TDataCommon::DataBaseVersion() const
     return QStringLiteral("3.0.%1.%2").arg(FRelease).arg(FBuild);
 }
 
-bool TDataCommon::SetDataBaseName(const QString& name)
+bool TDataCommon::SetDataBaseName(const QString& name, bool askLogin)
 {
+    loginCancelled_ = false;
     ShowStatus(QStringLiteral("Подключение к базе данных"));
     DbConnection temporary;
     ConnectionParams params = Connection.params();
@@ -183,7 +184,7 @@ bool TDataCommon::SetDataBaseName(const QString& name)
         temporary.setParams(params);
 
         // With both values saved the dialog appears only when Shift is held down.
-        const bool askLogin = savedUser.isEmpty() || savedPassword.isEmpty() || Interaction().isShiftPressed();
+        askLogin = askLogin || savedUser.isEmpty() || savedPassword.isEmpty() || Interaction().isShiftPressed();
         if (!askLogin)
             temporary.open();
         if (!temporary.isOpen()) {
@@ -191,6 +192,7 @@ bool TDataCommon::SetDataBaseName(const QString& name)
             QString password = savedPassword;
             if (!LoginDialog(QLatin1String(kMainConnectionName), user, password, false)) {
                 cancelled = true;
+                loginCancelled_ = true;
                 return false;
             }
             params.userName = user;
@@ -341,7 +343,7 @@ int PackFirebirdVersion(const QString& version)
     return major * 65536 + minor * 256 + release;
 }
 
-bool TData::SetDataBaseName(const QString& name)
+bool TData::SetDataBaseName(const QString& name, bool askLogin)
 {
     ShowStatus(QStringLiteral("Подключение к базе данных"));
     QString database = name;
@@ -350,7 +352,7 @@ bool TData::SetDataBaseName(const QString& name)
     if (database.isEmpty())
         database = QStringLiteral("E:\\Bases\\_22_\\DEMO_V22.gdb");
 
-    const bool result = TDataCommon::SetDataBaseName(database);
+    const bool result = TDataCommon::SetDataBaseName(database, askLogin);
     if (!result)
         return false;
     QString text;

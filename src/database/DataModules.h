@@ -64,8 +64,11 @@ public:
     quint8 FRelease = 0;
     quint8 FBuild = 0;
 
-    // The login. True when the main connection is open on that database afterwards.
-    virtual bool SetDataBaseName(const QString& name);
+    // The login. True when the main connection is open on that database afterwards. With `askLogin` the
+    // dialog is shown even when a user name and password are saved (as when Shift is held down).
+    virtual bool SetDataBaseName(const QString& name, bool askLogin = false);
+    // Whether the last login ended because the person cancelled its dialog (no message was shown).
+    bool LoginCancelled() const { return loginCancelled_; }
 
     // Nested transactions of the main connection. A fourth level and deeper is reported to the user;
     // committing or rolling back with none open throws std::out_of_range and changes nothing.
@@ -96,6 +99,7 @@ protected:
 
 private:
     int connectionRecord_ = 0;
+    bool loginCancelled_ = false;
     std::vector<std::unique_ptr<TDataModulePart>> parts_;
 };
 
@@ -107,7 +111,7 @@ public:
     int FFirebirdVerision = 0;
 
     // An empty name means the settings value "MOXCurrentBase" (or the system's demo database).
-    bool SetDataBaseName(const QString& name) override;
+    bool SetDataBaseName(const QString& name, bool askLogin = false) override;
 
     // "Firebird версия ..." after a login; empty before.
     const QString& ServerVersionText() const { return versionText_; }

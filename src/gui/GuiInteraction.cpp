@@ -62,11 +62,7 @@ void GuiInteraction::setBusy(bool busy)
         QApplication::restoreOverrideCursor();
 }
 
-bool GuiInteraction::showMerge(TALLFiders& all)
-{
-    const auto window = std::make_unique<TfrmImport>(all, parent_);
-    return window->exec() == QDialog::Accepted;
-}
+bool GuiInteraction::showMerge(TALLFiders& all) { return ShowImportWindow(all, parent_); }
 
 bool GuiInteraction::editExchangeOptions(flOption& options, TTableSampleDates& table)
 {

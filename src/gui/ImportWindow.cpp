@@ -61,10 +61,29 @@ THierarchyTreeModel::TNodeStyle StyleOf(ImportPlacement::TPaint paint) { return 
 
 } // namespace
 
-TfrmImport::TfrmImport(TALLFiders& all, QWidget* parent) : QDialog(parent), all_(all)
+bool LogInToTarget(TDataCommon& data, const QString& database)
 {
-    if (!all_.FileBD.isEmpty() && RefData().SQLConnection.params().database != all_.FileBD)
-        RefData().setDatabase(all_.FileBD);
+    // After a refusal the dialog comes back whatever is saved: the person types another user or password.
+    for (bool askLogin = false;; askLogin = true) {
+        if (data.SetDataBaseName(database, askLogin))
+            return true;
+        if (data.LoginCancelled())
+            return false;
+    }
+}
+
+bool ShowImportWindow(TALLFiders& all, QWidget* parent, const std::function<int(TfrmImport&)>& run)
+{
+    TData& data = Data();
+    if (!LogInToTarget(data, all.FileBD))
+        return false;
+    TfrmImport window(all, data.Connection, parent);
+    return (run ? run(window) : window.exec()) == QDialog::Accepted;
+}
+
+TfrmImport::TfrmImport(TALLFiders& all, DbConnection& target, QWidget* parent)
+    : QDialog(parent), all_(all), target_(target)
+{
     BuildControls();
     BuildTrees();
     ClearInformation();
@@ -224,7 +243,7 @@ void TfrmImport::BuildTrees()
     fileModel_.reset();
     placement_.reset();
 
-    placement_ = std::make_unique<ImportPlacement>(all_, RefData().SQLConnection);
+    placement_ = std::make_unique<ImportPlacement>(all_, target_);
     databaseModel_ = std::make_unique<THierarchyTreeModel>(placement_->DatabaseTree(), QStringLiteral("database"));
     fileModel_ = std::make_unique<THierarchyTreeModel>(placement_->FileTree(), QStringLiteral("file"));
     databaseModel_->SetStyle([this](const TTreeNode& node) { return StyleOf(placement_->DatabasePaint(node)); });

@@ -10,9 +10,11 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
+class DbConnection;
 class ImportPlacement;
 class QAction;
 class QCheckBox;
@@ -23,15 +25,29 @@ class QTimer;
 class QToolBar;
 class QTreeView;
 class TALLFiders;
+class TDataCommon;
+class TfrmImport;
 class TmoxTreeNode;
+
+// The login of the import window to its target database on the connection of `data`: the login dialog
+// as the saved user name and password and the Shift key call for it. A refused login shows the server's
+// reason, then the dialog again, until the person logs in or cancels. False when the person cancelled
+// (nothing more is shown).
+bool LogInToTarget(TDataCommon& data, const QString& database);
+
+// The import window over the container, on the connection the person logs in to for its target database
+// (the main data module's): shown modally (or as `run` shows it: it answers the window's result), true
+// when it closed with OK. A cancelled login shows nothing and answers false.
+bool ShowImportWindow(TALLFiders& all, QWidget* parent = nullptr, const std::function<int(TfrmImport&)>& run = {});
 
 class TfrmImport : public QDialog {
     Q_OBJECT
 public:
     // The window over the container of an import (its target database named, its exchange file named or
-    // not). Silent (the container's SilentMode, the command-line import): the file is loaded at once,
-    // samples are ticked and "Перенести все" is offered.
-    explicit TfrmImport(TALLFiders& all, QWidget* parent = nullptr);
+    // not), its database tree read through `target`, the connection logged in to the target. Silent (the
+    // container's SilentMode, the command-line import): the file is loaded at once, samples are ticked
+    // and "Перенести все" is offered.
+    TfrmImport(TALLFiders& all, DbConnection& target, QWidget* parent = nullptr);
     ~TfrmImport() override;
 
     ImportPlacement& Placement() const { return *placement_; }
@@ -117,6 +133,7 @@ private:
     void Guarded(F&& handler);
 
     TALLFiders& all_;
+    DbConnection& target_;
     std::unique_ptr<ImportPlacement> placement_;
     std::unique_ptr<THierarchyTreeModel> databaseModel_;
     std::unique_ptr<THierarchyTreeModel> fileModel_;

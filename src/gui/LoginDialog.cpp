@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QShowEvent>
 
+#include <algorithm>
+
 TmoxLoginDialog::TmoxLoginDialog(const LoginRequest& request, QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Подключение к базе данных"));
@@ -39,7 +41,10 @@ TmoxLoginDialog::TmoxLoginDialog(const LoginRequest& request, QWidget* parent) :
     passwordLabel->setBuddy(Password);
 
     SavePasswordCheckBox = new QCheckBox(QStringLiteral("Сохранить пароль"), Panel1);
-    SavePasswordCheckBox->setGeometry(136, 56, 121, 17);
+    // Designed at 136,56, 121 x 17; a font whose caption needs more grows it to the left, its right edge
+    // kept with the fields' edge.
+    const int saveWidth = std::max(121, SavePasswordCheckBox->sizeHint().width());
+    SavePasswordCheckBox->setGeometry(257 - saveWidth, 56, saveWidth, 17);
     SavePasswordCheckBox->setChecked(false);
 
     OKButton = new QPushButton(QStringLiteral("&OK"), this);

@@ -11,6 +11,7 @@
 #include "exchange/ExchangeFile.h"
 #include "exchange/GUIDEx.h"
 #include "exchange/ImportFixture.h"
+#include "support/TestSettings.h"
 #include "support/ViewDriving.h"
 
 #include <QAction>
@@ -37,21 +38,26 @@ class WindowInteraction : public ScriptedInteraction {
 public:
     std::function<void(TfrmImport&)> inWindow;
 
+    int windows = 0; // import windows opened (after their login)
+
     bool showMerge(TALLFiders& all) override
     {
         ++merges;
-        TfrmImport window(all);
-        window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-        if (inWindow)
-            inWindow(window);
-        window.close();
-        return false;
+        return ShowImportWindow(all, nullptr, [this](TfrmImport& window) {
+            ++windows;
+            window.show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+            if (inWindow)
+                inWindow(window);
+            window.close();
+            return int(QDialog::Rejected);
+        });
     }
 };
 
 class ImportWindowTest : public Import {
 protected:
+    MemoryVault vault;
     std::unique_ptr<WindowInteraction> hand = std::make_unique<WindowInteraction>();
     std::unique_ptr<TfrmImport> window;
     TALLFiders all;
@@ -60,6 +66,10 @@ protected:
     // Two feeders on one section of one centre, district and branch; the target holds one company.
     void SetUp() override
     {
+        // The person's user name and password are saved: the windows log in without the dialog.
+        ClearTestSettings();
+        WriteRegString(QStringLiteral("user_name"), DefaultUserName());
+        vault.entries[QStringLiteral("Password")] = DefaultPassword();
         FillDemoNetwork(source.connection(), DemoOptions{2, 11});
         source.connection().close();
         target.connection().execute(QStringLiteral(R"(insert into "AOEnergo" (GUID, "Name") values (77, ?))"),
@@ -77,7 +87,8 @@ protected:
     // The window over the target, the exchange file opened by "Открыть файл".
     void Open(bool withFile = true)
     {
-        window = std::make_unique<TfrmImport>(all);
+        ASSERT_TRUE(LogInToTarget(Data(), all.FileBD));
+        window = std::make_unique<TfrmImport>(all, Data().Connection);
         window->show();
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -588,3 +599,124 @@ TEST_F(ImportWindowTest, TheHiddenLinkItemsWriteAndReadTheNodeLinksAndAutoUsesTh
 }
 
 } // namespace
+
+// The import window logs in to its target as the person says, before it opens: the login dialog of a
+// fresh settings store, a refused login with the server's reason, a saved password and the Shift key, and
+// Cancel. On a server the test run's ordinary user logs in; the embedded engine takes any name.
+class ImportLoginTest : public ImportWindowTest {
+protected:
+    TfrmCreateXML main;
+
+    void SetUp() override
+    {
+        ImportWindowTest::SetUp();
+        // Nothing saved: the first login asks.
+        ClearTestSettings();
+        vault.entries.clear();
+        main.show();
+    }
+
+    static QString User()
+    {
+        const QString other = qEnvironmentVariable("MOX_TEST_OTHER_USER");
+        return other.isEmpty() || TestServer().isEmpty() ? QStringLiteral("OPERATOR") : other;
+    }
+    static QString Password()
+    {
+        const QString other = qEnvironmentVariable("MOX_TEST_OTHER_PASSWORD");
+        return other.isEmpty() || TestServer().isEmpty() ? QStringLiteral("any") : other;
+    }
+
+    // "ИмпортXML" over the target, as the person starts the import.
+    void StartImport()
+    {
+        hand->databaseAnswers.push_back(target.database());
+        QTest::mouseClick(main.Button6, Qt::LeftButton);
+    }
+
+    // The user the main connection works as.
+    static QString ConnectedUser()
+    {
+        SqlStatement& who = Data().Connection.statement(QStringLiteral("select current_user from rdb$database"));
+        who.exec();
+        const QString user = who.next() ? who.value(0).toString().trimmed() : QString();
+        who.finish();
+        return user;
+    }
+};
+
+TEST_F(ImportLoginTest, AFreshSettingsStoreAsksForTheLoginAndTheWindowWorksAsTheUserWhoLoggedIn)
+{
+    hand->loginAnswers.push_back(ScriptedInteraction::LoginAnswer{User(), Password(), false});
+    int companies = -1;
+    QString connectedAs;
+    hand->inWindow = [&](TfrmImport& w) {
+        companies = w.DatabaseModel().rowCount();
+        connectedAs = ConnectedUser();
+    };
+    StartImport();
+    ASSERT_EQ(hand->loginDialogs.size(), 1u);
+    EXPECT_EQ(hand->loginDialogs[0].databaseName, QStringLiteral("FBConnection"));
+    EXPECT_TRUE(hand->loginDialogs[0].userName.isEmpty());
+    EXPECT_FALSE(hand->loginDialogs[0].userNameReadOnly);
+    EXPECT_EQ(hand->windows, 1);
+    EXPECT_EQ(companies, 1) << "the target's tree shows its company";
+    EXPECT_EQ(connectedAs, User().toUpper());
+    EXPECT_TRUE(hand->messages.empty());
+    EXPECT_EQ(ReadRegString(QStringLiteral("user_name")), User());
+    EXPECT_TRUE(vault.entries.empty()) << "the password is saved only when asked to";
+    EXPECT_EQ(Lines(target.connection(), QStringLiteral(R"(select "UserName" from "UsersInfo")")).size(), 1)
+        << "the login's connection record";
+}
+
+TEST_F(ImportLoginTest, ARefusedLoginShowsTheServersReasonAndTheDialogAgain)
+{
+    if (TestServer().isEmpty())
+        GTEST_SKIP() << "the embedded engine checks no password";
+    hand->loginAnswers.push_back(ScriptedInteraction::LoginAnswer{User(), QStringLiteral("not") + Password(), false});
+    hand->loginAnswers.push_back(ScriptedInteraction::LoginAnswer{User(), Password(), false});
+    QString connectedAs;
+    hand->inWindow = [&](TfrmImport&) { connectedAs = ConnectedUser(); };
+    StartImport();
+    ASSERT_EQ(hand->messages.size(), 1u);
+    EXPECT_EQ(hand->messages[0].kind, MessageKind::Error);
+    EXPECT_EQ(hand->messages[0].text, QStringLiteral("Ошибка при подключении к базе данных\r"
+                                                     "сервер базы данных не принял имя пользователя или пароль"));
+    EXPECT_EQ(hand->loginDialogs.size(), 2u);
+    EXPECT_EQ(hand->windows, 1);
+    EXPECT_EQ(connectedAs, User().toUpper());
+}
+
+TEST_F(ImportLoginTest, ASavedPasswordLogsInWithoutTheDialogAndShiftBringsItBack)
+{
+    hand->loginAnswers.push_back(ScriptedInteraction::LoginAnswer{User(), Password(), true});
+    StartImport();
+    EXPECT_EQ(hand->loginDialogs.size(), 1u);
+    EXPECT_EQ(vault.entries[QStringLiteral("Password")], Password());
+
+    StartImport();
+    EXPECT_EQ(hand->loginDialogs.size(), 1u) << "no dialog with the user name and password saved";
+    EXPECT_EQ(hand->windows, 2);
+
+    hand->shiftPressed = true;
+    hand->loginAnswers.push_back(ScriptedInteraction::LoginAnswer{User(), Password(), false});
+    StartImport();
+    ASSERT_EQ(hand->loginDialogs.size(), 2u);
+    EXPECT_EQ(hand->loginDialogs[1].userName, User());
+    EXPECT_EQ(hand->loginDialogs[1].password, Password()) << "filled in with what is saved";
+    EXPECT_EQ(hand->windows, 3);
+    EXPECT_TRUE(hand->messages.empty());
+}
+
+TEST_F(ImportLoginTest, CancelEndsTheImportWithoutTheWindowOrAMessage)
+{
+    hand->loginAnswers.push_back(std::nullopt);
+    StartImport();
+    EXPECT_EQ(hand->loginDialogs.size(), 1u);
+    EXPECT_EQ(hand->merges, 1);
+    EXPECT_EQ(hand->windows, 0);
+    EXPECT_TRUE(hand->messages.empty());
+    EXPECT_TRUE(hand->errorLists.empty());
+    EXPECT_TRUE(ReadRegString(QStringLiteral("user_name")).isEmpty());
+    EXPECT_EQ(Lines(target.connection(), QStringLiteral(R"(select count(*) from "UsersInfo")")), QStringList{QStringLiteral("0")});
+}

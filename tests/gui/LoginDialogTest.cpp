@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 LoginRequest Request(const QString& user, bool readOnly = false)
@@ -31,7 +33,12 @@ TEST(LoginDialog, ShowsTheCaptionsAndSizes)
     EXPECT_EQ(dialog.Password->echoMode(), QLineEdit::Password);
     EXPECT_EQ(dialog.SavePasswordCheckBox->text(), QStringLiteral("Сохранить пароль"));
     EXPECT_FALSE(dialog.SavePasswordCheckBox->isChecked());
-    EXPECT_EQ(dialog.SavePasswordCheckBox->geometry(), QRect(136, 56, 121, 17));
+    // 136,56, 121 x 17 as designed, or wider to the left where the font needs it: the caption fits.
+    const QRect save = dialog.SavePasswordCheckBox->geometry();
+    EXPECT_EQ(save.right(), 136 + 121 - 1);
+    EXPECT_EQ(save.top(), 56);
+    EXPECT_EQ(save.height(), 17);
+    EXPECT_GE(save.width(), std::max(121, dialog.SavePasswordCheckBox->sizeHint().width()));
     EXPECT_EQ(dialog.OKButton->text(), QStringLiteral("&OK"));
     EXPECT_EQ(dialog.OKButton->x(), 117);
     EXPECT_EQ(dialog.CancelButton->text(), QStringLiteral("Cancel"));

@@ -139,7 +139,8 @@ QImage ImportWindowShot()
         TALLFiders all;
         all.FileBD = demo.target;
         ReadImportFile(all, demo.exchange);
-        TfrmImport window(all);
+        RefData().setDatabase(demo.target);
+        TfrmImport window(all, RefData().SQLConnection);
         window.show();
         QApplication::processEvents();
         THierarchyTreeModel& database = window.DatabaseModel();

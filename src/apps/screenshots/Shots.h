@@ -37,6 +37,8 @@ QImage OptionsWindowSamples();
 QImage OptionsWindowResults();
 // The dialog "База данных" with the databases used last.
 QImage DatabaseDialogShot();
+// The login dialog "Подключение к базе данных" with a saved user name, waiting for the password.
+QImage LoginDialogShot();
 // The comparison window over a small comparison table with rows of every status, the row of a conductor
 // that exists with other data current (its drop-down button shown) and switched to "обновление".
 QImage CompareWindowShot();

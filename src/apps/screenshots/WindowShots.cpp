@@ -1,6 +1,6 @@
 // The program's windows as a person sees them: the main window, the export settings window with both
-// parts over a small year of sample dates, the dialog that asks for a database, and the comparison
-// window.
+// parts over a small year of sample dates, the dialog that asks for a database, the login dialog and the
+// comparison window.
 #include "Shots.h"
 
 #include "common/UserInteraction.h"
@@ -8,6 +8,7 @@
 #include "exchange/ReferenceSync.h"
 #include "gui/CompareWindow.h"
 #include "gui/DatabaseDialog.h"
+#include "gui/LoginDialog.h"
 #include "gui/MainWindow.h"
 #include "gui/SampleFrames.h"
 #include "gui/SamplesWindow.h"
@@ -107,6 +108,15 @@ QImage DatabaseDialogShot()
     TfrmDatabase dialog({QStringLiteral("/home/energo/bases/tver-2023.fdb"), QStringLiteral("localhost:/var/lib/firebird/data/res.fdb"),
                          QStringLiteral("srv-energo/3051:D:\\Bases\\NET.GDB")},
                         interaction);
+    return Grab(dialog);
+}
+
+QImage LoginDialogShot()
+{
+    LoginRequest request;
+    request.databaseName = QStringLiteral("FBConnection");
+    request.userName = QStringLiteral("OPERATOR");
+    TmoxLoginDialog dialog(request);
     return Grab(dialog);
 }
 

@@ -31,6 +31,7 @@ const Shot kShots[] = {
     {"options-window-samples.png", OptionsWindowSamples},
     {"options-window-results.png", OptionsWindowResults},
     {"database-dialog.png", DatabaseDialogShot},
+    {"login-dialog.png", LoginDialogShot},
     {"compare-window.png", CompareWindowShot},
 };
 
