@@ -394,6 +394,36 @@ bool TData::SetDataBaseName(const QString& name, bool askLogin)
     return result;
 }
 
+bool OpenAskingLogin(DbConnection& connection, const QString& database)
+{
+    ConnectionParams params = connection.params();
+    if (params.database != database) {
+        params.database = database;
+        connection.setParams(params);
+    }
+    bool typed = false; // the user name and password tried last were typed by the person
+    for (;;) {
+        try {
+            connection.open();
+            return true;
+        } catch (const DbError& error) {
+            if (!LoginRefused(error))
+                throw;
+            if (typed)
+                Interaction().showMessage(MessageKind::Error,
+                                          QStringLiteral("Ошибка при подключении к базе данных\r") + MessageOf(error));
+        }
+        QString user = ReadRegString(QStringLiteral("user_name"));
+        QString password = ReadSavedPassword();
+        if (!LoginDialog(database, user, password, false))
+            return false;
+        params.userName = user;
+        params.password = password;
+        connection.setParams(params);
+        typed = true;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Process-wide data module
 

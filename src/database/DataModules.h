@@ -130,6 +130,13 @@ void CreateKeyTableIfMissing(DbConnection& connection);
 // characters after the second point). Throws std::invalid_argument for text without two points.
 int PackFirebirdVersion(const QString& version);
 
+// Opens `connection` on `database` with the user name and password it holds (the built-in account of
+// the settings, for the export's source). When the server refuses them, the login dialog for that
+// database asks for others (the saved user name and password filled in), and again after each refusal,
+// which shows the server's reason, until the connection opens (true; it keeps that user and password)
+// or the person cancels (false, nothing shown). Any other failure throws.
+bool OpenAskingLogin(DbConnection& connection, const QString& database);
+
 // The main data module of the process: created by the first InitDataModule (harmless afterwards).
 void InitDataModule();
 TData& Data();

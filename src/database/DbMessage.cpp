@@ -548,6 +548,8 @@ QString ReadableMessage(const std::exception& error)
     return lines.join(QStringLiteral("; "));
 }
 
+bool LoginRefused(const DbError& error) { return Find(error, isc_login) != nullptr; }
+
 bool FileNotOpened(const DbError& error)
 {
     if (Find(error, isc_io_open_err))

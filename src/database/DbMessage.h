@@ -27,3 +27,6 @@ QString ReadableMessage(const std::exception& error);
 
 // Whether the engine could not open the database's file (it is not there, or may not be opened).
 bool FileNotOpened(const DbError& error);
+
+// Whether the server refused the user name or password.
+bool LoginRefused(const DbError& error);

@@ -203,6 +203,9 @@ void TfrmExport::Timer1Timer()
 void TfrmExport::btnPathClick(const QString& fileBD)
 {
     Guarded([&] {
+        // The source opens with the built-in account; a server that refuses it asks for a login instead.
+        if (!fileBD.isEmpty() && !OpenAskingLogin(RefData().SQLConnection, fileBD))
+            return;
         if (placement_->OpenDatabase(fileBD))
             FillVoltages();
     });

@@ -463,3 +463,39 @@ TEST_F(ExportWindowTest, ExportXmlAsksForTheDatabaseAndOpensTheExportWindowOverI
 }
 
 } // namespace
+
+// A server that refuses the built-in account the export opens its source with asks for a login to that
+// database instead: a wrong password shows the server's reason and the dialog again, the right one
+// shows the tree; Cancel leaves the window empty without a message.
+TEST_F(ExportWindowTest, ASourceThatRefusesTheBuiltInAccountAsksForALogin)
+{
+    const QString user = qEnvironmentVariable("MOX_TEST_OTHER_USER");
+    const QString password = qEnvironmentVariable("MOX_TEST_OTHER_PASSWORD");
+    if (TestServer().isEmpty() || user.isEmpty())
+        GTEST_SKIP() << "the embedded engine checks no password";
+    const auto refuseBuiltIn = [this] {
+        window.reset();
+        ConnectionParams refused = RefData().SQLConnection.params();
+        refused.password = QStringLiteral("not") + refused.password;
+        RefData().SQLConnection.setParams(refused);
+    };
+    refuseBuiltIn();
+    ui.loginAnswers.push_back(ScriptedInteraction::LoginAnswer{user, QStringLiteral("not") + password, false});
+    ui.loginAnswers.push_back(ScriptedInteraction::LoginAnswer{user, password, false});
+    Open();
+    ASSERT_EQ(ui.loginDialogs.size(), 2u);
+    EXPECT_EQ(ui.loginDialogs[0].databaseName, source.database());
+    ASSERT_EQ(ui.messages.size(), 1u) << "the built-in account's refusal is not shown, the typed one's is";
+    EXPECT_EQ(ui.messages[0].text, QStringLiteral("Ошибка при подключении к базе данных\r"
+                                                  "сервер базы данных не принял имя пользователя или пароль"));
+    EXPECT_GT(Db().Count(), 0) << "the source's tree";
+    EXPECT_EQ(RefData().SQLConnection.params().userName, user);
+
+    refuseBuiltIn();
+    ui.messages.clear();
+    ui.loginAnswers.push_back(std::nullopt);
+    Open();
+    EXPECT_EQ(ui.loginDialogs.size(), 3u);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(Db().Count(), 0);
+}
