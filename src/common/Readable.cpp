@@ -83,3 +83,11 @@ QString SystemErrorText(int errorNumber)
         return QStringLiteral("системная ошибка %1 (%2)").arg(errorNumber).arg(QString::fromLocal8Bit(std::strerror(errorNumber)));
     }
 }
+
+QString CountOf(int number, const QString& one, const QString& few, const QString& many)
+{
+    const int tens = number % 100;
+    const int units = number % 10;
+    const QString& noun = tens >= 11 && tens <= 14 ? many : units == 1 ? one : units >= 2 && units <= 4 ? few : many;
+    return QStringLiteral("%1 %2").arg(number).arg(noun);
+}

@@ -15,6 +15,10 @@ QString Quoted(const QString& value, int limit = kReadableLength);
 // «path»; a path longer than the limit keeps its end (the file's name) behind a leading "…".
 QString QuotedPath(const QString& path, int limit = kReadableLength);
 
+// A number with the noun in the form Russian gives it: `one` after 1, 21, 31…; `few` after 2-4, 22-24…;
+// `many` after 0, 5-20, 25-30…: CountOf(856, "фидер", "фидера", "фидеров") is "856 фидеров".
+QString CountOf(int number, const QString& one, const QString& few, const QString& many);
+
 // The reason an operation on a file failed, from the system's error number (errno), in words:
 // "нет такого файла или папки", "нет места на диске", ...
 QString SystemErrorText(int errorNumber);

@@ -409,9 +409,10 @@ void TfrmImport::btnSaveClick()
     all_.GenCoors = cb_genCoors->isChecked();
     const TPlacedCounts placed = PlacedCounts(all_);
     const QStringList skipped = placement_->Skipped();
+    const TNotPlaced notPlaced = placement_->NotPlaced();
     if (!StoreImport(all_))
         return;
-    const QStringList summary = ImportSummaryLines(all_, StoredCounts(all_, placed), skipped + all_.ErrList());
+    const QStringList summary = ImportSummaryLines(all_, StoredCounts(all_, placed), notPlaced, skipped + all_.ErrList());
     const bool dryRun = all_.DryRun;
     // What was stored shows in the database tree; the file is read again, as nothing of it is placed
     // any more (the store gave its objects the target's keys).

@@ -492,13 +492,12 @@ TmoxTreeNode* ImportPlacement::FindTarget(qint32 guid)
     return object;
 }
 
-QStringList ImportPlacement::Skipped() const
+void ImportPlacement::ForEachLeftOut(const std::function<void(const TFiderClass*, const TLVFider*, const TFiderClass*)>& visit) const
 {
-    QStringList lines = all_.ReadLeftOut() + refused_;
     for (int i = 0; i < all_.CountFiders(); ++i) {
         const TFiderClass& f = *all_.Fider(i);
         if (!f.selected && !refused_.contains(Refusal(f)))
-            lines << QStringLiteral("Фидер %1: не размещён").arg(Quoted(f.Name));
+            visit(&f, nullptr, nullptr);
     }
     // The line's feeder: the one whose scheme holds the node the line hangs on.
     std::unordered_map<qint32, const TFiderClass*> fiderOfNode;
@@ -512,11 +511,28 @@ QStringList ImportPlacement::Skipped() const
         if (lv.selected)
             continue;
         const auto owner = fiderOfNode.find(lv.OwnerGUID);
-        if (owner != fiderOfNode.end() && owner->second->SamplesOnly)
-            lines << QStringLiteral("Линия 0,38 кВ %1: фидер %2 уже есть в базе, он получает только замеры и результаты")
-                         .arg(Quoted(lv.Name), Quoted(owner->second->Name));
-        else
-            lines << QStringLiteral("Линия 0,38 кВ %1: не размещена").arg(Quoted(lv.Name));
+        const bool samplesOnly = owner != fiderOfNode.end() && owner->second->SamplesOnly;
+        visit(nullptr, &lv, samplesOnly ? owner->second : nullptr);
     }
+}
+
+QStringList ImportPlacement::Skipped() const
+{
+    QStringList lines = all_.ReadLeftOut() + refused_;
+    ForEachLeftOut([&lines](const TFiderClass*, const TLVFider* lv, const TFiderClass* samplesOnly) {
+        if (lv && samplesOnly)
+            lines << QStringLiteral("Линия 0,38 кВ %1: фидер %2 уже есть в базе, он получает только замеры и результаты")
+                         .arg(Quoted(lv->Name), Quoted(samplesOnly->Name));
+    });
     return lines;
+}
+
+TNotPlaced ImportPlacement::NotPlaced() const
+{
+    TNotPlaced counts;
+    ForEachLeftOut([&counts](const TFiderClass* f, const TLVFider* lv, const TFiderClass* samplesOnly) {
+        counts.fiders += f ? 1 : 0;
+        counts.lvFiders += lv && !samplesOnly ? 1 : 0;
+    });
+    return counts;
 }

@@ -17,11 +17,18 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <unordered_set>
 #include <vector>
 
 class DbConnection;
+
+// The file's feeders and 0.38 kV lines that nobody placed: a choice, not a refusal.
+struct TNotPlaced {
+    int fiders = 0;
+    int lvFiders = 0;
+};
 
 class ImportPlacement {
 public:
@@ -121,11 +128,16 @@ public:
     // when nothing changed.
     bool EditOptionsAt(TmoxTreeNode* t);
 
-    // What reading the file left out, and the feeders and 0.38 kV lines that will not be written, each
-    // with the reason.
+    // What reading the file left out, and the feeders and 0.38 kV lines that will not be written for a
+    // reason (another voltage, a feeder that only receives samples), each with the reason.
     QStringList Skipped() const;
+    // How many feeders and 0.38 kV lines of the file the person did not place (nothing refused them).
+    TNotPlaced NotPlaced() const;
 
 private:
+    // Every feeder not placed and not refused (f), and every 0.38 kV line not placed (lv, with the
+    // feeder that only receives samples when that is why: samplesOnly).
+    void ForEachLeftOut(const std::function<void(const TFiderClass* f, const TLVFider* lv, const TFiderClass* samplesOnly)>& visit) const;
     void Mirror(TExchangeTreeNode& file, TmoxTreeNode& target);
     TmoxTreeNode& AddCopy(TExchangeTreeNode& n, TmoxTreeNode& parent);
     void RecordOwners(TmoxTreeNode& x, QString& path);

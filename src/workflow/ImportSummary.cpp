@@ -1,5 +1,6 @@
 #include "workflow/ImportSummary.h"
 
+#include "common/Readable.h"
 #include "exchange/StoreRows.h"
 
 #include <initializer_list>
@@ -54,7 +55,19 @@ TPlacedCounts StoredCounts(const TALLFiders& all, const TPlacedCounts& placed)
     return stored;
 }
 
-QStringList ImportSummaryLines(TALLFiders& all, const TPlacedCounts& stored, const QStringList& skipped)
+QString NotPlacedLine(const TNotPlaced& notPlaced)
+{
+    QStringList kinds;
+    if (notPlaced.fiders > 0)
+        kinds << CountOf(notPlaced.fiders, QStringLiteral("фидер"), QStringLiteral("фидера"), QStringLiteral("фидеров"));
+    if (notPlaced.lvFiders > 0)
+        kinds << CountOf(notPlaced.lvFiders, QStringLiteral("линия 0,38 кВ"), QStringLiteral("линии 0,38 кВ"),
+                         QStringLiteral("линий 0,38 кВ"));
+    return kinds.isEmpty() ? QString() : QStringLiteral("Не размещены: ") + kinds.join(QStringLiteral(", "));
+}
+
+QStringList ImportSummaryLines(TALLFiders& all, const TPlacedCounts& stored, const TNotPlaced& notPlaced,
+                               const QStringList& skipped)
 {
     const TImportSummary s = ImportSummaryOf(all, stored);
     QStringList lines;
@@ -66,8 +79,10 @@ QStringList ImportSummaryLines(TALLFiders& all, const TPlacedCounts& stored, con
           << QStringLiteral("Замеры: %1").arg(s.samples)
           << QStringLiteral("Результаты: %1 (строк по балансам %2)").arg(s.results).arg(s.resultRows)
           << QStringLiteral("Записи справочников: добавлено %1, обновлено %2, совпадает %3")
-                 .arg(all.SyncCounts.added).arg(all.SyncCounts.updated).arg(all.SyncCounts.matched)
-          << QStringLiteral("Пропущено: %1").arg(skipped.size());
+                 .arg(all.SyncCounts.added).arg(all.SyncCounts.updated).arg(all.SyncCounts.matched);
+    if (const QString line = NotPlacedLine(notPlaced); !line.isEmpty())
+        lines << line;
+    lines << QStringLiteral("Пропущено: %1").arg(skipped.size());
     for (const QString& line : skipped)
         lines << QStringLiteral("  ") + line;
     return lines;

@@ -30,6 +30,10 @@ TImportSummary ImportSummaryOf(TALLFiders& all, const TPlacedCounts& stored);
 // another import committed while this one waited for its turn received samples and results only.
 TPlacedCounts StoredCounts(const TALLFiders& all, const TPlacedCounts& placed);
 
-// The summary as lines of text: the counts, the reference entries added, updated and matched, and the
-// number of rows skipped followed by those rows, each indented by two blanks.
-QStringList ImportSummaryLines(TALLFiders& all, const TPlacedCounts& stored, const QStringList& skipped);
+// The summary as lines of text: the counts, the reference entries added, updated and matched, the
+// feeders and 0.38 kV lines the person did not place counted in one line (when there are any), and the
+// number of rows skipped for a reason followed by those rows, each indented by two blanks.
+QStringList ImportSummaryLines(TALLFiders& all, const TPlacedCounts& stored, const TNotPlaced& notPlaced,
+                               const QStringList& skipped);
+// "Не размещены: 856 фидеров, 3111 линий 0,38 кВ" (the kinds there are); empty when everything was placed.
+QString NotPlacedLine(const TNotPlaced& notPlaced);

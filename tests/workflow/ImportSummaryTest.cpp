@@ -77,12 +77,13 @@ protected:
         run.Placement().PlaceByNames();
         const TPlacedCounts placed = run.Placed();
         const QStringList skipped = run.Placement().Skipped();
+        const TNotPlaced notPlaced = run.Placement().NotPlaced();
         EXPECT_TRUE(run.Store());
         TALLFiders& all = run.Container();
         if (!saveLinks.isEmpty())
             run.SaveNodeLinks(folder.filePath(saveLinks));
         const TPlacedCounts stored = StoredCounts(all, placed);
-        Imported imported{ImportSummaryOf(all, stored), ImportSummaryLines(all, stored, skipped + all.ErrList()),
+        Imported imported{ImportSummaryOf(all, stored), ImportSummaryLines(all, stored, notPlaced, skipped + all.ErrList()),
                           skipped + all.ErrList()};
         RefData().SQLConnection.close();
         return imported;
@@ -164,12 +165,94 @@ TEST_F(Summaries, AFeederThatReceivesOnlySamplesAndResultsCountsThemAsTheExportD
     EXPECT_EQ(Counts(measurements.summary), Counts(0, 0, 0, 0, 0, 0, exported.samples, exported.results));
 }
 
-TEST(ImportSummaryLines, EndWithTheSkippedRowsIndentedBelowTheirNumber)
+TEST_F(Summaries, APartialImportCountsWhatWasNotPlacedInOneLineAndSkipsOnlyWhatWasRefused)
+{
+    Export(QStringLiteral("all.xml"));
+    TImportRun run(target.database());
+    run.ReadFile(folder.filePath(QStringLiteral("all.xml")), true);
+    run.SetMeasurements(true, true);
+    ImportPlacement& plan = run.Placement();
+    // The file's first branch onto the target's company.
+    TTreeNodes& files = plan.FileTree();
+    files.ExpandAll();
+    TTreeNode* branch = nullptr;
+    for (TTreeNode* node : files.AllNodes())
+        if (!branch && node->Level() == kLevelBranch)
+            branch = node;
+    ASSERT_NE(branch, nullptr);
+    auto& company = static_cast<TmoxTreeNode&>(*plan.DatabaseTree().Item(0));
+    ASSERT_EQ(plan.DropOn(static_cast<TExchangeTreeNode&>(*branch), company).kind, ImportPlacement::Drop::Copied);
+    // One feeder with 0.38 kV lines taken back out of it.
+    const auto withLines = [](const TTreeNode* fider) {
+        for (int i = 0; fider && i < fider->Count(); ++i)
+            if (fider->Item(i)->Count() > 0)
+                return true;
+        return false;
+    };
+    TTreeNodes& targets = plan.DatabaseTree();
+    targets.ExpandAll();
+    TmoxTreeNode* takenBack = nullptr;
+    for (TTreeNode* node : targets.AllNodes()) {
+        auto* copy = static_cast<TmoxTreeNode*>(node);
+        if (!takenBack && copy->Level() == kLevelFider && copy->Added() && withLines(copy->FileNode()))
+            takenBack = copy;
+    }
+    ASSERT_NE(takenBack, nullptr);
+    ASSERT_TRUE(plan.Remove(*takenBack));
+
+    TALLFiders& all = run.Container();
+    int fiders = 0;
+    int lvFiders = 0;
+    for (int i = 0; i < all.CountFiders(); ++i)
+        fiders += all.Fider(i)->selected ? 0 : 1;
+    for (int i = 0; i < all.LVFiderCount(); ++i)
+        lvFiders += all.LVFider(i)->selected ? 0 : 1;
+    ASSERT_GT(fiders, 0);
+    ASSERT_GT(lvFiders, 0);
+    const TPlacedCounts placed = run.Placed();
+    const TNotPlaced notPlaced = plan.NotPlaced();
+    const QStringList skipped = plan.Skipped();
+    ASSERT_TRUE(run.Store());
+    const QStringList lines = ImportSummaryLines(all, StoredCounts(all, placed), notPlaced, skipped + all.ErrList());
+    RefData().SQLConnection.close();
+
+    // One line counts them (its wording is the table test's below).
+    EXPECT_TRUE(lines.contains(NotPlacedLine(TNotPlaced{fiders, lvFiders}))) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Пропущено: %1").arg((skipped + all.ErrList()).size())));
+    // Only the links to feeders that were not written are named, no line for each feeder left out.
+    EXPECT_TRUE(OnlyLinksBetweenFeeders(skipped + all.ErrList())) << (skipped + all.ErrList()).join('\n').toStdString();
+    EXPECT_EQ(TargetRows(R"(select count(*) from "Fiders")"), all.CountFiders() - fiders);
+}
+
+TEST(ImportSummaryLines, CountWhatWasNotPlacedAndEndWithTheSkippedRowsIndentedBelowTheirNumber)
 {
     TALLFiders all;
-    const QStringList lines = ImportSummaryLines(all, TPlacedCounts{}, {QStringLiteral("Линия 5"), QStringLiteral("Узел 7")});
-    ASSERT_EQ(lines.size(), 10);
-    EXPECT_EQ(lines.mid(7), (QStringList{QStringLiteral("Пропущено: 2"), QStringLiteral("  Линия 5"), QStringLiteral("  Узел 7")}));
+    const QStringList lines =
+        ImportSummaryLines(all, TPlacedCounts{}, TNotPlaced{856, 3111}, {QStringLiteral("Линия 5"), QStringLiteral("Узел 7")});
+    ASSERT_EQ(lines.size(), 11);
+    EXPECT_EQ(lines.mid(7), (QStringList{QStringLiteral("Не размещены: 856 фидеров, 3111 линий 0,38 кВ"), QStringLiteral("Пропущено: 2"),
+                                         QStringLiteral("  Линия 5"), QStringLiteral("  Узел 7")}));
+    // Everything placed: no such line.
+    EXPECT_EQ(ImportSummaryLines(all, TPlacedCounts{}, TNotPlaced{}, {}).size(), 8);
+}
+
+TEST(ImportSummaryLines, NameTheNotPlacedInTheFormTheirNumberTakes)
+{
+    const struct {
+        TNotPlaced notPlaced;
+        const char* line;
+    } cases[] = {
+        {{1, 1}, "Не размещены: 1 фидер, 1 линия 0,38 кВ"},
+        {{2, 4}, "Не размещены: 2 фидера, 4 линии 0,38 кВ"},
+        {{11, 14}, "Не размещены: 11 фидеров, 14 линий 0,38 кВ"},
+        {{21, 22}, "Не размещены: 21 фидер, 22 линии 0,38 кВ"},
+        {{111, 112}, "Не размещены: 111 фидеров, 112 линий 0,38 кВ"},
+        {{5, 0}, "Не размещены: 5 фидеров"},
+        {{0, 30}, "Не размещены: 30 линий 0,38 кВ"},
+        {{0, 0}, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NotPlacedLine(c.notPlaced), QString::fromUtf8(c.line));
 }
 
 } // namespace

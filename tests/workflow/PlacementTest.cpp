@@ -111,14 +111,16 @@ TEST_F(Placement, ABranchDroppedOnACompanyCopiesEverythingBelowItOnce)
     EXPECT_EQ(all.CountOwnersWrite(), records);
     EXPECT_EQ(company.Count(), copies);
 
-    // Whatever another branch holds is not placed, and is listed.
-    const QStringList skipped = plan.Skipped();
-    EXPECT_EQ(skipped.size(), all.CountFiders() - SelectedFiders(all) + [&] {
+    // Whatever another branch holds is not placed: counted, and not listed among the refusals.
+    const TNotPlaced notPlaced = plan.NotPlaced();
+    EXPECT_EQ(notPlaced.fiders, all.CountFiders() - SelectedFiders(all));
+    EXPECT_EQ(notPlaced.lvFiders, [&] {
         int lines = 0;
         for (int i = 0; i < all.LVFiderCount(); ++i)
             lines += all.LVFider(i)->selected ? 0 : 1;
         return lines;
-    }()) << skipped.join('\n').toStdString();
+    }());
+    EXPECT_EQ(plan.Skipped(), QStringList());
 }
 
 TEST_F(Placement, OntoAnImportedNetworkFeedersFindTheirNamesakesAndTheVoltageIsChecked)

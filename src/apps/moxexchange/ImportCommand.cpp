@@ -206,7 +206,10 @@ int RunImport(const QStringList& list)
 
     const TPlacedCounts placed = run.Placed();
     const QStringList skipped = plan.Skipped();
+    const TNotPlaced notPlaced = plan.NotPlaced();
     if (placed.Empty()) {
+        if (const QString line = NotPlacedLine(notPlaced); !line.isEmpty())
+            Print(QStringLiteral("  ") + line);
         for (const QString& line : skipped)
             Print(QStringLiteral("  ") + line);
         throw CommandError(QStringLiteral("нечего импортировать: ни один объект файла не размещён"));
@@ -224,7 +227,7 @@ int RunImport(const QStringList& list)
         return 3;
     }
     // What another import committed while this one waited is only added to.
-    for (const QString& line : ImportSummaryLines(all, StoredCounts(all, placed), skipped + all.ErrList()))
+    for (const QString& line : ImportSummaryLines(all, StoredCounts(all, placed), notPlaced, skipped + all.ErrList()))
         Print(line);
     if (!saveLinks.isEmpty()) {
         if (dryRun) {
