@@ -399,7 +399,7 @@ void InitDataModule()
 {
     if (!DataInstance()) {
         DataInstance() = new TData;
-        InstallInitMOXStorage();
+        InstallInitMOXStorage(*DataInstance());
     }
 }
 
@@ -411,6 +411,9 @@ TData& Data()
 
 void ReleaseDataModules()
 {
+    // The settings read and write through the main module's connection: not once the module is gone.
+    if (DataInstance())
+        UninstallInitMOXStorage();
     delete std::exchange(DataInstance(), nullptr);
     delete std::exchange(RefInstance(), nullptr);
 }

@@ -295,7 +295,7 @@ void TfrmImport::LoadFile(const QString& file)
     // what is reported, also when reading the database tree then fails too.
     std::exception_ptr failure;
     try {
-        ReadImportSource(all_, file);
+        ReadImportSource(all_, file, source_);
         SetImportTopology(all_, cbflTopology->isChecked());
         all_.CopyMeasurementChoice(cbflSamples->isChecked(), cbflResults->isChecked());
     } catch (...) {
@@ -390,7 +390,7 @@ void TfrmImport::btnSaveClick()
     all_.GenCoors = cb_genCoors->isChecked();
     const TPlacedCounts placed = PlacedCounts(all_);
     const QStringList skipped = placement_->Skipped();
-    if (!StoreImport(all_))
+    if (!StoreImport(RefData().SQLConnection, all_, source_.get()))
         return;
     const QStringList summary = ImportSummaryLines(all_, StoredCounts(all_, placed), skipped + all_.ErrList());
     const bool dryRun = all_.DryRun;

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+class DbConnection;
 class ImportPlacement;
 class QAction;
 class QCheckBox;
@@ -117,6 +118,8 @@ private:
     void Guarded(F&& handler);
 
     TALLFiders& all_;
+    // The window's own connection to a source database read for import (none for an exchange file).
+    std::unique_ptr<DbConnection> source_;
     std::unique_ptr<ImportPlacement> placement_;
     std::unique_ptr<THierarchyTreeModel> databaseModel_;
     std::unique_ptr<THierarchyTreeModel> fileModel_;
