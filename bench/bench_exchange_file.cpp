@@ -47,10 +47,10 @@ TALLFiders& LoadedNetwork(int size)
         all->SilentMode = true;
         Include(all->Options, flSelectedSamples);
         Include(all->Options, flSelectedResults);
-        OpenBD(*all, true);
-        AddFidersBD(*all, n.feeders);
+        OpenBD(RefData().SQLConnection, *all, true);
+        AddFidersBD(RefData().SQLConnection, *all, n.feeders);
         all->FileXML = Folder().filePath(QStringLiteral("warm-%1.xml").arg(size));
-        WriteXML(*all); // reads references, samples and results from the database
+        WriteXML(*all, &RefData().SQLConnection); // reads references, samples and results from the database
         all->FileBD.clear();
         RefData().SQLConnection.close();
     }

@@ -60,17 +60,17 @@ std::unique_ptr<TALLFiders> Load(const BenchNetwork& n)
     auto all = std::make_unique<TALLFiders>();
     all->FileBD = n.db->database();
     all->SilentMode = true;
-    OpenBD(*all, true);
+    OpenBD(RefData().SQLConnection, *all, true);
     Include(all->Options, flTopology);
     Include(all->Options, flSelectedSamples);
     Include(all->Options, flSelectedResults);
     all->CopyMeasurementChoice(true, true);
-    AddFidersBD(*all, n.feeders);
-    RefreshMeasurements(*all);
+    AddFidersBD(RefData().SQLConnection, *all, n.feeders);
+    RefreshMeasurements(RefData().SQLConnection, *all);
     std::vector<TLVFider*> lines;
     for (int i = 0; i < all->LVFiderCount(); ++i)
         lines.push_back(all->LVFider(i));
-    ReadLVResultsOf(lines, false);
+    ReadLVResultsOf(RefData().SQLConnection, lines, false);
     return all;
 }
 

@@ -164,11 +164,11 @@ QString Export(int size)
     all.SilentMode = true;
     Include(all.Options, flSelectedSamples);
     Include(all.Options, flSelectedResults);
-    if (!OpenBD(all, true))
+    if (!OpenBD(RefData().SQLConnection, all, true))
         throw std::runtime_error("the demo network cannot be opened");
-    AddFidersBD(all, n.feeders);
+    AddFidersBD(RefData().SQLConnection, all, n.feeders);
     all.FileXML = Folder().filePath(QStringLiteral("network-%1.xml").arg(size));
-    if (!WriteXML(all))
+    if (!WriteXML(all, &RefData().SQLConnection))
         throw std::runtime_error("the demo network cannot be exported");
     RefData().SQLConnection.close();
     return all.FileXML;
@@ -204,7 +204,7 @@ Timing Import(TestDatabase& target, const Workload& w, benchmark::State* state)
     RefData().SQLConnection.open();
 
     bool stored = false;
-    const Timing time = Timed(state, [&] { stored = WriteBD_2(all); });
+    const Timing time = Timed(state, [&] { stored = WriteBD_2(RefData().SQLConnection, all); });
 
     RefData().SQLConnection.close();
     if (!stored || !all.ErrList().isEmpty() || ui.beeps != 1) {

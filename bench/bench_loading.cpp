@@ -18,22 +18,23 @@ void Load(const BenchNetwork& n)
 {
     TALLFiders all;
     all.FileBD = n.db->database();
-    OpenBD(all, true);
+    OpenBD(RefData().SQLConnection, all, true);
     Include(all.Options, flSelectedSamples);
     Include(all.Options, flSelectedResults);
-    AddFidersBD(all, n.feeders);
-    RefreshMeasurements(all);
+    AddFidersBD(RefData().SQLConnection, all, n.feeders);
+    RefreshMeasurements(RefData().SQLConnection, all);
     std::vector<TLVFider*> lines;
     for (int i = 0; i < all.LVFiderCount(); ++i)
         lines.push_back(all.LVFider(i));
-    ReadLVResultsOf(lines, false);
+    ReadLVResultsOf(RefData().SQLConnection, lines, false);
     benchmark::DoNotOptimize(all.CountFiders());
 }
 
 // Fetches every row of a statement (over a slice of keys) into nothing.
 void Drain(const QString& sql, const Keys& slice = {})
 {
-    Rows r = slice.empty() ? Rows(sql, std::vector<QVariant>{}) : Rows(sql, slice);
+    DbConnection& source = RefData().SQLConnection;
+    Rows r = slice.empty() ? Rows(source, sql, std::vector<QVariant>{}) : Rows(source, sql, slice);
     while (r.next())
         for (int i = 0; i < r.columnCount(); ++i)
             benchmark::DoNotOptimize(r.value(i));
@@ -65,7 +66,7 @@ void Baseline(const BenchNetwork& n)
         };
         for (const QString& sql : byFeeder)
             Drain(sql, keys);
-        Rows lines(QStringLiteral(R"(select lv.* from "LVFiders" lv join "Nodes" n on n.GUID=lv."OwnerGUID" where n."OwnerGUID" in ({keys}))"), keys);
+        Rows lines(RefData().SQLConnection, QStringLiteral(R"(select lv.* from "LVFiders" lv join "Nodes" n on n.GUID=lv."OwnerGUID" where n."OwnerGUID" in ({keys}))"), keys);
         while (lines.next())
             lv.push_back(lines.i32(lines.column("GUID")));
     });

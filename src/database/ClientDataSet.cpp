@@ -4,7 +4,6 @@
 #include "common/ExchangeDate.h"
 #include "common/Readable.h"
 #include "common/Value.h"
-#include "database/DataModules.h"
 #include "database/DataSetFilter.h"
 #include "database/DbConnection.h"
 #include "database/DbError.h"
@@ -60,7 +59,7 @@ struct TClientDataSet::Record {
     std::vector<QVariant> original; // as fetched; kept from the first change on
 };
 
-TClientDataSet::TClientDataSet() = default;
+TClientDataSet::TClientDataSet(DbConnection* connection) : connection_(connection) {}
 
 TClientDataSet::~TClientDataSet()
 {
@@ -111,7 +110,12 @@ void TClientDataSet::requireActive() const
         throw DbError(QStringLiteral("Набор данных закрыт"), commandText_);
 }
 
-DbConnection& TClientDataSet::Connection() const { return connection_ ? *connection_ : Data().Connection; }
+DbConnection& TClientDataSet::Connection() const
+{
+    if (!connection_)
+        throw DbError(QStringLiteral("Набор данных без соединения с базой данных"), commandText_);
+    return *connection_;
+}
 
 void TClientDataSet::SetCommandText(const QString& text)
 {

@@ -2,7 +2,7 @@
 // TClientDataSet: the result of one statement held in memory, with typed fields, navigation, a filter,
 // an ordering index and edits kept in a change log that can be written back into one table.
 //
-//   TClientDataSet ds;                       // on the main connection, Data().Connection
+//   TClientDataSet ds(&connection);          // runs its statements on that connection
 //   ds.SetCommandText(R"(select "Ident","Name" from "Owners" where "Ident">:p1)");
 //   ds.Params().ParamByName("p1").Value = 0;
 //   ds.Open();                               // every row is fetched now
@@ -71,7 +71,9 @@ class TClientDataSet {
     struct Record;
 
 public:
-    TClientDataSet();
+    // The data set runs its statements on `connection`; one made without (a data set in memory, or one
+    // given its connection later with SetConnection) refuses to run any.
+    explicit TClientDataSet(DbConnection* connection = nullptr);
     virtual ~TClientDataSet();
     TClientDataSet(const TClientDataSet&) = delete;
     TClientDataSet& operator=(const TClientDataSet&) = delete;
@@ -84,7 +86,7 @@ public:
     bool ParamCheck = true;
     TParams& Params() { return params_; }
     const TParams& Params() const { return params_; }
-    // The connection the statement runs on; nullptr (the default) means the main connection.
+    // The connection the statement runs on. Connection() throws DbError when the data set has none.
     void SetConnection(DbConnection* connection) { connection_ = connection; }
     DbConnection& Connection() const;
     // Prepares the statement (an empty text prepares nothing). Prepared() tells whether it is.

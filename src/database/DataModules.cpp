@@ -431,7 +431,7 @@ void InitDataModule()
 {
     if (!DataInstance()) {
         DataInstance() = new TData;
-        InstallInitMOXStorage();
+        InstallInitMOXStorage(*DataInstance());
     }
 }
 
@@ -443,6 +443,9 @@ TData& Data()
 
 void ReleaseDataModules()
 {
+    // The settings read and write through the main module's connection: not once the module is gone.
+    if (DataInstance())
+        UninstallInitMOXStorage();
     delete std::exchange(DataInstance(), nullptr);
     delete std::exchange(RefInstance(), nullptr);
 }

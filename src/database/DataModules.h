@@ -1,9 +1,10 @@
 #pragma once
 // The two connections of the program and what hangs on them.
 //
-// TRef_DataModule holds the reference connection: feeders, samples, results and reference books are read
-// and written through it. Callers switch it between databases with setDatabase(); it opens by itself on
-// the next statement.
+// TRef_DataModule holds the reference connection of the windows: they point it at the database they show
+// (setDatabase; it opens by itself on the next statement) and hand it down to what reads and writes
+// there. The modules are the programs' own: the layers below the windows work on the connections they
+// are handed and never reach these.
 //
 // TDataCommon / TData hold the main connection, opened by the login (SetDataBaseName). Each login
 // writes a connection record, the settings and the import window's tree run on it, and it keeps a stack

@@ -22,6 +22,9 @@
 #include <stdexcept>
 #include <vector>
 
+class DbConnection;
+class TDataCommon;
+
 // An unknown voltage or colour index, a load range out of bounds.
 class SettingsError : public std::runtime_error {
 public:
@@ -152,9 +155,9 @@ public:
     // The name of the company of parameter 100; empty when it is 0 (all companies).
     QString GetAOEnergoName();
 
-    // The company with the most feeders in the main database; when none has feeders, the settings
-    // store's "AOEnergo" when above 0, else 0.
-    static int DefaultCompany();
+    // The company with the most feeders in the database of `connection` (only while it is open); when
+    // none has feeders, the settings store's "AOEnergo" when above 0, else 0.
+    static int DefaultCompany(DbConnection& connection);
 
     // Per-voltage values; the voltage is mapped to its standard value first ("Некоррекное значение
     // Unom" when the voltage list lacks it).
@@ -195,8 +198,11 @@ private:
 // The settings object of the process.
 TInitMOX& InitMOX();
 
-// Installs the callbacks that read and write "InitParams" over the main connection, and the reset after
-// every login. Each read and write runs only while the main connection is open, in a transaction of its
-// own; a storage error is swallowed (the caller goes on with defaults). A write that the table's older
-// check constraint rejects replaces that constraint once and is tried again.
-void InstallInitMOXStorage();
+// Installs the callbacks that read and write "InitParams" over the connection of `data` (the main data
+// module installs its own when it is made), and the reset after every login. Each read and write runs
+// only while that connection is open, in a transaction of its own; a storage error is swallowed (the
+// caller goes on with defaults). A write that the table's older check constraint rejects replaces that
+// constraint once and is tried again. The module must outlive the callbacks: UninstallInitMOXStorage
+// removes them (the settings then work on defaults alone).
+void InstallInitMOXStorage(TDataCommon& data);
+void UninstallInitMOXStorage();

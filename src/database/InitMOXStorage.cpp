@@ -1,4 +1,5 @@
-// The database side of the settings: reads and writes of "InitParams" over the main connection.
+// The database side of the settings: reads and writes of "InitParams" over the connection of the data
+// module that installs them.
 
 #include "common/Value.h"
 #include "database/DataModules.h"
@@ -31,13 +32,13 @@ const QString kAddParamConstraint = QStringLiteral(
     "or (\"Key\" in (5, 200, 201) and \"Value\" between -2147483.648 and 2147483.647) -- colours\n"
     ")");
 
-// Runs `work` in a transaction of its own on the main connection, only while that connection is open.
-// Any error rolls the transaction back and is swallowed: the settings then go on with their defaults.
-void InOwnTransaction(const std::function<void()>& work)
+// Runs `work` in a transaction of its own on the module's connection, only while that connection is
+// open. Any error rolls the transaction back and is swallowed: the settings then go on with their
+// defaults.
+void InOwnTransaction(TDataCommon& data, const std::function<void()>& work)
 {
-    if (!IsConnected())
+    if (!data.Connection.isOpen())
         return;
-    TData& data = Data();
     const int level = data.TransactionsIndex();
     try {
         data.StartTransaction();
@@ -122,10 +123,10 @@ void ReadRanges(DbConnection& connection, TInitParamsRead& destination)
     rows.finish();
 }
 
-void ReadParams(int key, TInitParamsRead& destination)
+void ReadParams(TDataCommon& data, int key, TInitParamsRead& destination)
 {
-    InOwnTransaction([&] {
-        DbConnection& connection = Data().Connection;
+    InOwnTransaction(data, [&] {
+        DbConnection& connection = data.Connection;
         if (key == smUnomList) {
             ReadVoltages(connection, destination);
         } else if (key >= smCosFi && key <= smTau) {
@@ -149,14 +150,14 @@ void ReadParams(int key, TInitParamsRead& destination)
             destination.Value = found ? RealValue(value.value(0)) : kNotSet;
             value.finish();
             if (!found && key == smAOEnergoGUID)
-                destination.Value = TInitMOX::DefaultCompany();
+                destination.Value = TInitMOX::DefaultCompany(connection);
         }
     });
 }
 
 // Replaces the older check constraint of "InitParams" by the current one, each step in a transaction of
 // its own. Throws when a step fails (that step's transaction is rolled back first).
-void UpgradeParamsConstraint(TData& data)
+void UpgradeParamsConstraint(TDataCommon& data)
 {
     for (const QString& statement :
          {QStringLiteral("alter table \"InitParams\" drop constraint \"CHK_InitParams_Values\""), kAddParamConstraint}) {
@@ -171,10 +172,9 @@ void UpgradeParamsConstraint(TData& data)
     }
 }
 
-void WriteParams(int key, double value, double param)
+void WriteParams(TDataCommon& data, int key, double value, double param)
 {
-    InOwnTransaction([&] {
-        TData& data = Data();
+    InOwnTransaction(data, [&] {
         SqlStatement& existing = data.Connection.statement(
             QStringLiteral("select \"Value\" from \"InitParams\" where \"Key\"=:Key and \"Param\"=:Param"));
         existing.bind(QStringLiteral("Key"), key).bind(QStringLiteral("Param"), param).exec();
@@ -202,10 +202,10 @@ void WriteParams(int key, double value, double param)
     });
 }
 
-void WriteRanges()
+void WriteRanges(TDataCommon& data)
 {
-    InOwnTransaction([] {
-        DbConnection& connection = Data().Connection;
+    InOwnTransaction(data, [&data] {
+        DbConnection& connection = data.Connection;
         connection.executeOnce(QStringLiteral("delete from \"InitParams\" where \"Key\"=%1").arg(int(smKzagrRanges)));
         SqlStatement& insert = connection.statement(
             QStringLiteral("insert into \"InitParams\" (\"Key\",\"Param\",\"Value\") values (%1,:Param,:Value)")
@@ -222,12 +222,12 @@ void WriteRanges()
 
 } // namespace
 
-int TInitMOX::DefaultCompany()
+int TInitMOX::DefaultCompany(DbConnection& connection)
 {
     int company = 0;
-    if (IsConnected()) {
+    if (connection.isOpen()) {
         try {
-            SqlStatement& counts = Data().Connection.statement(QStringLiteral(
+            SqlStatement& counts = connection.statement(QStringLiteral(
                 "select AO.\"GUID\", count(F.\"GUID\") as CountFiders from \"AOEnergo\" AO  inner join \"PES\" P on "
                 "(AO.\"GUID\"=P.\"OwnerGUID\") inner join \"RES\" R on (P.\"GUID\"=R.\"OwnerGUID\") inner join "
                 "\"Centers\" C on (R.\"GUID\"=C.\"OwnerGUID\") inner join \"Sections\" S on "
@@ -253,11 +253,19 @@ int TInitMOX::DefaultCompany()
     return company;
 }
 
-void InstallInitMOXStorage()
+void InstallInitMOXStorage(TDataCommon& data)
 {
     TInitMOX& settings = InitMOX();
-    settings.FOnReadParams = ReadParams;
-    settings.FOnWriteParams = WriteParams;
-    settings.FOnInitMOXWriteRanges = WriteRanges;
+    settings.FOnReadParams = [&data](int key, TInitParamsRead& destination) { ReadParams(data, key, destination); };
+    settings.FOnWriteParams = [&data](int key, double value, double param) { WriteParams(data, key, value, param); };
+    settings.FOnInitMOXWriteRanges = [&data] { WriteRanges(data); };
     TDataCommon::SetSettingsReset([] { InitMOX().Reset(); });
+}
+
+void UninstallInitMOXStorage()
+{
+    TInitMOX& settings = InitMOX();
+    settings.FOnReadParams = nullptr;
+    settings.FOnWriteParams = nullptr;
+    settings.FOnInitMOXWriteRanges = nullptr;
 }

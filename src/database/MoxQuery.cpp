@@ -197,7 +197,11 @@ void TMOXCommonQuery::SetSQLText(const QString& text)
 // ---------------------------------------------------------------------------------------------------
 // TMOXSQL
 
-TMOXSQL::TMOXSQL() { Link(*new TMOXSQLQuery, true); }
+TMOXSQL::TMOXSQL(DbConnection& connection)
+{
+    Link(*new TMOXSQLQuery, true);
+    FDataSet->SetConnection(&connection);
+}
 
 TParams& TMOXSQL::Params() { return Component().Params(); }
 
@@ -222,7 +226,11 @@ void TMOXSQL::Prepare() { Component().Prepare(); }
 // ---------------------------------------------------------------------------------------------------
 // TMOXStoredProc
 
-TMOXStoredProc::TMOXStoredProc() { Link(*new TMOXSQLStoredProc, true); }
+TMOXStoredProc::TMOXStoredProc(DbConnection& connection)
+{
+    Link(*new TMOXSQLStoredProc, true);
+    FDataSet->SetConnection(&connection);
+}
 
 QString TMOXStoredProc::ProcName() const { return StoredProc() ? StoredProc()->ProcName() : QString(); }
 
@@ -263,9 +271,10 @@ void TMOXStoredProc::Prepare()
 // ---------------------------------------------------------------------------------------------------
 // TMOXQuery
 
-TMOXQuery::TMOXQuery()
+TMOXQuery::TMOXQuery(DbConnection& connection)
 {
     Link(*new TMOXSimpleDataSet, true);
+    FDataSet->SetConnection(&connection);
     connectStrings();
 }
 

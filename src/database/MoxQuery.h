@@ -3,7 +3,7 @@
 // (statement text, parameters, open and close, execute, prepare, end of data) over a query, a stored
 // procedure and a client data set.
 //
-//   TMOXSQL sql;                                  // a query on the main connection
+//   TMOXSQL sql(connection);                      // a query on that connection
 //   sql.SetSQLText(R"(select "Param", "Value" from "InitParams" where "Key"=:Key)");
 //   sql.Params().ParamByName("Key").Value = key;
 //   sql.SetActive(true);                          // a failure is shown to the user, then rethrown
@@ -45,8 +45,8 @@ private:
     QStringList lines_;
 };
 
-// What a wrapper works through: a client data set (on the main connection unless told otherwise)
-// with the link back to its wrapper.
+// What a wrapper works through: a client data set (on the connection its wrapper was given) with the
+// link back to its wrapper.
 class TMOXComponent : public TClientDataSet {
 public:
     TMOXComponent() = default;
@@ -135,10 +135,10 @@ private:
     bool ownsDataSet_ = false;
 };
 
-// A query on the main connection (Create: owns a new TMOXSQLQuery).
+// A query on `connection` (Create: owns a new TMOXSQLQuery).
 class TMOXSQL : public TMOXCommonQuery {
 public:
-    TMOXSQL();
+    explicit TMOXSQL(DbConnection& connection);
     TMOXSQLQuery* Query() const { return static_cast<TMOXSQLQuery*>(FDataSet); }
 
     TParams& Params() override;
@@ -151,12 +151,12 @@ public:
     void Prepare() override;
 };
 
-// A stored procedure on the main connection (Create: owns a new TMOXSQLStoredProc). It has no
+// A stored procedure on `connection` (Create: owns a new TMOXSQLStoredProc). It has no
 // statement text: reading SQL shows "TMOXStoredProc.GetSQL" and yields nothing, writing it shows
 // "TMOXStoredProc.SetSQL".
 class TMOXStoredProc : public TMOXCommonQuery {
 public:
-    TMOXStoredProc();
+    explicit TMOXStoredProc(DbConnection& connection);
     TMOXSQLStoredProc* StoredProc() const { return static_cast<TMOXSQLStoredProc*>(FDataSet); }
 
     QString ProcName() const;
@@ -169,11 +169,11 @@ public:
     void Prepare() override;
 };
 
-// A client data set on the main connection. Its statement is the list FStrings (SQL): every change
+// A client data set on `connection`. Its statement is the list FStrings (SQL): every change
 // copies the whole text into the data set's command text.
 class TMOXQuery : public TMOXCommonQuery {
 public:
-    TMOXQuery(); // Create: owns a new TMOXSimpleDataSet
+    explicit TMOXQuery(DbConnection& connection); // Create: owns a new TMOXSimpleDataSet
     // Wraps an existing data set without owning it (it links back; one that is already linked to a
     // wrapper is refused).
     static TMOXQuery* CreateForDataSet(TMOXSimpleDataSet& dataSet);

@@ -83,6 +83,15 @@ QString DefaultPassword()
     return SettingOr("ISC_PASSWORD", QStringLiteral("DefaultPassword"), QStringLiteral("qum5berty"));
 }
 
+ConnectionParams UnattendedParams(const QString& database)
+{
+    ConnectionParams params;
+    params.database = database;
+    params.userName = DefaultUserName();
+    params.password = DefaultPassword();
+    return params;
+}
+
 QStringList RecentDatabases()
 {
     const QVariant value = ReadValue(QStringLiteral("RecentDatabases"), {});

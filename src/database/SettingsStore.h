@@ -5,6 +5,8 @@
 // "Password" (only read, from older installations), "CW", "VendorLib", "AOEnergo", and the default
 // credentials of unattended connections.
 
+#include "database/DbConnection.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +25,8 @@ void InitRegistryStore();
 // the system's built-in account.
 QString DefaultUserName();
 QString DefaultPassword();
+// The parameters of such a connection to `database`.
+ConnectionParams UnattendedParams(const QString& database);
 
 // The databases used last (file paths or server strings), the latest first, at most
 // kRecentDatabaseCount of them ("RecentDatabases").

@@ -3,7 +3,6 @@
 #include "common/HierarchyLevel.h"
 #include "common/UserInteraction.h"
 #include "common/Value.h"
-#include "database/DataModules.h"
 #include "database/DbError.h"
 #include "database/DbMessage.h"
 #include "exchange/LoadRows.h"
@@ -73,7 +72,7 @@ const char* const kLVLinesSql =
     "order by \"LVLines\".\"OwnerGUID\", \"LVLines\".GUID";
 
 // A statement over a slice of feeders (or 0.38 kV lines).
-Rows Query(const char* sql, const Keys& keys) { return Rows(QString::fromUtf8(sql), keys); }
+Rows Query(DbConnection& db, const char* sql, const Keys& keys) { return Rows(db, QString::fromUtf8(sql), keys); }
 
 TOwnerItem OwnerOf(const Rows& r, int guid, int owner, int name, int lvl)
 {
@@ -86,7 +85,7 @@ TOwnerItem OwnerOf(const Rows& r, int guid, int owner, int name, int lvl)
 }
 
 // Headers and owners of the feeders (a feeder without a row keeps an empty header).
-std::unordered_map<qint32, std::unique_ptr<TFider>> ReadOwners(const Keys& guids)
+std::unordered_map<qint32, std::unique_ptr<TFider>> ReadOwners(DbConnection& db, const Keys& guids)
 {
     std::unordered_map<qint32, std::unique_ptr<TFider>> result;
     for (qint32 guid : guids) {
@@ -94,7 +93,7 @@ std::unordered_map<qint32, std::unique_ptr<TFider>> ReadOwners(const Keys& guids
         fider->GUID = guid;
         result.emplace(guid, std::move(fider));
     }
-    Rows r = Query(kOwnersSql, guids);
+    Rows r = Query(db, kOwnersSql, guids);
     const int cGuid = r.column("GUID"), cName = r.column("NAME"), cDkor = r.column("Dkor"), cUnom = r.column("Unom");
     const int cAo = r.column("AOGUID"), cAoName = r.column("AOName");
     const int cPes = r.column("PESGUID"), cPesOwner = r.column("PESOwnerGUID"), cPesName = r.column("PESName");
@@ -153,36 +152,36 @@ struct SchemeLookups {
     }
 };
 
-SchemeLookups ReadLookups()
+SchemeLookups ReadLookups(DbConnection& db)
 {
     SchemeLookups l;
     {
-        Rows r(QStringLiteral(R"(select "Ident", "Name" from "Owners")"), std::vector<QVariant>{});
+        Rows r(db, QStringLiteral(R"(select "Ident", "Name" from "Owners")"), std::vector<QVariant>{});
         while (r.next())
             l.balances.emplace(r.i32(0), r.text(1));
     }
     {
-        Rows r(QStringLiteral(R"(select "Ident", "Name", "ShortName" from "Structures")"), std::vector<QVariant>{});
+        Rows r(db, QStringLiteral(R"(select "Ident", "Name", "ShortName" from "Structures")"), std::vector<QVariant>{});
         while (r.next())
             l.structures.emplace(r.i32(0), SchemeLookups::Structure{r.i16(0, "Structure"), r.text(1), r.text(2)});
     }
     {
-        Rows r(QStringLiteral(R"(select "Ident", "UnomB", "UnomH" from "Transforms2")"), std::vector<QVariant>{});
+        Rows r(db, QStringLiteral(R"(select "Ident", "UnomB", "UnomH" from "Transforms2")"), std::vector<QVariant>{});
         while (r.next())
             l.twoWinding.emplace(r.i32(0), SchemeLookups::Windings{r.real(1), r.real(2)});
     }
     for (const char* table : {"Transforms3", "TransformsA", "TransformsSS"}) {
-        Rows r(QStringLiteral(R"(select "Ident" from "%1")").arg(QLatin1String(table)), std::vector<QVariant>{});
+        Rows r(db, QStringLiteral(R"(select "Ident" from "%1")").arg(QLatin1String(table)), std::vector<QVariant>{});
         while (r.next())
             l.otherTransformers.insert(r.i32(0));
     }
     {
-        Rows r(QStringLiteral(R"(select "Ident", "ReferenceType" from "References")"), std::vector<QVariant>{});
+        Rows r(db, QStringLiteral(R"(select "Ident", "ReferenceType" from "References")"), std::vector<QVariant>{});
         while (r.next())
             l.referenceKinds.emplace(r.i32(0), r.i32(1));
     }
     {
-        Rows r(QStringLiteral(R"(select "Ident" from "Provods")"), std::vector<QVariant>{});
+        Rows r(db, QStringLiteral(R"(select "Ident" from "Provods")"), std::vector<QVariant>{});
         while (r.next())
             l.conductors.insert(r.i32(0));
     }
@@ -207,10 +206,10 @@ struct LineRow {
     double length2;
 };
 
-std::vector<LineRow> ReadLineRows(const Keys& keys)
+std::vector<LineRow> ReadLineRows(DbConnection& db, const Keys& keys)
 {
     std::vector<LineRow> rows;
-    Rows r = Query(kLinesSql, keys);
+    Rows r = Query(db, kLinesSql, keys);
     const int cGuid = r.column("GUID"), cOwner = r.column("OwnerGUID"), cN1 = r.column("Node1"),
               cN2 = r.column("Node2"), cInfo = r.column("Info"), cProvod = r.column("Provod"),
               cState = r.column("State"), cLen = r.column("LineLength"), cKpl = r.column("Kpl"),
@@ -228,7 +227,7 @@ std::vector<LineRow> ReadLineRows(const Keys& keys)
 // balance group exists, once per transformer branch it is an end of (once when none), high-voltage
 // sides first, then low-voltage sides, then the others; the transformer sides take their voltages and
 // the head node is added when it is missing.
-void BuildNodes(Scheme& scheme, const Keys& keys, const std::vector<LineRow>& lines, const SchemeLookups& l)
+void BuildNodes(DbConnection& db, Scheme& scheme, const Keys& keys, const std::vector<LineRow>& lines, const SchemeLookups& l)
 {
     struct Branch {
         qint32 node1, node2;
@@ -251,7 +250,7 @@ void BuildNodes(Scheme& scheme, const Keys& keys, const std::vector<LineRow>& li
         qint32 low; // the branch's low-voltage end
     };
     std::unordered_map<qint32, std::vector<NodeRow>> perFeeder;
-    Rows r = Query(kNodesSql, keys);
+    Rows r = Query(db, kNodesSql, keys);
     const int cGuid = r.column("GUID"), cOwner = r.column("OwnerGUID"), cName = r.column("Name"),
               cBal = r.column("onBalance"), cInfo = r.column("Info"), cTp = r.column("TPType"),
               cTransf = r.column("Transf"), cX = r.column("X"), cY = r.column("Y"), cDx = r.column("deltaX"),
@@ -435,9 +434,9 @@ void BuildLines(Scheme& scheme, const std::vector<LineRow>& rows, const SchemeLo
     }
 }
 
-void ReadExLines(Scheme& scheme, const Keys& keys)
+void ReadExLines(DbConnection& db, Scheme& scheme, const Keys& keys)
 {
-    Rows r = Query(kExLinesSql, keys);
+    Rows r = Query(db, kExLinesSql, keys);
     const int cFider = r.column("FiderGUID"), cG1 = r.column("GUID1"), cG2 = r.column("GUID2"),
               cState = r.column("State"), cOther = r.column("OwnerGUID");
     while (r.next()) {
@@ -450,28 +449,28 @@ void ReadExLines(Scheme& scheme, const Keys& keys)
 }
 
 // The scheme of the feeders: nodes, lines and links.
-void ReadSchemes(Scheme& scheme, const Keys& keys, SchemeLookups& lookups)
+void ReadSchemes(DbConnection& db, Scheme& scheme, const Keys& keys, SchemeLookups& lookups)
 {
     lookups.sectionVoltage.clear();
     {
-        Rows r = Query(kChainsSql, keys);
+        Rows r = Query(db, kChainsSql, keys);
         while (r.next())
             lookups.sectionVoltage.emplace(r.i32(0), r.real(1));
     }
-    const std::vector<LineRow> lines = ReadLineRows(keys);
-    BuildNodes(scheme, keys, lines, lookups);
+    const std::vector<LineRow> lines = ReadLineRows(db, keys);
+    BuildNodes(db, scheme, keys, lines, lookups);
     BuildLines(scheme, lines, lookups);
-    ReadExLines(scheme, keys);
+    ReadExLines(db, scheme, keys);
 }
 
-void ReadLVNodesAndLines(std::vector<TLVFider*>& lines, const std::vector<qint32>& guids)
+void ReadLVNodesAndLines(DbConnection& db, std::vector<TLVFider*>& lines, const std::vector<qint32>& guids)
 {
     std::unordered_map<qint32, TLVFider*> byGuid;
     for (TLVFider* lv : lines)
         byGuid.emplace(lv->GUID, lv);
     ForEachSlice(guids, kKeysPerStatement, [&](const Keys& keys) {
         {
-            Rows r = Query(kLVNodesSql, keys);
+            Rows r = Query(db, kLVNodesSql, keys);
             const int cOwner = r.column("OwnerGUID"), cGuid = r.column("GUID"), cName = r.column("Name"),
                       cInfo = r.column("Info"), cTab = r.column("TabOrder"), cX = r.column("X"), cY = r.column("Y"),
                       cDx = r.column("deltaX"), cDy = r.column("deltaY"), cRule = r.column("Rule"),
@@ -501,7 +500,7 @@ void ReadLVNodesAndLines(std::vector<TLVFider*>& lines, const std::vector<qint32
                 byGuid.at(r.i32(cOwner))->AddNode(std::move(node));
             }
         }
-        Rows r = Query(kLVLinesSql, keys);
+        Rows r = Query(db, kLVLinesSql, keys);
         const int cOwner = r.column("OwnerGUID"), cGuid = r.column("GUID"), cInfo = r.column("Info"),
                   cState = r.column("State"), cN1 = r.column("Node1"), cN2 = r.column("Node2"),
                   cPhase = r.column("Phase"), cPp = r.column("ProvodPhase"), cPn = r.column("ProvodNull"),
@@ -554,13 +553,13 @@ void ReportLVReferences(TALLFiders& all, const std::vector<TLVFider*>& lines, co
 }
 
 // The 0.38 kV lines of the feeders, appended in feeder order, with their nodes and segments.
-void ReadLVFidersOf(TALLFiders& all, const Keys& feeders, const SchemeLookups& lookups)
+void ReadLVFidersOf(DbConnection& db, TALLFiders& all, const Keys& feeders, const SchemeLookups& lookups)
 {
     std::unordered_map<qint32, std::vector<std::unique_ptr<TLVFider>>> byFeeder;
     std::vector<qint32> lvGuids;
     std::vector<TLVFider*> lines;
     {
-        Rows r = Query(kLVFidersSql, feeders);
+        Rows r = Query(db, kLVFidersSql, feeders);
         const int cFider = r.column("FiderGUID"), cName = r.column("Name"), cDkor = r.column("Dkor"),
                   cGuid = r.column("GUID"), cOwner = r.column("OwnerGUID"), cUnom = r.column("Unom");
         while (r.next()) {
@@ -577,7 +576,7 @@ void ReadLVFidersOf(TALLFiders& all, const Keys& feeders, const SchemeLookups& l
             byFeeder[r.i32(cFider)].push_back(std::move(lv));
         }
     }
-    ReadLVNodesAndLines(lines, lvGuids);
+    ReadLVNodesAndLines(db, lines, lvGuids);
     ReportLVReferences(all, lines, lookups);
     for (qint32 feeder : feeders) {
         auto found = byFeeder.find(feeder);
@@ -599,9 +598,9 @@ QString MessageOf(const std::exception& error)
 }
 
 // Loads one slice of new feeders, in order.
-void LoadSlice(TALLFiders& all, const Keys& guids, std::optional<SchemeLookups>& lookups)
+void LoadSlice(DbConnection& db, TALLFiders& all, const Keys& guids, std::optional<SchemeLookups>& lookups)
 {
-    Scheme headers = ReadOwners(guids);
+    Scheme headers = ReadOwners(db, guids);
     std::vector<TFiderClass*> feeders;
     for (qint32 guid : guids) {
         TFiderClass* f = all.NewFider(guid);
@@ -620,12 +619,12 @@ void LoadSlice(TALLFiders& all, const Keys& guids, std::optional<SchemeLookups>&
     std::set<qint32> failed;
     if (!withScheme.empty()) {
         if (!lookups)
-            lookups = ReadLookups();
+            lookups = ReadLookups(db);
         Scheme scheme;
         for (qint32 guid : withScheme)
             scheme.emplace(guid, std::make_unique<TFider>());
         try {
-            ReadSchemes(scheme, withScheme, *lookups);
+            ReadSchemes(db, scheme, withScheme, *lookups);
             for (TFiderClass* f : feeders)
                 if (auto found = scheme.find(f->GUID()); found != scheme.end())
                     f->TakeScheme(*found->second);
@@ -638,7 +637,7 @@ void LoadSlice(TALLFiders& all, const Keys& guids, std::optional<SchemeLookups>&
                 Scheme one;
                 one.emplace(f->GUID(), std::make_unique<TFider>());
                 try {
-                    ReadSchemes(one, {f->GUID()}, *lookups);
+                    ReadSchemes(db, one, {f->GUID()}, *lookups);
                     f->TakeScheme(*one.at(f->GUID()));
                 } catch (const std::exception&) {
                     failed.insert(f->GUID());
@@ -654,11 +653,11 @@ void LoadSlice(TALLFiders& all, const Keys& guids, std::optional<SchemeLookups>&
     for (TFiderClass* f : feeders)
         if (!failed.count(f->GUID()) && f->SampleDates().empty())
             withDates.push_back(f);
-    ReadFidersSampleDates(all, withDates);
+    ReadFidersSampleDates(db, all, withDates);
 
     if (!lookups)
-        lookups = ReadLookups();
-    ReadLVFidersOf(all, guids, *lookups);
+        lookups = ReadLookups(db);
+    ReadLVFidersOf(db, all, guids, *lookups);
 }
 
 } // namespace
@@ -672,25 +671,23 @@ bool GetFile(QString& file, const QString& filter, const QString& defaultExtensi
     return true;
 }
 
-bool OpenBD(TALLFiders& all, bool isRead)
+bool OpenBD(DbConnection& source, TALLFiders& all, bool isRead)
 {
     bool result = false;
     try {
         if (all.FileBD.isEmpty() && !GetFile(all.FileBD, QStringLiteral("БД|*.gdb|БД|*.fdb"), QStringLiteral("gdb")))
             return false;
-        RefData().setDatabase(all.FileBD);
-        InitDataModule();
-        Data().Connection.setDatabase(all.FileBD);
+        source.setDatabase(all.FileBD);
         result = true;
         if (isRead)
-            ReadAllSampleDates(all);
+            ReadAllSampleDates(source, all);
     } catch (const std::exception&) {
         // Switching databases or reading the dates failed: the result tells how far it got.
     }
     return result;
 }
 
-void AddFidersBD(TALLFiders& all, const std::vector<qint32>& fiderGUIDs)
+void AddFidersBD(DbConnection& source, TALLFiders& all, const std::vector<qint32>& fiderGUIDs)
 {
     Exclude(all.Options, flXML_Read);
     Exclude(all.Options, flXML_Write);
@@ -700,23 +697,23 @@ void AddFidersBD(TALLFiders& all, const std::vector<qint32>& fiderGUIDs)
         if (!all.FindFiderGuid(guid) && taken.insert(guid).second)
             fresh.push_back(guid);
     std::optional<SchemeLookups> lookups;
-    ForEachSlice(fresh, kKeysPerStatement, [&](const Keys& slice) { LoadSlice(all, slice, lookups); });
+    ForEachSlice(fresh, kKeysPerStatement, [&](const Keys& slice) { LoadSlice(source, all, slice, lookups); });
 }
 
-void AddFiderBD(TALLFiders& all, qint32 fiderGUID) { AddFidersBD(all, {fiderGUID}); }
+void AddFiderBD(DbConnection& source, TALLFiders& all, qint32 fiderGUID) { AddFidersBD(source, all, {fiderGUID}); }
 
-std::unique_ptr<TFider> ReadFiderOwners(qint32 fiderGUID)
+std::unique_ptr<TFider> ReadFiderOwners(DbConnection& source, qint32 fiderGUID)
 {
-    Scheme headers = ReadOwners({fiderGUID});
+    Scheme headers = ReadOwners(source, {fiderGUID});
     return std::move(headers.at(fiderGUID));
 }
 
-void ReadFiderTopology(qint32 fiderGUID, TFider& fider)
+void ReadFiderTopology(DbConnection& source, qint32 fiderGUID, TFider& fider)
 {
     Scheme one;
     one.emplace(fiderGUID, std::make_unique<TFider>());
-    SchemeLookups lookups = ReadLookups();
-    ReadSchemes(one, {fiderGUID}, lookups);
+    SchemeLookups lookups = ReadLookups(source);
+    ReadSchemes(source, one, {fiderGUID}, lookups);
     TFider& read = *one.at(fiderGUID);
     for (auto& n : read.FNodesList)
         fider.FNodesList.push_back(std::move(n));
@@ -726,17 +723,17 @@ void ReadFiderTopology(qint32 fiderGUID, TFider& fider)
         *fider.FExLines.AddExLine() = *read.FExLines.ExLine(i);
 }
 
-void ReadFiderExLines(qint32 fiderGUID, TFider& fider)
+void ReadFiderExLines(DbConnection& source, qint32 fiderGUID, TFider& fider)
 {
     Scheme one;
     one.emplace(fiderGUID, std::make_unique<TFider>());
-    ReadExLines(one, {fiderGUID});
+    ReadExLines(source, one, {fiderGUID});
     TFider& read = *one.at(fiderGUID);
     for (int i = 0; i < read.FExLines.ExLinesCount(); ++i)
         *fider.FExLines.AddExLine() = *read.FExLines.ExLine(i);
 }
 
-void ReadLVFiders(TALLFiders& all, qint32 fiderGUID)
+void ReadLVFiders(DbConnection& source, TALLFiders& all, qint32 fiderGUID)
 {
-    ReadLVFidersOf(all, {fiderGUID}, ReadLookups());
+    ReadLVFidersOf(source, all, {fiderGUID}, ReadLookups(source));
 }

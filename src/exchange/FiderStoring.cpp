@@ -5,7 +5,7 @@
 #include "common/HierarchyLevel.h"
 #include "common/Readable.h"
 #include "common/Value.h"
-#include "database/DataModules.h"
+#include "database/DbConnection.h"
 #include "database/DbError.h"
 #include "database/DbMessage.h"
 #include "database/ImportLock.h"
@@ -20,13 +20,14 @@
 #include <QFileInfo>
 
 #include <optional>
+#include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 namespace {
 
-SqlStatement& Statement(const char* sql) { return TargetConnection().statement(QString::fromUtf8(sql)); }
+SqlStatement& Statement(DbConnection& target, const char* sql) { return target.statement(QString::fromUtf8(sql)); }
 
 // A section whose insert is refused is tried once more under a name made of this counter; every new
 // supply centre starts it again.
@@ -35,10 +36,10 @@ int g_sectionRetry = 0;
 // Hierarchy -------------------------------------------------------------------------------------
 
 // A networks enterprise the import cannot do without: a refusal ends the import.
-qint32 InsertPES(const QString& name, qint32 owner)
+qint32 InsertPES(DbConnection& target, const QString& name, qint32 owner)
 {
     SqlStatement& insert =
-        Statement(R"( INSERT INTO "PES" ("GUID","Name","OwnerGUID") VALUES (:GUID,:Name,:AOEnergo) RETURNING "GUID")");
+        Statement(target, R"( INSERT INTO "PES" ("GUID","Name","OwnerGUID") VALUES (:GUID,:Name,:AOEnergo) RETURNING "GUID")");
     insert.bind(QStringLiteral("GUID"), 0).bind(QStringLiteral("Name"), OrNull(name)).bind(QStringLiteral("AOEnergo"), owner);
     insert.exec();
     insert.next();
@@ -48,20 +49,20 @@ qint32 InsertPES(const QString& name, qint32 owner)
 }
 
 // A district or supply centre; 0 when refused.
-qint32 InsertLevel(TALLFiders& all, const char* sql, const QString& name, qint32 owner, const QString& what)
+qint32 InsertLevel(DbConnection& target, TALLFiders& all, const char* sql, const QString& name, qint32 owner, const QString& what)
 {
-    SqlStatement& insert = Statement(sql);
+    SqlStatement& insert = Statement(target, sql);
     insert.bind(QStringLiteral("GUID"), 0).bind(QStringLiteral("Name"), OrNull(name)).bind(QStringLiteral("PES"), owner);
     return InsertReturningKey(all, insert, QStringLiteral("Не записан %1 %2").arg(what, Quoted(name))).value_or(0);
 }
 
 // A section with its voltage; refused, it is tried once more under the retry counter as its name; -1
 // when refused again.
-qint32 InsertSection(TALLFiders& all, const QString& name, qint32 owner, double unom)
+qint32 InsertSection(DbConnection& target, TALLFiders& all, const QString& name, qint32 owner, double unom)
 {
-    RefClasses::EnsureUnom(unom);
+    RefClasses::EnsureUnom(target, unom);
     SqlStatement& insert =
-        Statement(R"( INSERT INTO "Sections"  ("Name","OwnerGUID","Unom") VALUES (:Name,:OwnerGUID,:Unom) RETURNING "GUID")");
+        Statement(target, R"( INSERT INTO "Sections"  ("Name","OwnerGUID","Unom") VALUES (:Name,:OwnerGUID,:Unom) RETURNING "GUID")");
     const auto run = [&](const QString& text) {
         insert.bind(QStringLiteral("Name"), OrNull(text)).bind(QStringLiteral("OwnerGUID"), owner).bind(QStringLiteral("Unom"), unom);
         return InsertReturningKey(all, insert, QStringLiteral("Не записана секция %1").arg(Quoted(text)));
@@ -98,9 +99,9 @@ QString WhyStructure(const TLostReference& lost) { return Why(lost, "струк�
 // Feeders, nodes and lines ----------------------------------------------------------------------
 
 // Queues the feeder; `then` receives its key, or none when the database refuses it (named).
-void InsertFider(TALLFiders& all, const TFiderClass& f, StoredKey then)
+void InsertFider(DbConnection& target, TALLFiders& all, const TFiderClass& f, StoredKey then)
 {
-    SqlStatement& insert = Statement(
+    SqlStatement& insert = Statement(target,
         R"( insert into "Fiders" ("Name","OwnerGUID","Dkor") values (:NAME,:OwnerGUID,:Dkor) RETURNING "GUID")");
     insert.bind(QStringLiteral("NAME"), OrNull(f.Name))
         .bind(QStringLiteral("OwnerGUID"), f.NewOwnerGUID)
@@ -112,9 +113,9 @@ void InsertFider(TALLFiders& all, const TFiderClass& f, StoredKey then)
 bool SameStoredUnom(double a, double b) { return qRound64(a * 100) == qRound64(b * 100); }
 
 // The voltage of a section of the target; none when the target has no such section.
-std::optional<double> SectionUnom(qint32 section)
+std::optional<double> SectionUnom(DbConnection& target, qint32 section)
 {
-    SqlStatement& find = Statement(R"(select "Unom" from "Sections" where GUID=:GUID)");
+    SqlStatement& find = Statement(target, R"(select "Unom" from "Sections" where GUID=:GUID)");
     find.bind(QStringLiteral("GUID"), section).exec();
     std::optional<double> unom;
     if (find.next())
@@ -124,9 +125,9 @@ std::optional<double> SectionUnom(qint32 section)
 }
 
 // Queued; a refusal ends the store.
-void InsertCoors(qint32 guid, qint32 x, qint32 y, qint32 deltaX, qint32 deltaY, qint32 rule, qint32 additional)
+void InsertCoors(DbConnection& target, qint32 guid, qint32 x, qint32 y, qint32 deltaX, qint32 deltaY, qint32 rule, qint32 additional)
 {
-    SqlStatement& insert = Statement(
+    SqlStatement& insert = Statement(target,
         R"( insert into "Coors" ("GUID","X","Y","deltaX","deltaY","Rule","Additional") values (:GUID,:X,:Y,:deltaX,:deltaY,:Rule,:Additional))");
     insert.bind(QStringLiteral("GUID"), guid)
         .bind(QStringLiteral("X"), OrNull(x))
@@ -149,7 +150,7 @@ QString NodeName(const TACNodeLoadInfo& node, const TFiderClass& f)
 // the node is named.
 // `headThere`: the target made the feeder's head node with the feeder; that node is the head then, and
 // nothing more is stored for it.
-void InsertNode(TALLFiders& all, TACNodeLoadInfo& node, const TFiderClass& f, bool head, bool headThere, StoredKey then)
+void InsertNode(DbConnection& target, TALLFiders& all, TACNodeLoadInfo& node, const TFiderClass& f, bool head, bool headThere, StoredKey then)
 {
     TACNodeSaveInfo& si = node.si;
     const qint32 fider = f.GUID();
@@ -159,7 +160,7 @@ void InsertNode(TALLFiders& all, TACNodeLoadInfo& node, const TFiderClass& f, bo
     }
     const TLostReference* lostEntry = Lost(all, &node, TLostReference::Kind::Entry);
     const TLostReference* lostBalance = Lost(all, &node, TLostReference::Kind::Balance);
-    SqlStatement& insert = Statement(
+    SqlStatement& insert = Statement(target,
         R"( insert into "Nodes" ("Name","Info","Transf","PositionOtp","TPType","onBalance","OwnerGUID","GUID") values (:Name,:Info,:Transf,:PositionOtp,:TPType,:onBalance,:OwnerGUID,:GUID) RETURNING "GUID")");
     insert.bind(QStringLiteral("Name"), OrNull(si.Name))
         .bind(QStringLiteral("Info"), OrNull(node.info))
@@ -171,7 +172,7 @@ void InsertNode(TALLFiders& all, TACNodeLoadInfo& node, const TFiderClass& f, bo
         .bind(QStringLiteral("GUID"), head ? fider : 0);
     const QString rowName = QStringLiteral("Не записан узел %1 фидера %2").arg(si.GUID).arg(Quoted(f.Name));
     QueueOrSkip(all, insert, [rowName] { return rowName; },
-                [&all, &node, &f, head, lostEntry, lostBalance, fider, then = std::move(then)](std::optional<qint32> stored) {
+                [&target, &all, &node, &f, head, lostEntry, lostBalance, fider, then = std::move(then)](std::optional<qint32> stored) {
         if (!stored) {
             then(std::nullopt);
             return;
@@ -190,9 +191,9 @@ void InsertNode(TALLFiders& all, TACNodeLoadInfo& node, const TFiderClass& f, bo
             si.Rule = head ? 8 : 12;
             si.Additional = 5;
         }
-        InsertCoors(key, si.X, si.Y, si.deltaX, si.deltaY, si.Rule, si.Additional);
+        InsertCoors(target, key, si.X, si.Y, si.deltaX, si.deltaY, si.Rule, si.Additional);
         if (si.TypeNode == 2) {
-            SqlStatement& generator = Statement(
+            SqlStatement& generator = Statement(target,
                 R"(INSERT into "Generators" ("GUID", "BaseGenerator", "Unom", "Qmin", "Qmax")  values  (:guid, :BaseGenerator, :unom, :qmin, :qmax))");
             generator.bind(QStringLiteral("guid"), key)
                 .bind(QStringLiteral("BaseGenerator"), qint32(si.GenType))
@@ -208,12 +209,12 @@ void InsertNode(TALLFiders& all, TACNodeLoadInfo& node, const TFiderClass& f, bo
 // Queues the line with its ends already given their keys in the target; `then` receives its key, or
 // none when the database refuses it. A balance group or structure that has no key in the target is left
 // empty, and the line is named.
-void InsertLine(TALLFiders& all, const TACLineLoadInfo& line, const TFiderClass& f, const QString& name, StoredKey then)
+void InsertLine(DbConnection& target, TALLFiders& all, const TACLineLoadInfo& line, const TFiderClass& f, const QString& name, StoredKey then)
 {
     const TACLineSaveInfo& si = line.si;
     const TLostReference* lostBalance = Lost(all, &line, TLostReference::Kind::Balance);
     const TLostReference* lostStructure = Lost(all, &line, TLostReference::Kind::Structure);
-    SqlStatement& insert = Statement(
+    SqlStatement& insert = Statement(target,
         R"( insert into "Lines" ("Node1","Node2","Info","Provod","State","LineLength","Kpl","onBalance","Idop1","Idop2","Structures","DBB","OwnerGUID") values (:Node1,:Node2,:Info,:Provod,:State,:LineLength,:Kpl,:onBalance,:Idop1,:Idop2,:Structures,:DBB,:OwnerGUID) RETURNING "GUID")");
     insert.bind(QStringLiteral("Node1"), si.node1)
         .bind(QStringLiteral("Node2"), si.node2)
@@ -241,19 +242,19 @@ void InsertLine(TALLFiders& all, const TACLineLoadInfo& line, const TFiderClass&
     });
 }
 
-void InsertDoubleLine(TALLFiders& all, qint32 line, const TDoubleLine& section)
+void InsertDoubleLine(DbConnection& target, TALLFiders& all, qint32 line, const TDoubleLine& section)
 {
     SqlStatement& insert =
-        Statement(R"( insert into "DoubleLines" ("GUID","Provod","LineLength") values (:GUID,:Provod,:LineLength))");
+        Statement(target, R"( insert into "DoubleLines" ("GUID","Provod","LineLength") values (:GUID,:Provod,:LineLength))");
     insert.bind(QStringLiteral("GUID"), line)
         .bind(QStringLiteral("Provod"), OrNull(section.Provod))
         .bind(QStringLiteral("LineLength"), OrNull(section.LineLength));
     QueueOrSkip(all, insert, [line] { return QStringLiteral("Не записан участок линии %1").arg(line); });
 }
 
-void InsertExLine(TALLFiders& all, qint32 guid1, qint32 guid2, qint32 state)
+void InsertExLine(DbConnection& target, TALLFiders& all, qint32 guid1, qint32 guid2, qint32 state)
 {
-    SqlStatement& insert = Statement(R"(Insert into "ExLines" (GUID1,GUID2,"State") Values  (:GUID1,:GUID2,:State) )");
+    SqlStatement& insert = Statement(target, R"(Insert into "ExLines" (GUID1,GUID2,"State") Values  (:GUID1,:GUID2,:State) )");
     insert.bind(QStringLiteral("GUID1"), guid1).bind(QStringLiteral("GUID2"), guid2).bind(QStringLiteral("State"), OrNull(state));
     QueueOrSkip(all, insert, [guid1, guid2] { return QStringLiteral("Не записана связь узлов %1 и %2").arg(guid1).arg(guid2); });
 }
@@ -289,7 +290,7 @@ QString WhyNoEnd(qint32 end, const std::unordered_set<qint32>& fileNodes)
 
 // The feeders among `feeders` (keys in the target) whose head node the target already holds: a target
 // may make a feeder's head node, under the feeder's key, with the feeder. Asked for many feeders at a time.
-std::unordered_set<qint32> HeadNodesThere(const std::vector<qint32>& feeders)
+std::unordered_set<qint32> HeadNodesThere(DbConnection& target, const std::vector<qint32>& feeders)
 {
     constexpr int kPerQuery = 64;
     std::unordered_set<qint32> there;
@@ -298,7 +299,7 @@ std::unordered_set<qint32> HeadNodesThere(const std::vector<qint32>& feeders)
     QStringList marks;
     for (int k = 0; k < kPerQuery; ++k)
         marks << QStringLiteral("?");
-    SqlStatement& find = TargetConnection().statement(
+    SqlStatement& find = target.statement(
         QStringLiteral(R"(select GUID from "Nodes" where GUID="OwnerGUID" and GUID in (%1))").arg(marks.join(QLatin1Char(','))));
     for (size_t at = 0; at < feeders.size(); at += kPerQuery) {
         // A short last group repeats its last key.
@@ -330,7 +331,7 @@ struct SchemeStore {
 // The nodes of a stored feeder's scheme, queued: each is recorded in the identifier map once stored,
 // and its samples and 0.38 kV lines follow its new key. `written` collects the source key and new key
 // of every stored node.
-void QueueSchemeNodes(TALLFiders& all, SchemeStore& scheme, std::unordered_map<qint32, qint32>& written,
+void QueueSchemeNodes(DbConnection& target, TALLFiders& all, SchemeStore& scheme, std::unordered_map<qint32, qint32>& written,
                       const LVFidersByOwner& lvLines)
 {
     TFiderClass& f = *scheme.fider;
@@ -340,7 +341,7 @@ void QueueSchemeNodes(TALLFiders& all, SchemeStore& scheme, std::unordered_map<q
         TACNodeLoadInfo& node = f.NodeAt(i)->Node();
         const qint32 source = node.si.GUID;
         const bool head = node.si.GUID == node.si.OwnerGUID;
-        InsertNode(all, node, f, head, scheme.headThere,
+        InsertNode(target, all, node, f, head, scheme.headThere,
                    [&all, &scheme, &written, &lvLines, source, head, nodePtr = &node](std::optional<qint32> key) {
             TACNodeLoadInfo& node = *nodePtr;
             if (!key) {
@@ -363,7 +364,7 @@ void QueueSchemeNodes(TALLFiders& all, SchemeStore& scheme, std::unordered_map<q
 // Once the nodes have their keys: the samples follow them, and the lines are queued with their ends
 // given the keys of the nodes stored now and with their sections. A line whose end, conductor or
 // switching device did not land in the target is not stored and is named.
-void QueueSchemeLines(TALLFiders& all, SchemeStore& scheme)
+void QueueSchemeLines(DbConnection& target, TALLFiders& all, SchemeStore& scheme)
 {
     TFiderClass& f = *scheme.fider;
     for (int i = 0; i < f.CountSamples(); ++i) {
@@ -405,13 +406,13 @@ void QueueSchemeLines(TALLFiders& all, SchemeStore& scheme)
         si.node1 = end1->second;
         si.node2 = end2->second;
         si.Node1_Up = si.Node2_Up = true;
-        InsertLine(all, line, f, name, [&all, linePtr = &line](std::optional<qint32> stored) {
+        InsertLine(target, all, line, f, name, [&target, &all, linePtr = &line](std::optional<qint32> stored) {
             TACLineLoadInfo& line = *linePtr;
             const qint32 key = stored.value_or(-1);
             line.si.GUID = key;
             if (line.si.Provod == -2 && key != -1)
                 for (int s = 0; s < line.DLinesCount(); ++s)
-                    InsertDoubleLine(all, key, *line.DLine(s));
+                    InsertDoubleLine(target, all, key, *line.DLine(s));
         });
     }
 }
@@ -432,13 +433,13 @@ void NameSamplesLeftOut(TALLFiders& all, const TFiderClass& f, const QString& re
 
 // The node of the target that a node of the file became in an earlier import (the identifier map), when
 // it belongs to `owner` there (a feeder for `table` "Nodes", a 0.38 kV line for "LVNodes"); 0 otherwise.
-qint32 ExistingNodeOf(const TALLFiders& all, qint32 source, qint32 owner, const char* table)
+qint32 ExistingNodeOf(DbConnection& target, const TALLFiders& all, qint32 source, qint32 owner, const char* table)
 {
     const qint32 node = all.GUIDEx.FindMOX(source);
     if (node == 0)
         return 0;
     SqlStatement& find =
-        TargetConnection().statement(QStringLiteral(R"(select 1 from "%1" where GUID=:GUID and "OwnerGUID"=:OwnerGUID)").arg(QLatin1String(table)));
+        target.statement(QStringLiteral(R"(select 1 from "%1" where GUID=:GUID and "OwnerGUID"=:OwnerGUID)").arg(QLatin1String(table)));
     find.bind(QStringLiteral("GUID"), node).bind(QStringLiteral("OwnerGUID"), owner).exec();
     const bool there = find.next();
     find.finish();
@@ -448,7 +449,7 @@ qint32 ExistingNodeOf(const TALLFiders& all, qint32 source, qint32 owner, const 
 // A feeder that goes into an existing one brings only samples and results: head samples and results
 // take the existing feeder's key; node loads take the key of their node in the existing feeder where
 // the identifier map knows it, and are named as left out where it does not.
-void TakeIntoExisting(TALLFiders& all, TFiderClass& f, qint32 source)
+void TakeIntoExisting(DbConnection& target, TALLFiders& all, TFiderClass& f, qint32 source)
 {
     f.ReplaceSampleOwner(f.SampleGUID, source);
     for (int i = 0; i < f.CountSamples(); ++i) {
@@ -458,7 +459,7 @@ void TakeIntoExisting(TALLFiders& all, TFiderClass& f, qint32 source)
         if (s.GUID == f.SampleGUID && holder.UpdatedGuid)
             continue;
         holder.UpdatedGuid = false;
-        if (const qint32 node = ExistingNodeOf(all, s.GUID, f.SampleGUID, "Nodes")) {
+        if (const qint32 node = ExistingNodeOf(target, all, s.GUID, f.SampleGUID, "Nodes")) {
             s.GUID = node;
             holder.UpdatedGuid = true;
         }
@@ -474,9 +475,9 @@ void TakeIntoExisting(TALLFiders& all, TFiderClass& f, qint32 source)
 // 0.38 kV lines ---------------------------------------------------------------------------------
 
 // Queues the line; `then` receives its key, or none when the database refuses it (named).
-void InsertLVFider(TALLFiders& all, const TLVFider& lv, StoredKey then)
+void InsertLVFider(DbConnection& target, TALLFiders& all, const TLVFider& lv, StoredKey then)
 {
-    SqlStatement& insert = Statement(
+    SqlStatement& insert = Statement(target,
         R"( insert into "LVFiders" ("Name","OwnerGUID","Unom","Dkor") values (:NAME,:OwnerGUID,:Unom,:Dkor) RETURNING "GUID")");
     // A line the file gives no voltage is one of 0.38 kV.
     insert.bind(QStringLiteral("NAME"), OrNull(lv.Name))
@@ -489,10 +490,10 @@ void InsertLVFider(TALLFiders& all, const TLVFider& lv, StoredKey then)
 
 // Queues the node; `then` receives its key in the target (the head node is stored under the line's
 // key), or none when the database refuses the node (named), and then nothing more is stored for it.
-void InsertLVNode(TALLFiders& all, const TLVNode& node, const TLVFider& lv, bool head, StoredKey then)
+void InsertLVNode(DbConnection& target, TALLFiders& all, const TLVNode& node, const TLVFider& lv, bool head, StoredKey then)
 {
     const qint32 line = lv.GUID;
-    SqlStatement& insert = Statement(
+    SqlStatement& insert = Statement(target,
         R"( insert into "LVNodes" ("Name","Info","OwnerGUID","GUID") values (:Name,:Info,:OwnerGUID,:GUID) RETURNING "GUID")");
     insert.bind(QStringLiteral("Name"), OrNull(node.Name))
         .bind(QStringLiteral("Info"), OrNull(node.info))
@@ -500,20 +501,20 @@ void InsertLVNode(TALLFiders& all, const TLVNode& node, const TLVFider& lv, bool
         .bind(QStringLiteral("GUID"), head ? QVariant(line) : NullOf(QMetaType::Int));
     const QString rowName = QStringLiteral("Не записан узел %1 линии 0,38 кВ %2").arg(node.GUID).arg(Quoted(lv.Name));
     QueueOrSkip(all, insert, [rowName] { return rowName; },
-                [&all, &node, &lv, line, head, then = std::move(then)](std::optional<qint32> stored) {
+                [&target, &all, &node, &lv, line, head, then = std::move(then)](std::optional<qint32> stored) {
         if (!stored) {
             then(std::nullopt);
             return;
         }
         const qint32 key = head ? line : *stored;
-        InsertCoors(key, node.X, node.Y, node.deltaX, node.deltaY, node.Rule, node.Additional);
+        InsertCoors(target, key, node.X, node.Y, node.deltaX, node.deltaY, node.Rule, node.Additional);
         if (const TLVConsumer* c = node.Consumer.get()) {
             const TLostReference* lostBalance = Lost(all, c, TLostReference::Kind::Balance);
             if (lostBalance)
                 all.AddError(QStringLiteral("Потребитель узла %1 линии 0,38 кВ «%2» записан без балансовой принадлежности: ")
                                  .arg(node.GUID).arg(lv.Name)
                              + WhyBalance(*lostBalance));
-            SqlStatement& consumer = Statement(
+            SqlStatement& consumer = Statement(target,
                 R"( insert into "LVConsumers" ("GUID","onBalance","Phase","TypeLoad","Pust","CosFi") values (:GUID,:onBalance,:Phase,:TypeLoad,:Pust,:CosFi))");
             consumer.bind(QStringLiteral("GUID"), key)
                 .bind(QStringLiteral("onBalance"), lostBalance ? NullOf(QMetaType::Int) : OrNull(qint32(c->onBalance)))
@@ -528,11 +529,11 @@ void InsertLVNode(TALLFiders& all, const TLVNode& node, const TLVFider& lv, bool
 }
 
 // Queues the segment; `then` receives its key, or none when the database refuses it (named).
-void InsertLVLine(TALLFiders& all, const TLVLine& segment, qint32 line, const QString& name, StoredKey then)
+void InsertLVLine(DbConnection& target, TALLFiders& all, const TLVLine& segment, qint32 line, const QString& name, StoredKey then)
 {
     const TLostReference* lostBalance = Lost(all, &segment, TLostReference::Kind::Balance);
     const TLostReference* lostStructure = Lost(all, &segment, TLostReference::Kind::Structure);
-    SqlStatement& insert = Statement(
+    SqlStatement& insert = Statement(target,
         R"( insert into "LVLines" ("Node1","Node2","Info","Phase","ProvodPhase","ProvodNull","State","LineLength","Kpl","onBalance","Structures","OwnerGUID") values (:Node1,:Node2,:Info,:Phase,:ProvodPhase,:ProvodNull,:State,:LineLength,:Kpl,:onBalance,:Structures,:OwnerGUID) RETURNING "GUID")");
     insert.bind(QStringLiteral("Node1"), segment.node1)
         .bind(QStringLiteral("Node2"), segment.node2)
@@ -568,7 +569,7 @@ struct LVStore {
 
 // Queues the nodes of a stored 0.38 kV line: each recorded in the identifier map as it lands, its loads
 // and samples following its new key.
-void WriteLVNodes(TALLFiders& all, LVStore& line)
+void WriteLVNodes(DbConnection& target, TALLFiders& all, LVStore& line)
 {
     TLVFider& lv = *line.lv;
     for (int n = 0; n < lv.CountNodes(); ++n)
@@ -576,7 +577,7 @@ void WriteLVNodes(TALLFiders& all, LVStore& line)
     for (int n = 0; n < lv.CountNodes(); ++n) {
         TLVNode& node = *lv.Node(n);
         const qint32 out = node.GUID;
-        InsertLVNode(all, node, lv, out == lv.OldGUID, [&all, &line, n, out, nodePtr = &node](std::optional<qint32> key) {
+        InsertLVNode(target, all, node, lv, out == lv.OldGUID, [&all, &line, n, out, nodePtr = &node](std::optional<qint32> key) {
             if (!key)
                 return;
             nodePtr->GUID = *key;
@@ -590,7 +591,7 @@ void WriteLVNodes(TALLFiders& all, LVStore& line)
 // Queues the segments of a stored 0.38 kV line, with their ends given the keys of the nodes stored now
 // (written before). A segment whose end or conductor did not land in the target is not stored and is
 // named.
-void WriteLVSegments(TALLFiders& all, LVStore& line)
+void WriteLVSegments(DbConnection& target, TALLFiders& all, LVStore& line)
 {
     TLVFider& lv = *line.lv;
     const std::unordered_set<qint32>& fileNodes = line.fileNodes;
@@ -613,7 +614,7 @@ void WriteLVSegments(TALLFiders& all, LVStore& line)
         segment.node1 = end1->second;
         segment.node2 = end2->second;
         segment.nod1_up = segment.nod2_up = true;
-        InsertLVLine(all, segment, lv.GUID, name, [segmentPtr = &segment](std::optional<qint32> key) {
+        InsertLVLine(target, all, segment, lv.GUID, name, [segmentPtr = &segment](std::optional<qint32> key) {
             segmentPtr->GUID = key.value_or(-1);
         });
     }
@@ -621,19 +622,19 @@ void WriteLVSegments(TALLFiders& all, LVStore& line)
 
 } // namespace
 
-bool WriteBD(TALLFiders& all)
+bool WriteBD(DbConnection& target, TALLFiders& all)
 {
-    if (!all.CanWriteBD || !OpenBD(all, false))
+    if (!all.CanWriteBD || !OpenBD(target, all, false))
         return false;
     all.ResetWriteSelection();
     if (!ExchangeUi().showMerge(all))
         return false;
-    return WriteBD_2(all);
+    return WriteBD_2(target, all);
 }
 
-bool WriteBD_2(TALLFiders& all)
+bool WriteBD_2(DbConnection& target, TALLFiders& all, DbConnection* source)
 {
-    if (!StoreImport(all))
+    if (!StoreImport(target, all, source))
         return false;
     ReportStored(all, all.ErrList());
     return true;
@@ -650,7 +651,7 @@ void ReportStored(const TALLFiders& all, const QStringList& lines)
         Interaction().showErrorList(lines, done);
 }
 
-bool StoreImport(TALLFiders& all)
+bool StoreImport(DbConnection& target, TALLFiders& all, DbConnection* source)
 {
     // A file whose reference check failed is stored only when that is asked for: its rows would name
     // entries of the target that are not theirs.
@@ -661,12 +662,11 @@ bool StoreImport(TALLFiders& all)
         return false;
     }
     // A source database: what the feeders use is read from it now.
-    if (!all.FileXML.isEmpty() && QFileInfo(all.FileXML).suffix().toUpper() != QLatin1String("XML"))
-        ReloadFromSource(all, all.FileXML, flSelectTopology);
-    if (!all.FileBD.isEmpty() && RefData().SQLConnection.params().database != all.FileBD)
-        RefData().setDatabase(all.FileBD);
-
-    DbConnection& target = RefData().SQLConnection;
+    if (!all.FileXML.isEmpty() && QFileInfo(all.FileXML).suffix().toUpper() != QLatin1String("XML")) {
+        if (!source)
+            throw std::logic_error("an import from a database is stored with the connection of that database");
+        ReloadFromSource(*source, all, flSelectTopology);
+    }
     const auto notStored = [](const std::exception& error) {
         Interaction().showMessage(MessageKind::Error,
                                   QStringLiteral("Данные не сохранены, база данных осталась прежней: ") + ReadableMessage(error));
@@ -694,7 +694,7 @@ bool StoreImport(TALLFiders& all)
     // locked while a person thinks.
     std::optional<TSyncPlan> plan;
     try {
-        plan = PlanSincrEquipment(all);
+        plan = PlanSincrEquipment(target, all);
     } catch (const std::exception& error) {
         lock.reset();
         notStored(error);
@@ -712,16 +712,16 @@ bool StoreImport(TALLFiders& all)
     } forget{all};
     try {
         // Rows go in by blocks; whatever is still queued goes in before the commit.
-        const StoreBatchesScope batches;
-        StoreSincrEquipment(all, *plan);
+        const StoreBatchesScope batches(target);
+        StoreSincrEquipment(target, all, *plan);
         for (const QString& line : all.Rechecked.lines)
             all.AddError(line);
-        DeleteFidersFromBD(all);
-        WriteOwnersToBD(all);
+        DeleteFidersFromBD(target, all);
+        WriteOwnersToBD(target, all);
         if (Has(all.Options, flSelectedSamples) || Has(all.Options, flSelectedResults))
-            WriteSampleDatesToBD(all);
-        WriteFidersToBD(all);
-        WriteLVFidersToBD(all);
+            WriteSampleDatesToBD(target, all);
+        WriteFidersToBD(target, all);
+        WriteLVFidersToBD(target, all);
         if (all.DryRun)
             target.rollback();
         else
@@ -758,7 +758,7 @@ double NewSectionUnom(const TALLFiders& all, qint32 section)
 
 } // namespace
 
-void WriteOwnersToBD(TALLFiders& all)
+void WriteOwnersToBD(DbConnection& target, TALLFiders& all)
 {
     for (int i = 0; i < all.CountOwnersWrite(); ++i) {
         TOwnerItem& owner = *all.OwnerWrite(i);
@@ -775,20 +775,20 @@ void WriteOwnersToBD(TALLFiders& all)
         qint32 key = old;
         switch (owner.Lvl) {
         case kLevelBranch:
-            key = InsertPES(owner.Name, owner.OwnerGUID);
+            key = InsertPES(target, owner.Name, owner.OwnerGUID);
             break;
         case kLevelDistrict:
-            key = InsertLevel(all, R"( INSERT INTO "RES" ("GUID","Name","OwnerGUID") VALUES (:GUID,:Name,:PES) RETURNING "GUID")",
+            key = InsertLevel(target, all, R"( INSERT INTO "RES" ("GUID","Name","OwnerGUID") VALUES (:GUID,:Name,:PES) RETURNING "GUID")",
                               owner.Name, owner.OwnerGUID, QStringLiteral("район"));
             break;
         case kLevelCentre:
-            key = InsertLevel(all,
+            key = InsertLevel(target, all,
                               R"( INSERT INTO "Centers" ("GUID","Name","OwnerGUID") VALUES (:GUID,:Name,:PES) RETURNING "GUID")",
                               owner.Name, owner.OwnerGUID, QStringLiteral("центр питания"));
             g_sectionRetry = 0;
             break;
         case kLevelSection: {
-            key = InsertSection(all, owner.Name, owner.OwnerGUID, NewSectionUnom(all, old));
+            key = InsertSection(target, all, owner.Name, owner.OwnerGUID, NewSectionUnom(all, old));
             for (int f = 0; key != -1 && f < all.CountFiders(); ++f) {
                 TFiderClass& fider = *all.Fider(f);
                 if (fider.NewOwnerGUID == old && fider.NewOwnerIsNew) {
@@ -816,14 +816,14 @@ void WriteOwnersToBD(TALLFiders& all)
     }
 }
 
-void DeleteFidersFromBD(TALLFiders& all)
+void DeleteFidersFromBD(DbConnection& target, TALLFiders& all)
 {
     for (const qint32 guid : all.DelFiders())
-        Statement(R"(delete from "Fiders" f where f."GUID"=:p1)").bindNumbered({QVariant(guid)}).exec();
+        Statement(target, R"(delete from "Fiders" f where f."GUID"=:p1)").bindNumbered({QVariant(guid)}).exec();
     all.DelFiders().clear();
 }
 
-void WriteFidersToBD(TALLFiders& all)
+void WriteFidersToBD(DbConnection& target, TALLFiders& all)
 {
     // In steps over all feeders, so that rows of many feeders go in together: the feeders, then the
     // nodes of their schemes (whose keys the lines need), then the lines, then samples and results.
@@ -841,7 +841,7 @@ void WriteFidersToBD(TALLFiders& all)
         f.selected = false;
         const qint32 source = f.GUID();
         if (f.SamplesOnly) {
-            TakeIntoExisting(all, f, source);
+            TakeIntoExisting(target, all, f, source);
             taken.emplace_back(i, &f);
             continue;
         }
@@ -852,7 +852,7 @@ void WriteFidersToBD(TALLFiders& all)
         // A section holds one voltage (read once per section: storing feeders changes no section).
         auto known = sectionUnoms.find(f.NewOwnerGUID);
         if (known == sectionUnoms.end())
-            known = sectionUnoms.emplace(f.NewOwnerGUID, SectionUnom(f.NewOwnerGUID)).first;
+            known = sectionUnoms.emplace(f.NewOwnerGUID, SectionUnom(target, f.NewOwnerGUID)).first;
         const std::optional<double> unom = known->second;
         if (unom && !SameStoredUnom(*unom, f.Unom)) {
             all.AddError(QStringLiteral("Фидер %1 не записан: Несоответствие Uном ! (фидер %2 кВ, секция %3 кВ)")
@@ -862,7 +862,7 @@ void WriteFidersToBD(TALLFiders& all)
         if (all.GenCoors)
             f.GenerateCoors();
         taken.emplace_back(i, &f);
-        InsertFider(all, f, [&all, &f, source](std::optional<qint32> stored) {
+        InsertFider(target, all, f, [&all, &f, source](std::optional<qint32> stored) {
             const qint32 key = stored.value_or(-1);
             f.SetGUID(key);
             if (key == -1)
@@ -887,17 +887,17 @@ void WriteFidersToBD(TALLFiders& all)
     std::vector<qint32> keys;
     for (const SchemeStore& scheme : schemes)
         keys.push_back(scheme.fider->GUID());
-    const std::unordered_set<qint32> headsThere = HeadNodesThere(keys);
+    const std::unordered_set<qint32> headsThere = HeadNodesThere(target, keys);
     for (SchemeStore& scheme : schemes) {
         Interaction().setProgress(count + scheme.index);
         scheme.headThere = headsThere.count(scheme.fider->GUID()) > 0;
-        QueueSchemeNodes(all, scheme, written, lvLines);
+        QueueSchemeNodes(target, all, scheme, written, lvLines);
     }
     // The nodes' keys are needed from here on.
     WriteQueued();
     for (SchemeStore& scheme : schemes) {
         Interaction().setProgress(2 * count + scheme.index);
-        QueueSchemeLines(all, scheme);
+        QueueSchemeLines(target, all, scheme);
     }
     WriteQueued();
     for (TFiderClass* f : measured)
@@ -909,9 +909,9 @@ void WriteFidersToBD(TALLFiders& all)
         TFiderClass* f = measured[k];
         Interaction().setProgress(3 * count + int(k * size_t(count) / measured.size()));
         if (Has(all.Options, flSelectedSamples))
-            WriteFiderSamples(all, *f);
+            WriteFiderSamples(target, all, *f);
         if (Has(all.Options, flSelectedResults))
-            WriteFiderResults(all, *f);
+            WriteFiderResults(target, all, *f);
     }
     // Links between stored nodes only; a link that loses one of its ends is named.
     TExLines& links = all.ExLines();
@@ -920,14 +920,14 @@ void WriteFidersToBD(TALLFiders& all)
         const auto end1 = written.find(link.GUID1);
         const auto end2 = written.find(link.GUID2);
         if (end1 != written.end() && end2 != written.end())
-            InsertExLine(all, end1->second, end2->second, link.State);
+            InsertExLine(target, all, end1->second, end2->second, link.State);
         else if (end1 != written.end() || end2 != written.end())
             all.AddError(QStringLiteral("Связь узлов %1 и %2 не записана: узел %3 не записан")
                              .arg(link.GUID1).arg(link.GUID2).arg(end1 == written.end() ? link.GUID1 : link.GUID2));
     }
 }
 
-void WriteLVFidersToBD(TALLFiders& all)
+void WriteLVFidersToBD(DbConnection& target, TALLFiders& all)
 {
     // In steps over all lines, so that rows of many lines go in together: the lines, then their nodes
     // (whose keys the segments need), then the segments, then samples and results.
@@ -950,7 +950,7 @@ void WriteLVFidersToBD(TALLFiders& all)
             // Only loads and results go into the existing line, to its nodes that the identifier map knows.
             lv.GUID = lv.SampleGUID;
             for (int n = 0; n < lv.CountNodes(); ++n)
-                if (const qint32 node = ExistingNodeOf(all, lv.Node(n)->GUID, lv.SampleGUID, "LVNodes")) {
+                if (const qint32 node = ExistingNodeOf(target, all, lv.Node(n)->GUID, lv.SampleGUID, "LVNodes")) {
                     lv.Node(n)->GUID = node;
                     line.nodeStored[size_t(n)] = true;
                 }
@@ -966,7 +966,7 @@ void WriteLVFidersToBD(TALLFiders& all)
         if (all.GenCoors)
             lv.GenerateCoors();
         // Nothing more of a line the database refuses.
-        InsertLVFider(all, lv, [&all, &line, source](std::optional<qint32> key) {
+        InsertLVFider(target, all, lv, [&all, &line, source](std::optional<qint32> key) {
             if (!key)
                 return;
             TLVFider& lv = *line.lv;
@@ -983,10 +983,10 @@ void WriteLVFidersToBD(TALLFiders& all)
     };
     if (Has(all.Options, flTopology)) {
         Interaction().setProgress(count);
-        newLines([&all](LVStore& line) { WriteLVNodes(all, line); });
+        newLines([&target, &all](LVStore& line) { WriteLVNodes(target, all, line); });
         WriteQueued();
         Interaction().setProgress(2 * count);
-        newLines([&all](LVStore& line) { WriteLVSegments(all, line); });
+        newLines([&target, &all](LVStore& line) { WriteLVSegments(target, all, line); });
     }
     for (size_t i = 0; i < lines.size(); ++i) {
         LVStore& line = lines[i];
@@ -997,9 +997,9 @@ void WriteLVFidersToBD(TALLFiders& all)
         // The line's results are stored under its key in the target, which it now has.
         lv.Results.UpdatedGuid = true;
         if (Has(all.Options, flSelectedSamples))
-            WriteLVSamples(all, lv, line.nodeStored);
+            WriteLVSamples(target, all, lv, line.nodeStored);
         if (Has(all.Options, flSelectedResults))
-            WriteLVResults(all, lv);
+            WriteLVResults(target, all, lv);
     }
     // The callbacks of what is still queued refer to the lines of this step.
     WriteQueued();

@@ -5,20 +5,27 @@
 // is the one the insert returns; children are written with their parents' new keys and the
 // identifier map records new against old.
 //
-// Everything runs in the connection's open transaction (the import's). Rows the database refuses where
+// Everything writes through `target`, the target's connection the caller hands in, and runs in its open
+// transaction (the import's). Rows the database refuses where
 // the import can go on without them are skipped and named with the reason in the container's error
 // list; errors that leave the import incomplete (a networks enterprise, coordinates or generator data
 // that cannot be stored) throw, and the caller rolls the whole import back.
 
 #include "exchange/AllFiders.h"
 
+class DbConnection;
+
 // The whole import: unless the exchange file's reference check failed (CanWriteBD) or the target cannot
 // be opened, every selection is reset and the import window lets the user place the file's objects;
-// when it closes with OK, everything placed is stored (WriteBD_2). False when nothing was stored.
-bool WriteBD(TALLFiders& all);
+// when it closes with OK, everything placed is stored (WriteBD_2). The target database (asked for when
+// the container names none) becomes the database of `target`, a connection the caller keeps for it.
+// False when nothing was stored.
+bool WriteBD(DbConnection& target, TALLFiders& all);
 
 // Stores what the import window chose (selected feeders and 0.38 kV lines, their owners, the write-owner
-// table): a source database's reference entries, samples and results are read afresh first; the
+// table) into the database of `target`: a source database's reference entries, samples and results are
+// read afresh first, through `source`, the import's own connection open on it (the container names the
+// source database as its file then; without that connection such a store throws std::logic_error); the
 // target's import lock is taken (while another import into the target holds it, the status says so and
 // the import waits), held until the write transaction has ended, and what the placement makes anew is
 // checked against the target as it now stands (RecheckPlacement: another import may have stored the
@@ -31,23 +38,23 @@ bool WriteBD(TALLFiders& all);
 // (TALLFiders::DryRun) rolls back instead and says so. False when
 // the comparison window was cancelled or an error ended the run: then the target is as it was and the
 // error has been shown.
-bool WriteBD_2(TALLFiders& all);
+bool WriteBD_2(DbConnection& target, TALLFiders& all, DbConnection* source = nullptr);
 // WriteBD_2 without the closing report: the lock is let go when it returns. True when committed (or,
 // in a dry run, rolled back at the end).
-bool StoreImport(TALLFiders& all);
+bool StoreImport(DbConnection& target, TALLFiders& all, DbConnection* source = nullptr);
 // The closing report of a store: a beep and "Данные сохранены." (in a dry run, that nothing was
 // saved), as the caption of `lines` when there are any.
 void ReportStored(const TALLFiders& all, const QStringList& lines);
 
 // Inserts the levels of the write-owner table still to be made, parents before children; sections take
 // the voltage of their first feeder, feeders and child levels the new keys.
-void WriteOwnersToBD(TALLFiders& all);
+void WriteOwnersToBD(DbConnection& target, TALLFiders& all);
 // Deletes the feeders listed for deletion (with everything that hangs on them), then empties the list.
-void DeleteFidersFromBD(TALLFiders& all);
+void DeleteFidersFromBD(DbConnection& target, TALLFiders& all);
 // The selected feeders, then the links between their nodes.
-void WriteFidersToBD(TALLFiders& all);
+void WriteFidersToBD(DbConnection& target, TALLFiders& all);
 // The selected 0.38 kV lines.
-void WriteLVFidersToBD(TALLFiders& all);
+void WriteLVFidersToBD(DbConnection& target, TALLFiders& all);
 
 // The 0.38 kV lines hanging on a node that got a new key follow it.
 void MoveLVFiderOwner(TALLFiders& all, qint32 oldIdent, qint32 newIdent);

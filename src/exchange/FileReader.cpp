@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <bitset>
 #include <memory>
+#include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -291,7 +292,7 @@ private:
 
 class FileReader {
 public:
-    FileReader(TALLFiders& all, const QString& path) : all_(all), path_(path) {}
+    FileReader(TALLFiders& all, const QString& path, DbConnection* database) : all_(all), path_(path), database_(database) {}
 
     bool Read();
 
@@ -339,6 +340,7 @@ private:
 
     TALLFiders& all_;
     QString path_;
+    DbConnection* database_; // of the container's database (FileBD), when there is one
     int itemsRead_ = 0; // feeders and 0.38 kV lines read, for the progress window
     Values values_;
     std::vector<TFiderClass*> needDates_; // feeders whose own sample dates come from the source database
@@ -573,7 +575,9 @@ void FileReader::ReadFiders(const Element& e)
     // The container's sample dates cannot change inside the section: the feeders' own dates are read
     // from the source database for all of them at once.
     if (!needDates_.empty()) {
-        ReadFidersSampleDates(all_, needDates_);
+        if (!database_)
+            throw std::logic_error("the feeders' sample dates need the connection of the container's database");
+        ReadFidersSampleDates(*database_, all_, needDates_);
         needDates_.clear();
     }
 }
@@ -850,4 +854,7 @@ void FileReader::AddLeftOut(const QString& line)
 
 } // namespace
 
-bool ReadXML(TALLFiders& all, const QString& path) { return FileReader(all, path).Read(); }
+bool ReadXML(TALLFiders& all, const QString& path, DbConnection* database)
+{
+    return FileReader(all, path, database).Read();
+}

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+class DbConnection;
+
 // Reads the exchange file `path` into the container, which is cleared first (its 0.38 kV lines, links,
 // periods, sample dates kept by flXML_Write and the identifier map stay). The file's decimal separator
 // becomes the process-wide one and stays so; whoever starts an import restores the previous one.
@@ -20,4 +22,8 @@
 // well-formed XML or has another root than "MOXStorage" (ExchangeFile.h), and a value its field cannot
 // take, throw ExchangeFormatError (lines excepted: their faulty values are skipped, an empty one is
 // reported in a message).
-bool ReadXML(TALLFiders& all, const QString& path);
+//
+// Feeders that carry no measurements of their own (read without flXML_Read into a container that names
+// a database, FileBD) take their sample dates from that database, through `database`, the connection
+// open on it; such a file read without one throws std::logic_error.
+bool ReadXML(TALLFiders& all, const QString& path, DbConnection* database = nullptr);

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <charconv>
+#include <stdexcept>
 
 namespace {
 
@@ -501,7 +502,7 @@ bool ChooseSaveFile(QString& file, const QString& filter, const QString& default
     return true;
 }
 
-bool WriteXML(TALLFiders& all)
+bool WriteXML(TALLFiders& all, DbConnection* source)
 {
     if (!(all.FileXML.size() > 0 && IsXmlFile(all.FileXML)) &&
         !ChooseSaveFile(all.FileXML, QStringLiteral("XML|*.xml"), QStringLiteral("XML")))
@@ -510,16 +511,18 @@ bool WriteXML(TALLFiders& all)
     // Feeders of a database: their reference entries, samples and results are read again.
     const bool fromDatabase = !all.FileBD.isEmpty() && !IsXmlFile(all.FileBD);
     if (fromDatabase) {
-        ReloadFromSource(all, all.FileBD, flTopology);
+        if (!source)
+            throw std::logic_error("the feeders of a database are written with the connection of that database");
+        ReloadFromSource(*source, all, flTopology);
         std::vector<TLVFider*> lines;
         for (int i = 0; i < all.LVFiderCount(); ++i)
             if (Has(all.LVFider(i)->Options, flWRezults) && Has(all.LVFider(i)->Options, flSelectedResults))
                 lines.push_back(all.LVFider(i));
-        ReadLVResultsOf(lines, false);
+        ReadLVResultsOf(*source, lines, false);
         lines.clear();
         for (int i = 0; i < all.LVFiderCount(); ++i)
             lines.push_back(all.LVFider(i));
-        ReadLVSamplesOf(all, lines);
+        ReadLVSamplesOf(*source, all, lines);
     }
 
     ExchangeStream stream(all.FileXML);

@@ -1,12 +1,9 @@
 #include "exchange/LoadRows.h"
 
-#include "database/DataModules.h"
 #include "database/DbError.h"
 #include "exchange/FiderLoading.h"
 
 #include <limits>
-
-DbConnection& LoadConnection() { return RefData().SQLConnection; }
 
 QString KeyText(const std::vector<qint32>& keys, size_t from, size_t to)
 {
@@ -55,13 +52,16 @@ std::vector<QVariant> KeyValues(const QString& sql, const Keys& slice)
 
 } // namespace
 
-Rows::Rows(const QString& sql) : owned_(LoadConnection().prepareOnce(sql)) { owned_->exec(); }
+Rows::Rows(DbConnection& source, const QString& sql) : owned_(source.prepareOnce(sql)) { owned_->exec(); }
 
-Rows::Rows(const QString& sql, const std::vector<QVariant>& values) : cached_(&LoadConnection().execute(sql, values)) {}
+Rows::Rows(DbConnection& source, const QString& sql, const std::vector<QVariant>& values)
+    : cached_(&source.execute(sql, values))
+{
+}
 
-Rows::Rows(const QString& sql, const Keys& slice)
-    : cached_(&LoadConnection().execute(QString(sql).replace(QLatin1String("{keys}"), KeyPlaceholders()),
-                                        KeyValues(sql, slice)))
+Rows::Rows(DbConnection& source, const QString& sql, const Keys& slice)
+    : cached_(&source.execute(QString(sql).replace(QLatin1String("{keys}"), KeyPlaceholders()),
+                              KeyValues(sql, slice)))
 {
 }
 

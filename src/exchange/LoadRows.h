@@ -11,9 +11,6 @@
 #include <memory>
 #include <vector>
 
-// The reference connection that loading reads through.
-DbConnection& LoadConnection();
-
 // "k1,k2,..." of keys[from, to).
 QString KeyText(const std::vector<qint32>& keys, size_t from, size_t to);
 
@@ -26,16 +23,17 @@ void ForEachSlice(const Keys& keys, size_t size, const std::function<void(const 
 // list's length: lists of some tens of keys keep that small while statements stay few.
 inline constexpr size_t kKeysPerStatement = 50;
 
+// A query on the database that loading reads (the source's connection, handed down by the loader).
 class Rows {
 public:
     // Prepares and runs a statement made for this one use.
-    explicit Rows(const QString& sql);
+    Rows(DbConnection& source, const QString& sql);
     // Runs a cached statement with the values bound in order.
-    Rows(const QString& sql, const std::vector<QVariant>& values);
+    Rows(DbConnection& source, const QString& sql, const std::vector<QVariant>& values);
     // Runs a cached statement over a slice of keys: every "{keys}" in the text stands for a list of
     // kKeysPerStatement parameters that receive the slice (the rest NULL, which matches nothing), so
     // that all slices share one prepared statement.
-    Rows(const QString& sql, const Keys& slice);
+    Rows(DbConnection& source, const QString& sql, const Keys& slice);
     ~Rows();
 
     bool next() { return statement().next(); }

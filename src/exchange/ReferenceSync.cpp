@@ -23,9 +23,9 @@ struct Query {
 };
 
 // "Ident" of the first row the query yields; -1 when it yields none.
-qint32 FirstIdent(const Query& query)
+qint32 FirstIdent(DbConnection& connection, const Query& query)
 {
-    SqlStatement& s = RefConnection().statement(query.sql);
+    SqlStatement& s = connection.statement(query.sql);
     for (const auto& [name, value] : query.values)
         s.bind(name, value);
     s.exec();
@@ -296,7 +296,7 @@ void SetFound(TCompareRow& row, qint32 ident)
 }
 
 template <class E>
-void CompareBook(TCompareTable& table, TReference& reference, const TTypesRefClass& types)
+void CompareBook(DbConnection& connection, TCompareTable& table, TReference& reference, const TTypesRefClass& types)
 {
     using K = Kind<E>;
     auto& book = K::Book(reference);
@@ -305,14 +305,14 @@ void CompareBook(TCompareTable& table, TReference& reference, const TTypesRefCla
         E& entry = *book.At(i);
         TCompareRow row = NewRow(K::typeRef, type, entry.GUID(), K::Describe(entry));
         const QString* addStr = K::AddStr(entry);
-        const qint32 sameKey = FirstIdent(K::Key(entry, addStr ? *addStr : QString()));
+        const qint32 sameKey = FirstIdent(connection, K::Key(entry, addStr ? *addStr : QString()));
         if (sameKey < 0) {
             SetMissing(row);
         } else {
             row.IDBD = sameKey;
             row.Sync = kSyncExists;
             row.Sync2 = kActionAdd;
-            if (const qint32 same = FirstIdent(K::Full(entry)); same >= 0)
+            if (const qint32 same = FirstIdent(connection, K::Full(entry)); same >= 0)
                 SetSame(row, same);
         }
         table.push_back(std::move(row));
@@ -326,7 +326,7 @@ using PlannedTexts = std::unordered_map<const TBaseElement*, QString>;
 // Plans the entry of a row that is not taken as it stands: asks its additional parameter when it is to
 // be added beside a target row of its key, and records it among the entries the pass will store.
 template <class E>
-void PlanEntry(TALLFiders& all, TCheckAll& check, const TCompareRow& row, TRowDecision& decision,
+void PlanEntry(DbConnection& connection, TALLFiders& all, TCheckAll& check, const TCompareRow& row, TRowDecision& decision,
                TPlannedEntries& planned, PlannedTexts& texts)
 {
     using K = Kind<E>;
@@ -340,7 +340,7 @@ void PlanEntry(TALLFiders& all, TCheckAll& check, const TCompareRow& row, TRowDe
     if (row.SyncID == -1 && row.Sync == kSyncExists) {
         QString asked = addStr ? text : QStringLiteral("добавлен");
         decision.asked = true;
-        decision.add = AskAddStr(check, *entry, asked, K::Describe(*entry), planned);
+        decision.add = AskAddStr(connection, check, *entry, asked, K::Describe(*entry), planned);
         if (addStr)
             text = asked;
     }
@@ -352,7 +352,7 @@ void PlanEntry(TALLFiders& all, TCheckAll& check, const TCompareRow& row, TRowDe
 // Stores the entry of a row that is not taken as it stands, as planned; the entry's identifier
 // afterwards (-1 when the row names no entry or the entry could not be inserted).
 template <class E>
-qint32 StoreEntry(TALLFiders& all, const TCompareRow& row, const TRowDecision& decision)
+qint32 StoreEntry(DbConnection& connection, TALLFiders& all, const TCompareRow& row, const TRowDecision& decision)
 {
     using K = Kind<E>;
     auto& book = K::Book(all.Reference);
@@ -369,12 +369,13 @@ qint32 StoreEntry(TALLFiders& all, const TCompareRow& row, const TRowDecision& d
         entry->SetGUID(row.IDBD);
     }
     entry->Edited = true;
-    entry->SaveBD(all.ErrList());
+    entry->SaveBD(connection, all.ErrList());
     return entry->GUID();
 }
 
 template <class E>
-std::optional<bool> InUseAs(const TBaseElement& entry, const QString& text, const TPlannedEntries& planned)
+std::optional<bool> InUseAs(DbConnection& connection, const TBaseElement& entry, const QString& text,
+                            const TPlannedEntries& planned)
 {
     const E* typed = dynamic_cast<const E*>(&entry);
     if (!typed)
@@ -385,7 +386,7 @@ std::optional<bool> InUseAs(const TBaseElement& entry, const QString& text, cons
         if (other && Kind<E>::SameKey(*typed, *other) && AddStrParameter(p.addStr) == parameter)
             return true;
     }
-    return FirstIdent(Kind<E>::Key(*typed, text)) >= 0;
+    return FirstIdent(connection, Kind<E>::Key(*typed, text)) >= 0;
 }
 
 // What holds a reference of each kind: lines (conductors and switching devices), nodes (transformers and
@@ -528,7 +529,7 @@ bool ChooseSyncAction(TCompareRow& row, TSyncAction action)
     return true;
 }
 
-TCompareTable CreateCompareTable(TALLFiders& all)
+TCompareTable CreateCompareTable(DbConnection& connection, TALLFiders& all)
 {
     TCompareTable table;
     // Names of balance groups, periods and structures fit their fields (reading refuses longer ones), so
@@ -536,14 +537,14 @@ TCompareTable CreateCompareTable(TALLFiders& all)
     for (int i = 0; i < all.CountBalances(); ++i) {
         const TBalanceItem& balance = *all.Balance(i);
         TCompareRow row = NewRow(kTypeRefBalance, QStringLiteral("Баланс"), balance.Ident, balance.Text);
-        SetFound(row, FirstIdent({QStringLiteral(R"( SELECT t.* FROM "Owners" t where (t."Name"=' ' or t."Name"=:p0))"),
+        SetFound(row, FirstIdent(connection, {QStringLiteral(R"( SELECT t.* FROM "Owners" t where (t."Name"=' ' or t."Name"=:p0))"),
                                   {{"p0", row.Name}}}));
         table.push_back(std::move(row));
     }
     for (int i = 0; i < all.CountPeriods(); ++i) {
         const TPeriodItem& period = *all.Period(i);
         TCompareRow row = NewRow(kTypeRefPeriod, QStringLiteral("Период"), period.Ident, period.Name);
-        SetFound(row, FirstIdent({QStringLiteral(R"( SELECT t.* FROM "Periods" t where (t."Ident"=:p0))"),
+        SetFound(row, FirstIdent(connection, {QStringLiteral(R"( SELECT t.* FROM "Periods" t where (t."Ident"=:p0))"),
                                   {{"p0", period.Ident}}}));
         table.push_back(std::move(row));
     }
@@ -551,40 +552,44 @@ TCompareTable CreateCompareTable(TALLFiders& all)
         const TStructureItem& structure = *all.Structure(i);
         TCompareRow row = NewRow(kTypeRefStructure, QStringLiteral("Структура"), structure.Ident, structure.Name);
         row.NameSh = Cut(structure.ShortName, kNameShSize);
-        SetFound(row, FirstIdent({QStringLiteral(R"( SELECT t.* FROM "Structures" t where (t."Name"=' ' or t."Name"=:p0)and(t."ShortName"=' ' or t."ShortName"=:p1))"),
+        SetFound(row, FirstIdent(connection, {QStringLiteral(R"( SELECT t.* FROM "Structures" t where (t."Name"=' ' or t."Name"=:p0)and(t."ShortName"=' ' or t."ShortName"=:p1))"),
                                   {{"p0", row.Name}, {"p1", row.NameSh}}}));
         table.push_back(std::move(row));
     }
     const TTypesRefClass types;
-    CompareBook<TProvod>(table, all.Reference, types);
-    CompareBook<TTransform>(table, all.Reference, types);
-    CompareBook<TTransform3>(table, all.Reference, types);
-    CompareBook<TTransformSS>(table, all.Reference, types);
-    CompareBook<TTransformA>(table, all.Reference, types);
-    CompareBook<TSwitchGR>(table, all.Reference, types);
-    CompareBook<TCurrentLimitReactorsRef>(table, all.Reference, types);
+    CompareBook<TProvod>(connection, table, all.Reference, types);
+    CompareBook<TTransform>(connection, table, all.Reference, types);
+    CompareBook<TTransform3>(connection, table, all.Reference, types);
+    CompareBook<TTransformSS>(connection, table, all.Reference, types);
+    CompareBook<TTransformA>(connection, table, all.Reference, types);
+    CompareBook<TSwitchGR>(connection, table, all.Reference, types);
+    CompareBook<TCurrentLimitReactorsRef>(connection, table, all.Reference, types);
     return table;
 }
 
-bool AddStrInUse(const TBaseElement& entry, const QString& text) { return AddStrInUse(entry, text, {}); }
-
-bool AddStrInUse(const TBaseElement& entry, const QString& text, const TPlannedEntries& planned)
+bool AddStrInUse(DbConnection& connection, const TBaseElement& entry, const QString& text)
 {
-    using Check = std::optional<bool> (*)(const TBaseElement&, const QString&, const TPlannedEntries&);
+    return AddStrInUse(connection, entry, text, {});
+}
+
+bool AddStrInUse(DbConnection& connection, const TBaseElement& entry, const QString& text, const TPlannedEntries& planned)
+{
+    using Check = std::optional<bool> (*)(DbConnection&, const TBaseElement&, const QString&, const TPlannedEntries&);
     static constexpr Check checks[] = {InUseAs<TProvod>,     InUseAs<TTransform>, InUseAs<TTransform3>,
                                        InUseAs<TTransformSS>, InUseAs<TTransformA>, InUseAs<TSwitchGR>};
     for (const Check inUse : checks)
-        if (const std::optional<bool> answer = inUse(entry, text, planned))
+        if (const std::optional<bool> answer = inUse(connection, entry, text, planned))
             return *answer;
     return false;
 }
 
-bool AskAddStr(TCheckAll& check, const TBaseElement& entry, QString& text, const QString& description)
+bool AskAddStr(DbConnection& connection, TCheckAll& check, const TBaseElement& entry, QString& text,
+               const QString& description)
 {
-    return AskAddStr(check, entry, text, description, {});
+    return AskAddStr(connection, check, entry, text, description, {});
 }
 
-bool AskAddStr(TCheckAll& check, const TBaseElement& entry, QString& text, const QString& description,
+bool AskAddStr(DbConnection& connection, TCheckAll& check, const TBaseElement& entry, QString& text, const QString& description,
                const TPlannedEntries& planned)
 {
     if (check.isChecked) {
@@ -593,15 +598,15 @@ bool AskAddStr(TCheckAll& check, const TBaseElement& entry, QString& text, const
         if (!check.isNew)
             return false;
         text = check.sAll;
-        if (!AddStrInUse(entry, check.sAll, planned))
+        if (!AddStrInUse(connection, entry, check.sAll, planned))
             return true;
     }
     AddStrRequest request;
     request.description = description;
     request.text = text;
     request.applyToAll = true;
-    request.acceptAdd = [&entry, &planned](const QString& edited) {
-        if (!AddStrInUse(entry, edited, planned))
+    request.acceptAdd = [&connection, &entry, &planned](const QString& edited) {
+        if (!AddStrInUse(connection, entry, edited, planned))
             return true;
         Interaction().showMessage(MessageKind::Warning, QStringLiteral("Для добавления необходимо изменить параметр"),
                                   QStringLiteral("Элемент существует"));
@@ -617,15 +622,13 @@ bool AskAddStr(TCheckAll& check, const TBaseElement& entry, QString& text, const
     return result;
 }
 
-void AddPeriodToBD(qint32 ident, const QString& name)
+void AddPeriodToBD(DbConnection& connection, qint32 ident, const QString& name)
 {
-    RefConnection().execute(QStringLiteral(R"( insert into "Periods" ("Ident","Name") values (:Ident,:Name))"),
-                            {ident, name});
+    connection.execute(QStringLiteral(R"( insert into "Periods" ("Ident","Name") values (:Ident,:Name))"), {ident, name});
 }
 
-qint32 AddStructureToBD(const QString& name, const QString& shortName)
+qint32 AddStructureToBD(DbConnection& c, const QString& name, const QString& shortName)
 {
-    DbConnection& c = RefConnection();
     SqlStatement& last = c.execute(QStringLiteral(R"( select max("Ident") from "Structures" )"));
     const qint32 ident = (last.next() ? IntValue(last.value(0)) : 0) + 1;
     last.finish();
@@ -635,20 +638,20 @@ qint32 AddStructureToBD(const QString& name, const QString& shortName)
     return ident;
 }
 
-qint32 AddBalanceToBD(const QString& name)
+qint32 AddBalanceToBD(DbConnection& connection, const QString& name)
 {
     SqlStatement& insert =
-        RefConnection().execute(QStringLiteral(R"( insert into "Owners" ("Name") values (:Name) returning "Ident")"),
-                                {HasValue(name) ? QVariant(name) : NullOf(QMetaType::QString)});
+        connection.execute(QStringLiteral(R"( insert into "Owners" ("Name") values (:Name) returning "Ident")"),
+                           {HasValue(name) ? QVariant(name) : NullOf(QMetaType::QString)});
     if (!insert.next())
         throw DbError(QStringLiteral("Вставка не вернула идентификатор"), insert.sql());
     return IntValue(insert.value(0));
 }
 
-std::optional<TSyncPlan> PlanSincrEquipment(TALLFiders& all)
+std::optional<TSyncPlan> PlanSincrEquipment(DbConnection& connection, TALLFiders& all)
 {
     TSyncPlan plan;
-    plan.table = CreateCompareTable(all);
+    plan.table = CreateCompareTable(connection, all);
     if (!all.SilentMode && !ExchangeUi().compareReferences(plan.table))
         return std::nullopt;
     plan.decisions.resize(plan.table.size());
@@ -662,25 +665,25 @@ std::optional<TSyncPlan> PlanSincrEquipment(TALLFiders& all)
         TRowDecision& decision = plan.decisions[i];
         switch (row.TypeRef) {
         case Kind<TProvod>::typeRef:
-            PlanEntry<TProvod>(all, check, row, decision, planned, texts);
+            PlanEntry<TProvod>(connection, all, check, row, decision, planned, texts);
             break;
         case Kind<TTransform>::typeRef:
-            PlanEntry<TTransform>(all, check, row, decision, planned, texts);
+            PlanEntry<TTransform>(connection, all, check, row, decision, planned, texts);
             break;
         case Kind<TTransform3>::typeRef:
-            PlanEntry<TTransform3>(all, check, row, decision, planned, texts);
+            PlanEntry<TTransform3>(connection, all, check, row, decision, planned, texts);
             break;
         case Kind<TTransformSS>::typeRef:
-            PlanEntry<TTransformSS>(all, check, row, decision, planned, texts);
+            PlanEntry<TTransformSS>(connection, all, check, row, decision, planned, texts);
             break;
         case Kind<TTransformA>::typeRef:
-            PlanEntry<TTransformA>(all, check, row, decision, planned, texts);
+            PlanEntry<TTransformA>(connection, all, check, row, decision, planned, texts);
             break;
         case Kind<TSwitchGR>::typeRef:
-            PlanEntry<TSwitchGR>(all, check, row, decision, planned, texts);
+            PlanEntry<TSwitchGR>(connection, all, check, row, decision, planned, texts);
             break;
         case Kind<TCurrentLimitReactorsRef>::typeRef:
-            PlanEntry<TCurrentLimitReactorsRef>(all, check, row, decision, planned, texts);
+            PlanEntry<TCurrentLimitReactorsRef>(connection, all, check, row, decision, planned, texts);
             break;
         default:
             break;
@@ -689,7 +692,7 @@ std::optional<TSyncPlan> PlanSincrEquipment(TALLFiders& all)
     return plan;
 }
 
-void StoreSincrEquipment(TALLFiders& all, const TSyncPlan& plan)
+void StoreSincrEquipment(DbConnection& connection, TALLFiders& all, const TSyncPlan& plan)
 {
     const TCompareTable& table = plan.table;
     all.ErrList().clear();
@@ -709,34 +712,34 @@ void StoreSincrEquipment(TALLFiders& all, const TSyncPlan& plan)
         } else {
             switch (row.TypeRef) {
             case Kind<TProvod>::typeRef:
-                target = StoreEntry<TProvod>(all, row, decision);
+                target = StoreEntry<TProvod>(connection, all, row, decision);
                 break;
             case Kind<TTransform>::typeRef:
-                target = StoreEntry<TTransform>(all, row, decision);
+                target = StoreEntry<TTransform>(connection, all, row, decision);
                 break;
             case Kind<TTransform3>::typeRef:
-                target = StoreEntry<TTransform3>(all, row, decision);
+                target = StoreEntry<TTransform3>(connection, all, row, decision);
                 break;
             case Kind<TTransformSS>::typeRef:
-                target = StoreEntry<TTransformSS>(all, row, decision);
+                target = StoreEntry<TTransformSS>(connection, all, row, decision);
                 break;
             case Kind<TTransformA>::typeRef:
-                target = StoreEntry<TTransformA>(all, row, decision);
+                target = StoreEntry<TTransformA>(connection, all, row, decision);
                 break;
             case Kind<TSwitchGR>::typeRef:
-                target = StoreEntry<TSwitchGR>(all, row, decision);
+                target = StoreEntry<TSwitchGR>(connection, all, row, decision);
                 break;
             case Kind<TCurrentLimitReactorsRef>::typeRef:
-                target = StoreEntry<TCurrentLimitReactorsRef>(all, row, decision);
+                target = StoreEntry<TCurrentLimitReactorsRef>(connection, all, row, decision);
                 break;
             case kTypeRefPeriod:
-                AddPeriodToBD(row.IDXML, row.Name);
+                AddPeriodToBD(connection, row.IDXML, row.Name);
                 break;
             case kTypeRefStructure:
-                target = AddStructureToBD(row.Name, row.NameSh);
+                target = AddStructureToBD(connection, row.Name, row.NameSh);
                 break;
             case kTypeRefBalance:
-                target = AddBalanceToBD(row.Name);
+                target = AddBalanceToBD(connection, row.Name);
                 break;
             default:
                 break;
@@ -753,11 +756,11 @@ void StoreSincrEquipment(TALLFiders& all, const TSyncPlan& plan)
         Remap(all, table[i].TypeRef, table[i].IDXML, targets[i]);
 }
 
-bool SincrEquipment(TALLFiders& all)
+bool SincrEquipment(DbConnection& connection, TALLFiders& all)
 {
-    const std::optional<TSyncPlan> plan = PlanSincrEquipment(all);
+    const std::optional<TSyncPlan> plan = PlanSincrEquipment(connection, all);
     if (!plan)
         return false;
-    StoreSincrEquipment(all, *plan);
+    StoreSincrEquipment(connection, all, *plan);
     return true;
 }

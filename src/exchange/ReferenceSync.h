@@ -5,8 +5,8 @@
 // asks every question (the comparison window, a new additional parameter where an entry would collide),
 // then stores what must be stored and remaps the identifiers the feeders hold.
 //
-// Everything runs on the reference connection (RefConnection), which must be open on the target, in
-// whatever transaction the caller holds: the import stores everything in one transaction.
+// Everything runs on the target's connection the caller hands in (`connection`), in whatever
+// transaction the caller holds: the import stores everything in one transaction.
 
 #include "exchange/AllFiders.h"
 
@@ -14,6 +14,8 @@
 
 #include <optional>
 #include <vector>
+
+class DbConnection;
 
 // Kind codes of the comparison rows that are no reference kinds (those use the codes of TTypesRefClass).
 inline constexpr qint32 kTypeRefBalance = -100;
@@ -60,7 +62,7 @@ bool ChooseSyncAction(TCompareRow& row, TSyncAction action);
 // balance groups, periods and structures of the container, then the entries of the conductors,
 // two-winding, three-winding, split-winding transformers, autotransformers, switching devices and
 // current-limiting reactors, each with its status and proposed action.
-TCompareTable CreateCompareTable(TALLFiders& all);
+TCompareTable CreateCompareTable(DbConnection& connection, TALLFiders& all);
 
 // State of one synchronisation pass: the last answer of the additional-parameter dialog.
 struct TCheckAll {
@@ -71,7 +73,7 @@ struct TCheckAll {
 
 // Whether the target has a row with the entry's key and `text` as additional parameter (blank and
 // empty texts count as the same). Entries of other books (reactors have no such parameter): false.
-bool AddStrInUse(const RefClasses::TBaseElement& entry, const QString& text);
+bool AddStrInUse(DbConnection& connection, const RefClasses::TBaseElement& entry, const QString& text);
 
 // An entry a planned pass will store (insert or update) with that additional parameter.
 struct TPlannedEntry {
@@ -82,22 +84,24 @@ using TPlannedEntries = std::vector<TPlannedEntry>;
 
 // The same, counting also the entries the pass is going to store: an entry of the same book and key
 // with that parameter takes it as a target row would.
-bool AddStrInUse(const RefClasses::TBaseElement& entry, const QString& text, const TPlannedEntries& planned);
+bool AddStrInUse(DbConnection& connection, const RefClasses::TBaseElement& entry, const QString& text,
+                 const TPlannedEntries& planned);
 
 // The additional-parameter question for an entry that collides with a target row: true to insert a new
 // entry, false to update the target row; `text` (in: the entry's parameter) receives the one to store.
 // An answer given with "Применить ко всем элементам" ticked is reused for the later entries of the pass.
-bool AskAddStr(TCheckAll& check, const RefClasses::TBaseElement& entry, QString& text, const QString& description);
+bool AskAddStr(DbConnection& connection, TCheckAll& check, const RefClasses::TBaseElement& entry, QString& text,
+               const QString& description);
 // The same, the parameter checked against the target and the entries the pass is going to store.
-bool AskAddStr(TCheckAll& check, const RefClasses::TBaseElement& entry, QString& text, const QString& description,
-               const TPlannedEntries& planned);
+bool AskAddStr(DbConnection& connection, TCheckAll& check, const RefClasses::TBaseElement& entry, QString& text,
+               const QString& description, const TPlannedEntries& planned);
 
 // Inserts a period under its source identifier.
-void AddPeriodToBD(qint32 ident, const QString& name);
+void AddPeriodToBD(DbConnection& connection, qint32 ident, const QString& name);
 // Inserts a structure under the next identifier after the largest; returns it.
-qint32 AddStructureToBD(const QString& name, const QString& shortName);
+qint32 AddStructureToBD(DbConnection& connection, const QString& name, const QString& shortName);
 // Inserts a balance group; returns the identifier the database gave it.
-qint32 AddBalanceToBD(const QString& name);
+qint32 AddBalanceToBD(DbConnection& connection, const QString& name);
 
 // What the questions of a pass decided for one row of the comparison table, before anything is stored.
 struct TRowDecision {
@@ -118,13 +122,13 @@ struct TSyncPlan {
 // entry to add beside a target row of its key, in the order the rows are stored. A parameter is
 // checked against the target and against the entries this same pass will store before it. Reads the
 // target; writes nothing.
-std::optional<TSyncPlan> PlanSincrEquipment(TALLFiders& all);
+std::optional<TSyncPlan> PlanSincrEquipment(DbConnection& connection, TALLFiders& all);
 
 // Stores the plan row by row, asking nothing, then remaps the held values row by row. Storing errors
 // of entries become lines of the container's error list; database errors of balances, structures and
 // periods propagate. The references that get no key of the target (missing from the file, or their
 // entry refused) are recorded in the container's LostReferences.
-void StoreSincrEquipment(TALLFiders& all, const TSyncPlan& plan);
+void StoreSincrEquipment(DbConnection& connection, TALLFiders& all, const TSyncPlan& plan);
 
 // The pass (TALLFiders.SincrEquipment): the plan, then the store; false on Cancel, nothing stored.
-bool SincrEquipment(TALLFiders& all);
+bool SincrEquipment(DbConnection& connection, TALLFiders& all);

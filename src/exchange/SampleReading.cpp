@@ -2,7 +2,6 @@
 
 #include "exchange/LoadRows.h"
 
-#include "database/DataModules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,10 +19,10 @@ namespace {
 enum DateKindIndex { kPSamplesDates, kWSamplesDates, kPResultsDates, kWResultsDates };
 
 // The measurement dates with their periods, by key.
-std::unordered_map<qint32, TSampleDate> ReadDateRows()
+std::unordered_map<qint32, TSampleDate> ReadDateRows(DbConnection& db)
 {
     std::unordered_map<qint32, TSampleDate> dates;
-    Rows r(QStringLiteral(R"( select sd."Ident", sd."Name", sd."SampleDate1", sd."SampleDate2",p."Name" as PeriodName,)"
+    Rows r(db, QStringLiteral(R"( select sd."Ident", sd."Name", sd."SampleDate1", sd."SampleDate2",p."Name" as PeriodName,)"
                           R"(p."Ident" as PeriodIdent from "SamplesDates" sd inner join "Periods" p on )"
                           R"((p."Ident"=sd."Period") and (sd."Ident">0))"));
     const int cIdent = r.column("Ident"), cName = r.column("Name"), cD1 = r.column("SampleDate1"),
@@ -148,13 +147,13 @@ std::vector<TSampleDate> DatesOfKind(const std::vector<qint32>& keys, DateKindIn
 
 constexpr DateKindIndex kDateKinds[] = {kPSamplesDates, kWSamplesDates, kPResultsDates, kWResultsDates};
 
-void ReadDatesOfFider(DateKindIndex kind, qint32 fiderGUID, TTableSampleDates& table)
+void ReadDatesOfFider(DbConnection& db, DateKindIndex kind, qint32 fiderGUID, TTableSampleDates& table)
 {
     table.clear();
-    const auto dates = ReadDateRows();
+    const auto dates = ReadDateRows(db);
     std::vector<qint32> keys;
-    Rows r = fiderGUID == -1 ? Rows(DateKeysStatement(kind, false), std::vector<QVariant>{})
-                             : Rows(DateKeysStatement(kind, true), Keys{fiderGUID});
+    Rows r = fiderGUID == -1 ? Rows(db, DateKeysStatement(kind, false), std::vector<QVariant>{})
+                             : Rows(db, DateKeysStatement(kind, true), Keys{fiderGUID});
     while (r.next())
         keys.push_back(r.i32(r.columnCount() - 1));
     for (const TSampleDate& date : DatesOfKind(keys, kind, dates))
@@ -236,11 +235,11 @@ const SampleKind& KindOf(SampleKindIndex kind)
     return kinds[kind];
 }
 
-void ReadSampleRows(SampleKindIndex kind, const QString& dates, const QString& condition, const Keys& slice,
+void ReadSampleRows(DbConnection& db, SampleKindIndex kind, const QString& dates, const QString& condition, const Keys& slice,
                     SampleRows& out)
 {
     const SampleKind& k = KindOf(kind);
-    Rows r(QString::fromUtf8(kSampleSql[kind]).arg(dates, condition), slice);
+    Rows r(db, QString::fromUtf8(kSampleSql[kind]).arg(dates, condition), slice);
     const int cGuid = r.column("GUID"), cIdent = r.column("SampleIdent");
     const int cLoadType = k.readsLoadType ? r.column("LoadType") : -1;
     std::vector<int> columns;
@@ -261,11 +260,11 @@ void ReadSampleRows(SampleKindIndex kind, const QString& dates, const QString& c
 }
 
 // Reads the rows of one kind for feeders grouped by their date lists.
-void ReadGrouped(SampleKindIndex kind, const std::map<QString, std::vector<qint32>>& groups, SampleRows& out)
+void ReadGrouped(DbConnection& db, SampleKindIndex kind, const std::map<QString, std::vector<qint32>>& groups, SampleRows& out)
 {
     for (const auto& [dates, feeders] : groups)
         ForEachSlice(feeders, kKeysPerStatement, [&, &dates = dates](const Keys& slice) {
-            ReadSampleRows(kind, dates, ObjectCondition(kind), slice, out);
+            ReadSampleRows(db, kind, dates, ObjectCondition(kind), slice, out);
         });
 }
 
@@ -293,7 +292,7 @@ struct SampleRequest {
     QString pDates, wDates;
 };
 
-void ReadSamplesFor(const std::vector<SampleRequest>& requests)
+void ReadSamplesFor(DbConnection& db, const std::vector<SampleRequest>& requests)
 {
     std::map<QString, std::vector<qint32>> groups[kSampleKinds];
     for (const SampleRequest& q : requests) {
@@ -313,7 +312,7 @@ void ReadSamplesFor(const std::vector<SampleRequest>& requests)
     }
     SampleRows rows[kSampleKinds];
     for (int k = 0; k < kSampleKinds; ++k)
-        ReadGrouped(SampleKindIndex(k), groups[k], rows[k]);
+        ReadGrouped(db, SampleKindIndex(k), groups[k], rows[k]);
 
     for (const SampleRequest& q : requests) {
         TFiderClass& f = *q.feeder;
@@ -366,10 +365,10 @@ const char* const kLVResultsSql =
 
 // Reads result rows into the results of the object each row names ("GUID"); every column that is a
 // result name becomes an item of the group (owner "Balance", date, kind).
-void ReadResultRows(const QString& sql, const Keys& slice, bool power,
+void ReadResultRows(DbConnection& db, const QString& sql, const Keys& slice, bool power,
                     const std::unordered_map<qint32, _TResult*>& targets)
 {
-    Rows r(sql, slice);
+    Rows r(db, sql, slice);
     const int cGuid = r.column("GUID"), cBalance = r.column("Balance"), cSample = r.column("SampleIdent"),
               cCalc = r.column("CalcType");
     struct Item {
@@ -399,7 +398,7 @@ void ReadResultRows(const QString& sql, const Keys& slice, bool power,
     }
 }
 
-void ReadResultsFor(const std::map<QString, std::vector<TFiderClass*>>& groups, bool power)
+void ReadResultsFor(DbConnection& db, const std::map<QString, std::vector<TFiderClass*>>& groups, bool power)
 {
     for (const auto& [dates, feeders] : groups) {
         std::vector<qint32> keys;
@@ -409,7 +408,7 @@ void ReadResultsFor(const std::map<QString, std::vector<TFiderClass*>>& groups, 
             targets.emplace(f->GUID(), &f->Rezults());
         }
         ForEachSlice(keys, kKeysPerStatement, [&, &dates = dates](const Keys& slice) {
-            ReadResultRows(QString::fromUtf8(power ? kPResultsSql : kWResultsSql).arg(dates, QStringLiteral("{keys}")),
+            ReadResultRows(db, QString::fromUtf8(power ? kPResultsSql : kWResultsSql).arg(dates, QStringLiteral("{keys}")),
                            slice, power, targets);
         });
     }
@@ -434,18 +433,30 @@ QString ResultNameOfColumn(const QString& column)
     return column;
 }
 
-void ReadPSampleDates(qint32 fiderGUID, TTableSampleDates& table) { ReadDatesOfFider(kPSamplesDates, fiderGUID, table); }
-void ReadWSampleDates(qint32 fiderGUID, TTableSampleDates& table) { ReadDatesOfFider(kWSamplesDates, fiderGUID, table); }
-void ReadPResultDates(qint32 fiderGUID, TTableSampleDates& table) { ReadDatesOfFider(kPResultsDates, fiderGUID, table); }
-void ReadWResultDates(qint32 fiderGUID, TTableSampleDates& table) { ReadDatesOfFider(kWResultsDates, fiderGUID, table); }
+void ReadPSampleDates(DbConnection& source, qint32 fiderGUID, TTableSampleDates& table)
+{
+    ReadDatesOfFider(source, kPSamplesDates, fiderGUID, table);
+}
+void ReadWSampleDates(DbConnection& source, qint32 fiderGUID, TTableSampleDates& table)
+{
+    ReadDatesOfFider(source, kWSamplesDates, fiderGUID, table);
+}
+void ReadPResultDates(DbConnection& source, qint32 fiderGUID, TTableSampleDates& table)
+{
+    ReadDatesOfFider(source, kPResultsDates, fiderGUID, table);
+}
+void ReadWResultDates(DbConnection& source, qint32 fiderGUID, TTableSampleDates& table)
+{
+    ReadDatesOfFider(source, kWResultsDates, fiderGUID, table);
+}
 
-void ReadAllSampleDates(TALLFiders& all)
+void ReadAllSampleDates(DbConnection& db, TALLFiders& all)
 {
     all.AllSampleDates().clear();
-    const auto dates = ReadDateRows();
+    const auto dates = ReadDateRows(db);
     for (DateKindIndex kind : kDateKinds) {
         std::vector<qint32> keys;
-        Rows r(DateKeysStatement(kind, false), std::vector<QVariant>{});
+        Rows r(db, DateKeysStatement(kind, false), std::vector<QVariant>{});
         while (r.next())
             keys.push_back(r.i32(0));
         for (const TSampleDate& date : DatesOfKind(keys, kind, dates))
@@ -455,7 +466,7 @@ void ReadAllSampleDates(TALLFiders& all)
         all.AddPeriod(date.Period);
 }
 
-void ReadFidersSampleDates(TALLFiders&, const std::vector<TFiderClass*>& feeders)
+void ReadFidersSampleDates(DbConnection& db, TALLFiders&, const std::vector<TFiderClass*>& feeders)
 {
     std::vector<qint32> keys;
     std::unordered_map<qint32, TFiderClass*> byGuid;
@@ -467,11 +478,11 @@ void ReadFidersSampleDates(TALLFiders&, const std::vector<TFiderClass*>& feeders
     }
     if (keys.empty())
         return;
-    const auto dates = ReadDateRows();
+    const auto dates = ReadDateRows(db);
     std::unordered_map<qint32, std::vector<qint32>> perFeeder[std::size(kDateKinds)];
     for (size_t k = 0; k < std::size(kDateKinds); ++k)
         ForEachSlice(keys, kKeysPerStatement, [&](const Keys& slice) {
-            Rows r(DateKeysStatement(kDateKinds[k], true), slice);
+            Rows r(db, DateKeysStatement(kDateKinds[k], true), slice);
             while (r.next())
                 perFeeder[k][r.i32(0)].push_back(r.i32(1));
         });
@@ -484,24 +495,27 @@ void ReadFidersSampleDates(TALLFiders&, const std::vector<TFiderClass*>& feeders
     }
 }
 
-void ReadFiderSampleDates(TALLFiders& all, TFiderClass& feeder) { ReadFidersSampleDates(all, {&feeder}); }
-
-void ReadPSamples(TFiderClass& feeder, const QString& dates, bool selectedOnly)
+void ReadFiderSampleDates(DbConnection& source, TALLFiders& all, TFiderClass& feeder)
 {
-    if (Wanted(feeder, selectedOnly, flPSamples))
-        ReadSamplesFor({{&feeder, true, false, false, false, dates, dates}});
+    ReadFidersSampleDates(source, all, {&feeder});
 }
 
-void ReadWSamples(TFiderClass& feeder, const QString& dates, bool selectedOnly)
+void ReadPSamples(DbConnection& source, TFiderClass& feeder, const QString& dates, bool selectedOnly)
+{
+    if (Wanted(feeder, selectedOnly, flPSamples))
+        ReadSamplesFor(source, {{&feeder, true, false, false, false, dates, dates}});
+}
+
+void ReadWSamples(DbConnection& source, TFiderClass& feeder, const QString& dates, bool selectedOnly)
 {
     if (Wanted(feeder, selectedOnly, flWSamples))
-        ReadSamplesFor({{&feeder, false, true, false, false, dates, dates}});
+        ReadSamplesFor(source, {{&feeder, false, true, false, false, dates, dates}});
 }
 
 namespace {
 
 // The loads of one node of a feeder: the node's rows in the order the node receives them.
-void ReadNodeLoads(TFiderClass& feeder, TNodeClass& node, const QString& dates, SampleKindIndex loads,
+void ReadNodeLoads(DbConnection& db, TFiderClass& feeder, TNodeClass& node, const QString& dates, SampleKindIndex loads,
                    SampleKindIndex generators)
 {
     const qint32 guid = node.Node().si.GUID;
@@ -509,7 +523,7 @@ void ReadNodeLoads(TFiderClass& feeder, TNodeClass& node, const QString& dates, 
     TACNodeLoadInfo* parent = feeder.FindNode(guid);
     for (SampleKindIndex kind : {loads, generators}) {
         SampleRows kindRows;
-        ReadSampleRows(kind, dates, condition, Keys{guid}, kindRows);
+        ReadSampleRows(db, kind, dates, condition, Keys{guid}, kindRows);
         if (auto found = kindRows.find(guid); found != kindRows.end())
             for (auto& sample : found->second) {
                 sample->NodeParent = parent;
@@ -520,31 +534,31 @@ void ReadNodeLoads(TFiderClass& feeder, TNodeClass& node, const QString& dates, 
 
 } // namespace
 
-void ReadPLoads(TFiderClass& feeder, TNodeClass& node, const QString& dates, bool selectedOnly)
+void ReadPLoads(DbConnection& source, TFiderClass& feeder, TNodeClass& node, const QString& dates, bool selectedOnly)
 {
     if (Wanted(feeder, selectedOnly, flPLoads))
-        ReadNodeLoads(feeder, node, dates, kPLoadRows, kPGenRows);
+        ReadNodeLoads(source, feeder, node, dates, kPLoadRows, kPGenRows);
 }
 
-void ReadWLoads(TFiderClass& feeder, TNodeClass& node, const QString& dates, bool selectedOnly)
+void ReadWLoads(DbConnection& source, TFiderClass& feeder, TNodeClass& node, const QString& dates, bool selectedOnly)
 {
     if (Wanted(feeder, selectedOnly, flWLoads))
-        ReadNodeLoads(feeder, node, dates, kWLoadRows, kWGenRows);
+        ReadNodeLoads(source, feeder, node, dates, kWLoadRows, kWGenRows);
 }
 
-void ReadPResults(TFiderClass& feeder, const QString& dates, bool selectedOnly)
+void ReadPResults(DbConnection& source, TFiderClass& feeder, const QString& dates, bool selectedOnly)
 {
     if (Wanted(feeder, selectedOnly, flPRezults))
-        ReadResultsFor({{dates, {&feeder}}}, true);
+        ReadResultsFor(source, {{dates, {&feeder}}}, true);
 }
 
-void ReadWResults(TFiderClass& feeder, const QString& dates, bool selectedOnly)
+void ReadWResults(DbConnection& source, TFiderClass& feeder, const QString& dates, bool selectedOnly)
 {
     if (Wanted(feeder, selectedOnly, flWRezults))
-        ReadResultsFor({{dates, {&feeder}}}, false);
+        ReadResultsFor(source, {{dates, {&feeder}}}, false);
 }
 
-void ReadLVResultsOf(const std::vector<TLVFider*>& lines, bool selectedOnly)
+void ReadLVResultsOf(DbConnection& source, const std::vector<TLVFider*>& lines, bool selectedOnly)
 {
     std::vector<qint32> keys;
     std::unordered_map<qint32, _TResult*> targets;
@@ -555,11 +569,14 @@ void ReadLVResultsOf(const std::vector<TLVFider*>& lines, bool selectedOnly)
         targets.emplace(line->GUID, &line->Results);
     }
     ForEachSlice(keys, kKeysPerStatement, [&](const Keys& slice) {
-        ReadResultRows(QString::fromUtf8(kLVResultsSql).arg(QStringLiteral("{keys}")), slice, false, targets);
+        ReadResultRows(source, QString::fromUtf8(kLVResultsSql).arg(QStringLiteral("{keys}")), slice, false, targets);
     });
 }
 
-void ReadLVResults(TLVFider& line, bool selectedOnly) { ReadLVResultsOf({&line}, selectedOnly); }
+void ReadLVResults(DbConnection& source, TLVFider& line, bool selectedOnly)
+{
+    ReadLVResultsOf(source, {&line}, selectedOnly);
+}
 
 double LoadReactivePower(double p, double powerFactor)
 {
@@ -579,9 +596,9 @@ const char* const kLVLoadsSql =
     "(n.\"GUID\"+0=t.\"GUID\") where t.\"SampleIdent\"+0 in (%1) and n.\"OwnerGUID\" in ({keys}) "
     "order by t.\"GUID\", t.\"SampleIdent\"";
 
-void ReadLVSampleRows(const QString& dates, const Keys& slice, const std::unordered_map<qint32, TLVFider*>& lines)
+void ReadLVSampleRows(DbConnection& db, const QString& dates, const Keys& slice, const std::unordered_map<qint32, TLVFider*>& lines)
 {
-    Rows r(QString::fromUtf8(kLVSamplesSql).arg(dates), slice);
+    Rows r(db, QString::fromUtf8(kLVSamplesSql).arg(dates), slice);
     const int cGuid = r.column("GUID"), cDate = r.column("SampleIdent"), cType = r.column("TypeCalc"),
               cUA = r.column("UA"), cUB = r.column("UB"), cUC = r.column("UC"), cIA = r.column("IA"),
               cIB = r.column("IB"), cIC = r.column("IC"), cCosA = r.column("CosFiA"), cCosB = r.column("CosFiB"),
@@ -612,9 +629,9 @@ void ReadLVSampleRows(const QString& dates, const Keys& slice, const std::unorde
     }
 }
 
-void ReadLVLoadRows(const QString& dates, const Keys& slice, const std::unordered_map<qint32, TLVNode*>& nodes)
+void ReadLVLoadRows(DbConnection& db, const QString& dates, const Keys& slice, const std::unordered_map<qint32, TLVNode*>& nodes)
 {
-    Rows r(QString::fromUtf8(kLVLoadsSql).arg(dates), slice);
+    Rows r(db, QString::fromUtf8(kLVLoadsSql).arg(dates), slice);
     while (r.next()) {
         const auto node = nodes.find(r.i32(1));
         if (node == nodes.end())
@@ -630,7 +647,7 @@ void ReadLVLoadRows(const QString& dates, const Keys& slice, const std::unordere
 
 } // namespace
 
-void ReadLVSamplesOf(TALLFiders& all, const std::vector<TLVFider*>& lines)
+void ReadLVSamplesOf(DbConnection& source, TALLFiders& all, const std::vector<TLVFider*>& lines)
 {
     // Lines of feeders that tick the same dates are read together.
     std::map<QString, std::vector<TLVFider*>> energy, power;
@@ -652,7 +669,7 @@ void ReadLVSamplesOf(TALLFiders& all, const std::vector<TLVFider*>& lines)
         for (TLVFider* line : group)
             if (byKey.emplace(line->GUID, line).second)
                 keys.push_back(line->GUID);
-        ForEachSlice(keys, kKeysPerStatement, [&, &dates = dates](const Keys& slice) { ReadLVSampleRows(dates, slice, byKey); });
+        ForEachSlice(keys, kKeysPerStatement, [&, &dates = dates](const Keys& slice) { ReadLVSampleRows(source, dates, slice, byKey); });
     }
     for (const auto& [dates, group] : power) {
         Keys keys;
@@ -662,11 +679,11 @@ void ReadLVSamplesOf(TALLFiders& all, const std::vector<TLVFider*>& lines)
             for (int n = 0; n < line->CountNodes(); ++n)
                 nodes.emplace(line->Node(n)->GUID, line->Node(n));
         }
-        ForEachSlice(keys, kKeysPerStatement, [&, &dates = dates](const Keys& slice) { ReadLVLoadRows(dates, slice, nodes); });
+        ForEachSlice(keys, kKeysPerStatement, [&, &dates = dates](const Keys& slice) { ReadLVLoadRows(source, dates, slice, nodes); });
     }
 }
 
-void RefreshMeasurements(TALLFiders& all)
+void RefreshMeasurements(DbConnection& source, TALLFiders& all)
 {
     std::vector<SampleRequest> samples;
     std::map<QString, std::vector<TFiderClass*>> powerResults, energyResults;
@@ -684,17 +701,15 @@ void RefreshMeasurements(TALLFiders& all)
         if (withResults && Has(f.Options, flWRezults))
             energyResults[f.StringSamleDates(_CheckedWr)].push_back(&f);
     }
-    ReadSamplesFor(samples);
-    ReadResultsFor(powerResults, true);
-    ReadResultsFor(energyResults, false);
+    ReadSamplesFor(source, samples);
+    ReadResultsFor(source, powerResults, true);
+    ReadResultsFor(source, energyResults, false);
 }
 
-void ReloadFromSource(TALLFiders& all, const QString& database, TReadOptions kind)
+void ReloadFromSource(DbConnection& source, TALLFiders& all, TReadOptions kind)
 {
-    if (RefData().SQLConnection.params().database != database)
-        RefData().setDatabase(database);
     all.Reference.Clear();
     const QStringList owners = all.FiderGUIDList(kind);
-    all.Reference.OpenBD(RefClasses::rReadFider, &owners);
-    RefreshMeasurements(all);
+    all.Reference.OpenBD(source, RefClasses::rReadFider, &owners);
+    RefreshMeasurements(source, all);
 }

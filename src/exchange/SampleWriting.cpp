@@ -17,8 +17,6 @@
 
 namespace {
 
-DbConnection& Target() { return TargetConnection(); }
-
 QString SampleRow(const char* table, qint32 sampleIdent, qint32 guid)
 {
     return QStringLiteral("Не записан замер \"%1\" (дата %2, объект %3)")
@@ -27,9 +25,9 @@ QString SampleRow(const char* table, qint32 sampleIdent, qint32 guid)
 
 // Samples and loads -----------------------------------------------------------------------------
 
-void InsertPSample(TALLFiders& all, const TSample& s)
+void InsertPSample(DbConnection& target, TALLFiders& all, const TSample& s)
 {
-    SqlStatement& insert = Target().statement(QStringLiteral(
+    SqlStatement& insert = target.statement(QStringLiteral(
         R"( INSERT INTO "PSamples"  ("SampleIdent","GUID","Uby","Pgy","Qgy","Wa","tau","Temperature","T") VALUES (:SampleIdent,:GUID,:U,:P,:Q,:Wa,:tau,:Temperature,:T))"));
     insert.bind(QStringLiteral("SampleIdent"), s.SampleIdent)
         .bind(QStringLiteral("GUID"), s.GUID)
@@ -53,9 +51,9 @@ qint32 SampleTypeOf(const TSample& s)
     return s.Wa == -1 && s.Wr == -1 ? 2 : 0;
 }
 
-void InsertWSample(TALLFiders& all, const TSample& s)
+void InsertWSample(DbConnection& target, TALLFiders& all, const TSample& s)
 {
-    SqlStatement& insert = Target().statement(QStringLiteral(
+    SqlStatement& insert = target.statement(QStringLiteral(
         R"( INSERT INTO "WSamples"  ("SampleIdent","GUID","Wa","Wr","U","Imax","Kzap","sqrKfg","Temperature","T","SampleType") VALUES (:SampleIdent,:GUID,:Wa,:Wr,:U,:Imax,:Kzap,:sqrKfg,:Temperature,:T,:SampleType))"));
     insert.bind(QStringLiteral("SampleIdent"), s.SampleIdent)
         .bind(QStringLiteral("GUID"), s.GUID)
@@ -77,11 +75,11 @@ qint32 LoadNode(const TSample& s)
     return s.NodeParent && s.NodeParent->si.GUID != s.GUID ? s.NodeParent->si.GUID : s.GUID;
 }
 
-void InsertPLoad(TALLFiders& all, const TSample& s)
+void InsertPLoad(DbConnection& target, TALLFiders& all, const TSample& s)
 {
     const qint32 node = LoadNode(s);
     if (s.TypeOfSample == _PGen) {
-        SqlStatement& insert = Target().statement(QStringLiteral(
+        SqlStatement& insert = target.statement(QStringLiteral(
             R"( INSERT INTO "PLoadsGenerators"  ("SampleIdent","GUID","P","Q","U") VALUES (:SampleIdent,:GUID,:P,:Q,:U))"));
         insert.bind(QStringLiteral("SampleIdent"), s.SampleIdent)
             .bind(QStringLiteral("GUID"), node)
@@ -91,7 +89,7 @@ void InsertPLoad(TALLFiders& all, const TSample& s)
         QueueOrSkip(all, insert, [ident = s.SampleIdent, guid = node] { return SampleRow("PLoadsGenerators", ident, guid); });
         return;
     }
-    SqlStatement& insert = Target().statement(QStringLiteral(
+    SqlStatement& insert = target.statement(QStringLiteral(
         R"( INSERT INTO "PLoads"  ("SampleIdent","GUID","LoadType","Param1","Param2") VALUES (:SampleIdent,:GUID,:LoadType,:Param1,:Param2))"));
     insert.bind(QStringLiteral("SampleIdent"), s.SampleIdent)
         .bind(QStringLiteral("GUID"), node)
@@ -101,10 +99,10 @@ void InsertPLoad(TALLFiders& all, const TSample& s)
     QueueOrSkip(all, insert, [ident = s.SampleIdent, guid = node] { return SampleRow("PLoads", ident, guid); });
 }
 
-void InsertWLoad(TALLFiders& all, const TSample& s)
+void InsertWLoad(DbConnection& target, TALLFiders& all, const TSample& s)
 {
     if (s.TypeOfSample == _WGen) {
-        SqlStatement& insert = Target().statement(QStringLiteral(
+        SqlStatement& insert = target.statement(QStringLiteral(
             R"( INSERT INTO "WLoadsGenerators"  ("SampleIdent","GUID","Wa","Wr","U", "Imax","Kzap","sqrKfg") VALUES (:SampleIdent,:GUID,:Wa,:Wr, :U,:Imax,:Kzap,:sqrKfg))"));
         insert.bind(QStringLiteral("SampleIdent"), s.SampleIdent)
             .bind(QStringLiteral("GUID"), s.GUID)
@@ -117,7 +115,7 @@ void InsertWLoad(TALLFiders& all, const TSample& s)
         QueueOrSkip(all, insert, [ident = s.SampleIdent, guid = s.GUID] { return SampleRow("WLoadsGenerators", ident, guid); });
         return;
     }
-    SqlStatement& insert = Target().statement(QStringLiteral(
+    SqlStatement& insert = target.statement(QStringLiteral(
         R"( INSERT INTO "WLoads"  ("SampleIdent","GUID","Wa","Wr","Imax","Kzap","sqrKfg","T") VALUES (:SampleIdent,:GUID,:Wa,:Wr,:Imax,:Kzap,:sqrKfg,:T))"));
     insert.bind(QStringLiteral("SampleIdent"), s.SampleIdent)
         .bind(QStringLiteral("GUID"), s.GUID)
@@ -130,9 +128,9 @@ void InsertWLoad(TALLFiders& all, const TSample& s)
     QueueOrSkip(all, insert, [ident = s.SampleIdent, guid = s.GUID] { return SampleRow("WLoads", ident, guid); });
 }
 
-void InsertLVPLoad(TALLFiders& all, const TLVPLoadClass& load, qint32 node)
+void InsertLVPLoad(DbConnection& target, TALLFiders& all, const TLVPLoadClass& load, qint32 node)
 {
-    SqlStatement& insert = Target().statement(QStringLiteral(
+    SqlStatement& insert = target.statement(QStringLiteral(
         R"( INSERT INTO "LVPLoads"  ("SampleIdent","GUID","LoadType","Param1","Param2") VALUES (:SampleIdent,:GUID,:LoadType,:Param1,:Param2))"));
     insert.bind(QStringLiteral("SampleIdent"), load.SampleIdent)
         .bind(QStringLiteral("GUID"), node)
@@ -144,9 +142,9 @@ void InsertLVPLoad(TALLFiders& all, const TLVPLoadClass& load, qint32 node)
 
 // The file carries the phase voltages, energies, hours, fill factor and temperature of a line's sample;
 // the columns it has no place for stay empty.
-void InsertLVWSample(TALLFiders& all, const TLVSampleClass& s, qint32 line)
+void InsertLVWSample(DbConnection& target, TALLFiders& all, const TLVSampleClass& s, qint32 line)
 {
-    SqlStatement& insert = Target().statement(QStringLiteral(
+    SqlStatement& insert = target.statement(QStringLiteral(
         R"(INSERT INTO "LVWSamples" ("SampleIdent",GUID,"TypeCalc",UA,UB,UC,"Wa","Wr",T,"Kzap","Temperature") )"
         R"(VALUES (:SampleIdent,:GUID,:TypeCalc,:UA,:UB,:UC,:Wa,:Wr,:T,:Kzap,:Temperature))"));
     insert.bind(QStringLiteral("SampleIdent"), s.SampleIdent)
@@ -323,12 +321,12 @@ public:
 
     // The next key of the generator. In a store, keys are taken a block at a time (one round trip for
     // many heads); a key taken and not used leaves a gap, as a rolled-back insert does.
-    qint32 NextIdent(const char* generator)
+    qint32 NextIdent(DbConnection& target, const char* generator)
     {
         const int block = StoreBatches() ? 64 : 1;
         auto& [next, last] = reserved_[generator];
         if (next == 0 || next > last) {
-            SqlStatement& take = Target().statement(
+            SqlStatement& take = target.statement(
                 QStringLiteral("select gen_id(\"%1\",%2) from rdb$database").arg(QLatin1String(generator)).arg(block));
             take.exec();
             take.next();
@@ -347,7 +345,7 @@ private:
 // The head row of the group's kind, date and object: one this store knows, else an existing one of the
 // target (not looked for when the object is new in this store: the target has no rows of it but those
 // the store wrote), else a new one, queued; none when the new one was refused.
-HeadPointer EnsureResultHead(TALLFiders& all, const ResultTables& tables, qint32 guid, const _TResultbyOwner& group,
+HeadPointer EnsureResultHead(DbConnection& target, TALLFiders& all, const ResultTables& tables, qint32 guid, const _TResultbyOwner& group,
                              const GroupValues& values, bool fresh)
 {
     StoreHeads& known = StoreHeads::Current();
@@ -358,7 +356,7 @@ HeadPointer EnsureResultHead(TALLFiders& all, const ResultTables& tables, qint32
             return found->second->refused ? nullptr : found->second;
     }
     if (!fresh || !StoreBatches()) {
-        SqlStatement& find = Target().statement(tables.findHead);
+        SqlStatement& find = target.statement(tables.findHead);
         find.bind(QStringLiteral("CalcType"), group.CalcType)
             .bind(QStringLiteral("SampleIdent"), group.SampleIdent)
             .bind(QStringLiteral("GUID"), guid)
@@ -373,9 +371,9 @@ HeadPointer EnsureResultHead(TALLFiders& all, const ResultTables& tables, qint32
         }
     }
     auto head = std::make_shared<ResultHead>();
-    head->ident = known.NextIdent(tables.generator);
+    head->ident = known.NextIdent(target, tables.generator);
 
-    SqlStatement& insert = Target().statement(tables.insertHead);
+    SqlStatement& insert = target.statement(tables.insertHead);
     for (const QString& column : tables.headColumns) {
         double value = 0;
         if (values.Find(column, value))
@@ -396,10 +394,10 @@ HeadPointer EnsureResultHead(TALLFiders& all, const ResultTables& tables, qint32
 
 // The power or energy row of the group under its head row; a value the group lacks is stored as 0. It
 // goes in after its head; when the head was refused, it is left out without a word of its own.
-void InsertResultsAdd(TALLFiders& all, const HeadPointer& head, const ResultTables& tables, const ResultPart& part,
+void InsertResultsAdd(DbConnection& target, TALLFiders& all, const HeadPointer& head, const ResultTables& tables, const ResultPart& part,
                       const _TResultbyOwner& group, const GroupValues& values, qint32 guid)
 {
-    SqlStatement& insert = Target().statement(part.insert);
+    SqlStatement& insert = target.statement(part.insert);
     insert.bind(0, head->ident).bind(1, group.Owner);
     for (size_t i = 0; i < part.names.size(); ++i)
         insert.bind(int(i) + 2, values.At(part.names[i]));
@@ -408,7 +406,7 @@ void InsertResultsAdd(TALLFiders& all, const HeadPointer& head, const ResultTabl
         RunOrSkip(all, insert, [&] { return ResultRow(part.table, group, guid); });
         return;
     }
-    batches->writeAfter(insert, Target().statement(tables.insertHead));
+    batches->writeAfter(insert, target.statement(tables.insertHead));
     QString row = ResultRow(part.table, group, guid);
     batches->queue(insert, [&all, &insert, head, row = std::move(row)](const InsertBatches::Outcome& outcome) {
         if (outcome.stored())
@@ -420,17 +418,17 @@ void InsertResultsAdd(TALLFiders& all, const HeadPointer& head, const ResultTabl
 
 enum class Part { Power, Energy, Both };
 
-void WriteGroup(TALLFiders& all, const ResultTables& tables, qint32 guid, const _TResultbyOwner& group, Part part,
+void WriteGroup(DbConnection& target, TALLFiders& all, const ResultTables& tables, qint32 guid, const _TResultbyOwner& group, Part part,
                 bool fresh)
 {
     const GroupValues values(group);
-    const HeadPointer head = EnsureResultHead(all, tables, guid, group, values, fresh);
+    const HeadPointer head = EnsureResultHead(target, all, tables, guid, group, values, fresh);
     if (!head)
         return;
     if (part != Part::Power)
-        InsertResultsAdd(all, head, tables, tables.energy, group, values, guid);
+        InsertResultsAdd(target, all, head, tables, tables.energy, group, values, guid);
     if (part != Part::Energy)
-        InsertResultsAdd(all, head, tables, tables.power, group, values, guid);
+        InsertResultsAdd(target, all, head, tables, tables.power, group, values, guid);
 }
 
 bool DateKnown(TALLFiders& all, qint32 sampleIdent) { return SampleDateKnown(all, sampleIdent); }
@@ -512,7 +510,7 @@ void LeaveOutOtherDates(TALLFiders& all, const std::unordered_set<qint32>& fileD
 // Results of one object whose key is the target's, as its options and the container's allow.
 // `energyHoldsPower`: energy groups carry the power values too (0.38 kV results are read as one group
 // per row of both parts), so both rows are stored from them.
-void WriteResults(TALLFiders& all, _TResult& results, flOption options, const ResultTables& tables, qint32 guid,
+void WriteResults(DbConnection& target, TALLFiders& all, _TResult& results, flOption options, const ResultTables& tables, qint32 guid,
                   bool energyHoldsPower, bool fresh)
 {
     if (!results.UpdatedGuid)
@@ -521,11 +519,11 @@ void WriteResults(TALLFiders& all, _TResult& results, flOption options, const Re
     if (selected && Has(options, flWRezults))
         for (int i = 0; i < results.WResultsCount(); ++i)
             if (DateKnown(all, results.WResult(i)->SampleIdent))
-                WriteGroup(all, tables, guid, *results.WResult(i), energyHoldsPower ? Part::Both : Part::Energy, fresh);
+                WriteGroup(target, all, tables, guid, *results.WResult(i), energyHoldsPower ? Part::Both : Part::Energy, fresh);
     if (selected && Has(options, flPRezults))
         for (int i = 0; i < results.PResultsCount(); ++i)
             if (DateKnown(all, results.PResult(i)->SampleIdent))
-                WriteGroup(all, tables, guid, *results.PResult(i), Part::Power, fresh);
+                WriteGroup(target, all, tables, guid, *results.PResult(i), Part::Power, fresh);
     results.UpdatedGuid = false;
 }
 
@@ -539,9 +537,9 @@ double LoadPowerFactor(double p, double q)
     return std::isfinite(factor) ? factor : 1;
 }
 
-qint32 EnsureSampleDate(const TSampleDate& date)
+qint32 EnsureSampleDate(DbConnection& target, const TSampleDate& date)
 {
-    SqlStatement& find = Target().statement(QStringLiteral(
+    SqlStatement& find = target.statement(QStringLiteral(
         R"( select sd."Ident" from "SamplesDates" sd where (sd."SampleDate1"=:SampleDate1 and sd."SampleDate2"=:SampleDate2))"));
     find.bind(QStringLiteral("SampleDate1"), date.SampleDate1).bind(QStringLiteral("SampleDate2"), date.SampleDate2).exec();
     while (find.next()) {
@@ -551,7 +549,7 @@ qint32 EnsureSampleDate(const TSampleDate& date)
             return IntValue(ident);
         }
     }
-    SqlStatement& insert = Target().statement(QStringLiteral(
+    SqlStatement& insert = target.statement(QStringLiteral(
         R"( insert into "SamplesDates"  ("Name","Period","SampleDate1","SampleDate2") values (:Name,:Period,:SampleDate1,:SampleDate2) returning "Ident")"));
     insert.bind(QStringLiteral("Name"), date.Name)
         .bind(QStringLiteral("Period"), date.Period.Ident)
@@ -564,13 +562,13 @@ qint32 EnsureSampleDate(const TSampleDate& date)
     return ident;
 }
 
-void InsertPeriod(qint32 ident, const QString& name)
+void InsertPeriod(DbConnection& target, qint32 ident, const QString& name)
 {
-    Target().execute(QStringLiteral(R"( insert into "Periods" ("Ident","Name") values (:Ident,:Name))"),
+    target.execute(QStringLiteral(R"( insert into "Periods" ("Ident","Name") values (:Ident,:Name))"),
                      {QVariant(ident), QVariant(name)});
 }
 
-void WriteSampleDatesToBD(TALLFiders& all)
+void WriteSampleDatesToBD(DbConnection& target, TALLFiders& all)
 {
     if (!Has(all.Options, flSelectedSamples) && !Has(all.Options, flSelectedResults))
         return;
@@ -589,7 +587,7 @@ void WriteSampleDatesToBD(TALLFiders& all)
         const bool kinds = date.P || date.W || date.Pr || date.Wr;
         if ((date.selected & kCheckedOrGrey) == 0 && (kinds || !lvDates.count(date.Ident)))
             continue;
-        const qint32 ident = EnsureSampleDate(date);
+        const qint32 ident = EnsureSampleDate(target, date);
         stored.emplace(date.Ident, ident);
         if (ident != date.Ident) {
             changed.emplace_back(date.Ident, ident);
@@ -638,7 +636,7 @@ bool SampleKindWritten(const TALLFiders& all, const TFiderClass& fider, const TS
     }
 }
 
-void WriteFiderSamples(TALLFiders& all, TFiderClass& fider)
+void WriteFiderSamples(DbConnection& target, TALLFiders& all, TFiderClass& fider)
 {
     if (all.GenCoors && fider.CountSamples() > 0) {
         // Marks the feeder as computed from the loads given: energy -1 over a year.
@@ -664,21 +662,21 @@ void WriteFiderSamples(TALLFiders& all, TFiderClass& fider)
             switch (s.TypeOfSample) {
             case _PSamples:
                 if (Has(fider.Options, flPSamples))
-                    s.GUID == fider.GUID() ? InsertPSample(all, s) : InsertPLoad(all, s);
+                    s.GUID == fider.GUID() ? InsertPSample(target, all, s) : InsertPLoad(target, all, s);
                 break;
             case _WSamples:
                 if (Has(fider.Options, flWSamples))
-                    s.GUID == fider.GUID() ? InsertWSample(all, s) : InsertWLoad(all, s);
+                    s.GUID == fider.GUID() ? InsertWSample(target, all, s) : InsertWLoad(target, all, s);
                 break;
             case _PLoads:
             case _PGen:
                 if (Has(fider.Options, flPLoads))
-                    InsertPLoad(all, s);
+                    InsertPLoad(target, all, s);
                 break;
             case _WLoads:
             case _WGen:
                 if (Has(fider.Options, flWLoads))
-                    InsertWLoad(all, s);
+                    InsertWLoad(target, all, s);
                 break;
             default:
                 break;
@@ -688,18 +686,18 @@ void WriteFiderSamples(TALLFiders& all, TFiderClass& fider)
     }
 }
 
-void WriteFiderResults(TALLFiders& all, TFiderClass& fider)
+void WriteFiderResults(DbConnection& target, TALLFiders& all, TFiderClass& fider)
 {
     // A feeder stored now has no results in the target but those this store writes.
-    WriteResults(all, fider.Rezults(), fider.Options, MediumVoltage(), fider.Rezults().FiderIdent, false, !fider.SamplesOnly);
+    WriteResults(target, all, fider.Rezults(), fider.Options, MediumVoltage(), fider.Rezults().FiderIdent, false, !fider.SamplesOnly);
 }
 
-void WriteLVSamples(TALLFiders& all, TLVFider& line)
+void WriteLVSamples(DbConnection& target, TALLFiders& all, TLVFider& line)
 {
-    WriteLVSamples(all, line, std::vector<bool>(size_t(line.CountNodes()), true));
+    WriteLVSamples(target, all, line, std::vector<bool>(size_t(line.CountNodes()), true));
 }
 
-void WriteLVSamples(TALLFiders& all, TLVFider& line, const std::vector<bool>& nodeStored)
+void WriteLVSamples(DbConnection& target, TALLFiders& all, TLVFider& line, const std::vector<bool>& nodeStored)
 {
     if (!Has(all.Options, flSelectedSamples))
         return;
@@ -707,7 +705,7 @@ void WriteLVSamples(TALLFiders& all, TLVFider& line, const std::vector<bool>& no
         for (int i = 0; i < line.Samples.Count(); ++i) {
             const TLVSampleClass& sample = *line.Samples.Item(i);
             if (DateKnown(all, sample.SampleIdent))
-                InsertLVWSample(all, sample, line.GUID);
+                InsertLVWSample(target, all, sample, line.GUID);
         }
     if (!Has(line.Options, flPLoads))
         return;
@@ -726,12 +724,12 @@ void WriteLVSamples(TALLFiders& all, TLVFider& line, const std::vector<bool>& no
             else if (load.SampleType != 1)
                 leftOut(QStringLiteral("неизвестный вид замера %1").arg(load.SampleType));
             else
-                InsertLVPLoad(all, load, node.GUID);
+                InsertLVPLoad(target, all, load, node.GUID);
         }
     }
 }
 
-void WriteLVResults(TALLFiders& all, TLVFider& line)
+void WriteLVResults(DbConnection& target, TALLFiders& all, TLVFider& line)
 {
-    WriteResults(all, line.Results, line.Options, LowVoltage(), line.GUID, true, !line.SamplesOnly);
+    WriteResults(target, all, line.Results, line.Options, LowVoltage(), line.GUID, true, !line.SamplesOnly);
 }

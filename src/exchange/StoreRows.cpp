@@ -1,11 +1,9 @@
 #include "exchange/StoreRows.h"
 
 #include "common/Value.h"
-#include "database/DataModules.h"
+#include "database/DbConnection.h"
 #include "database/DbError.h"
 #include "database/DbMessage.h"
-
-DbConnection& TargetConnection() { return RefData().SQLConnection; }
 
 namespace {
 InsertBatches* g_batches = nullptr;
@@ -15,19 +13,19 @@ InsertBatches* g_batches = nullptr;
 // writes much more time), so rows go in one at a time, each as it comes. Into a server, blocks of 64
 // rows took the 1,000-feeder demo import about a tenth less time than blocks of 32; larger ones gained
 // nothing more.
-int BlockRows()
+int BlockRows(const DbConnection& target)
 {
-    return IsServerDatabaseString(TargetConnection().params().database) ? 64 : 1;
+    return IsServerDatabaseString(target.params().database) ? 64 : 1;
 }
 quint64 g_storeGeneration = 0;
 } // namespace
 
-StoreBatchesScope::StoreBatchesScope() : outer_(g_batches)
+StoreBatchesScope::StoreBatchesScope(DbConnection& target) : outer_(g_batches)
 {
     // Rows one at a time go in at once, as they come: nothing is queued.
-    const int rows = BlockRows();
+    const int rows = BlockRows(target);
     if (rows > 1)
-        batches_ = std::make_unique<InsertBatches>(TargetConnection(), rows);
+        batches_ = std::make_unique<InsertBatches>(target, rows);
     g_batches = batches_.get();
     ++g_storeGeneration;
 }

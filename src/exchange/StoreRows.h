@@ -21,16 +21,13 @@
 
 class DbConnection;
 
-// The connection of the import's target.
-DbConnection& TargetConnection();
-
 // While a store into a server runs, its inserts are queued on the target's connection and written in
 // blocks (see database/InsertBatch.h): one round trip serves many rows. The scope opens the queue for
-// the store's transaction (on the embedded engine there is none: rows go in at once); rows still queued
-// when it closes are dropped (the transaction was rolled back).
+// the store's transaction on `target` (on the embedded engine there is none: rows go in at once); rows
+// still queued when it closes are dropped (the transaction was rolled back).
 class StoreBatchesScope {
 public:
-    StoreBatchesScope();
+    explicit StoreBatchesScope(DbConnection& target);
     ~StoreBatchesScope();
     StoreBatchesScope(const StoreBatchesScope&) = delete;
     StoreBatchesScope& operator=(const StoreBatchesScope&) = delete;

@@ -314,7 +314,7 @@ void TfrmImport::LoadFile(const QString& file)
     // what is reported, also when reading the database tree then fails too.
     std::exception_ptr failure;
     try {
-        ReadImportSource(all_, file);
+        ReadImportSource(all_, file, source_);
         SetImportTopology(all_, cbflTopology->isChecked());
         all_.CopyMeasurementChoice(cbflSamples->isChecked(), cbflResults->isChecked());
     } catch (...) {
@@ -410,7 +410,7 @@ void TfrmImport::btnSaveClick()
     const TPlacedCounts placed = PlacedCounts(all_);
     const QStringList skipped = placement_->Skipped();
     const TNotPlaced notPlaced = placement_->NotPlaced();
-    if (!StoreImport(all_))
+    if (!StoreImport(target_, all_, source_.get()))
         return;
     const QStringList summary = ImportSummaryLines(all_, StoredCounts(all_, placed), notPlaced, skipped + all_.ErrList());
     const bool dryRun = all_.DryRun;

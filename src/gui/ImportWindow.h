@@ -134,6 +134,8 @@ private:
 
     TALLFiders& all_;
     DbConnection& target_;
+    // The window's own connection to a source database read for import (none for an exchange file).
+    std::unique_ptr<DbConnection> source_;
     std::unique_ptr<ImportPlacement> placement_;
     std::unique_ptr<THierarchyTreeModel> databaseModel_;
     std::unique_ptr<THierarchyTreeModel> fileModel_;

@@ -3,7 +3,6 @@
 #include "references/RefBooks.h"
 
 #include "common/Value.h"
-#include "database/DataModules.h"
 
 namespace RefClasses {
 
@@ -64,11 +63,11 @@ const RefBookLayout<TProvod>& LayoutOf<TProvod>()
     return layout;
 }
 
-void TProvods::AfterRead(TProvod& p)
+void TProvods::AfterRead(DbConnection& connection, TProvod& p)
 {
     if (!IsLowVoltageCable(p))
         return;
-    SqlStatement& cables = RefData().SQLQueryCables();
+    SqlStatement& cables = connection.statement(QStringLiteral("select * from \"Cables\" where \"Ident\"=:p1"));
     cables.bind(0, p.GUID()).exec();
     if (cables.next()) {
         p.CabF = RealValue(cables.value(QStringLiteral("PhaseNull_F")));
@@ -99,9 +98,8 @@ qint16 TProvod::TypeFlags() const
     return CableFlag;
 }
 
-void TProvod::ResolveProvodType()
+void TProvod::ResolveProvodType(DbConnection& c)
 {
-    DbConnection& c = RefConnection();
     const qint16 flags = TypeFlags();
     SqlStatement& find = c.execute(QStringLiteral(" select \"Ident\" from \"ProvodTypes\" t where t.\"Unom\"=:p1 "
                                                   "and t.\"Name\"=:p2 and t.\"CableFlags\"=:p3"),
@@ -119,10 +117,10 @@ void TProvod::ResolveProvodType()
     ProvodType = field::ToInt16(insert.value(0), "Ident");
 }
 
-void TProvod::SaveBD(QStringList& errList)
+void TProvod::SaveBD(DbConnection& c, QStringList& errList)
 {
     try {
-        EnsureUnom(Unom);
+        EnsureUnom(c, Unom);
     } catch (const DbError& error) {
         if (!error.engine().empty() && !IsDataRefusal(error))
             throw;
@@ -133,11 +131,10 @@ void TProvod::SaveBD(QStringList& errList)
         return;
     }
     StoreHooks<TProvod> hooks;
-    hooks.before = [](TProvod& p) { p.ResolveProvodType(); };
-    hooks.after = [](TProvod& p) {
+    hooks.before = [&c](TProvod& p) { p.ResolveProvodType(c); };
+    hooks.after = [&c](TProvod& p) {
         if (!IsLowVoltageCable(p) || p.CabF == 0)
             return;
-        DbConnection& c = RefConnection();
         if (p.PhaseNullSameAsPhase()) {
             c.execute(QStringLiteral("delete from \"Cables\" where \"Ident\"=:p1"), {p.GUID()});
             return;
@@ -155,7 +152,7 @@ void TProvod::SaveBD(QStringList& errList)
         write.bindNumbered({p.GUID(), int(p.CabNumberPhases), p.CabF, p.CabR0, p.CabX0, p.CabB0, int(p.CabIdop)})
             .exec();
     };
-    StoreEntryWith(*this, LayoutOf<TProvod>(), errList, hooks);
+    StoreEntryWith(c, *this, LayoutOf<TProvod>(), errList, hooks);
 }
 
 void TProvod::Copy(TProvod* target) const { CopyEntry(*this, target); }

@@ -44,9 +44,8 @@ const RefBookLayout<TSwitchGR>& LayoutOf<TSwitchGR>()
     return layout;
 }
 
-void TSwitchGR::ResolveSwitchType()
+void TSwitchGR::ResolveSwitchType(DbConnection& c)
 {
-    DbConnection& c = RefConnection();
     SqlStatement& find = c.execute(QStringLiteral(" select \"Ident\" from \"SwitchGN\" t where t.\"Name\"=:p2"), {sName});
     if (find.next()) {
         SwitchGType = field::ToInt16(find.value(0), "Ident");
@@ -60,11 +59,11 @@ void TSwitchGR::ResolveSwitchType()
     SwitchGType = field::ToInt16(insert.value(0), "Ident");
 }
 
-void TSwitchGR::SaveBD(QStringList& errList)
+void TSwitchGR::SaveBD(DbConnection& connection, QStringList& errList)
 {
     StoreHooks<TSwitchGR> hooks;
-    hooks.before = [](TSwitchGR& e) { e.ResolveSwitchType(); };
-    StoreEntryWith(*this, LayoutOf<TSwitchGR>(), errList, hooks);
+    hooks.before = [&connection](TSwitchGR& e) { e.ResolveSwitchType(connection); };
+    StoreEntryWith(connection, *this, LayoutOf<TSwitchGR>(), errList, hooks);
 }
 
 void TSwitchGR::Copy(TSwitchGR* target) const { CopyEntry(*this, target); }
@@ -99,9 +98,9 @@ const RefBookLayout<TCurrentLimitReactorsRef>& LayoutOf<TCurrentLimitReactorsRef
     return layout;
 }
 
-void TCurrentLimitReactorsRef::SaveBD(QStringList& errList)
+void TCurrentLimitReactorsRef::SaveBD(DbConnection& connection, QStringList& errList)
 {
-    StoreEntryWith(*this, LayoutOf<TCurrentLimitReactorsRef>(), errList);
+    StoreEntryWith(connection, *this, LayoutOf<TCurrentLimitReactorsRef>(), errList);
 }
 
 void TCurrentLimitReactorsRef::Copy(TCurrentLimitReactorsRef* target) const { CopyEntry(*this, target); }

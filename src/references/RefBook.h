@@ -95,10 +95,10 @@ QString RefusedLine(const E& e, const RefBookLayout<E>& layout, const std::excep
 // or updates it when edited; a refusal of the entry's values adds the entry's refused line and is not
 // raised; any other database error (a lock conflict, a lost connection) is.
 template <class E>
-void StoreEntryWith(E& e, const RefBookLayout<E>& layout, QStringList& errList, const StoreHooks<E>& hooks = {})
+void StoreEntryWith(DbConnection& c, E& e, const RefBookLayout<E>& layout, QStringList& errList,
+                    const StoreHooks<E>& hooks = {})
 {
     try {
-        DbConnection& c = RefConnection();
         if (e.Deleted) {
             c.execute(layout.deleteSql, {e.GUID()});
             return;
@@ -289,29 +289,29 @@ public:
         }
     }
 
-    void ReadBD(tReadMetod method, const QStringList* whereSQL) override
+    void ReadBD(DbConnection& connection, tReadMetod method, const QStringList* whereSQL) override
     {
         const size_t before = this->FList.size();
         if (method == rReadAll) {
-            ReadRows(layout_.readAll);
+            ReadRows(connection, layout_.readAll);
         } else if (whereSQL && !whereSQL->isEmpty() && !layout_.readFider.empty()) {
-            const OwnerKeys owners(*whereSQL);
+            const OwnerKeys owners(connection, *whereSQL);
             for (const QString& statement : layout_.readFider)
-                ReadRows(statement);
+                ReadRows(connection, statement);
         }
         // The statements of the feeders' entries read an entry once for each kind of line using it.
         DropRepeatedEntries(before);
         Sort();
     }
 
-    void WriteBD() override
+    void WriteBD(DbConnection& connection) override
     {
         this->FErrList.clear();
         auto& list = this->FList;
         for (size_t i = 0; i < list.size();) {
             E& e = static_cast<E&>(*list[i]);
             const bool deleted = e.Deleted;
-            StoreEntry(e, this->FErrList);
+            StoreEntry(connection, e, this->FErrList);
             if (deleted)
                 list.erase(list.begin() + std::ptrdiff_t(i));
             else
@@ -322,14 +322,14 @@ public:
 
 protected:
     // How one entry is stored; the books whose entries store themselves (SaveBD) override it.
-    virtual void StoreEntry(E& entry, QStringList& errList)
+    virtual void StoreEntry(DbConnection& connection, E& entry, QStringList& errList)
     {
-        StoreEntryWith(entry, layout_, errList);
+        StoreEntryWith(connection, entry, layout_, errList);
         entry.Deleted = false;
     }
 
     // Runs after a database row has filled an entry.
-    virtual void AfterRead(E&) {}
+    virtual void AfterRead(DbConnection&, E&) {}
 
 private:
     // A new entry from an item element: each child with a value sets the field of its name.
@@ -406,9 +406,9 @@ private:
             f.field);
     }
 
-    void ReadRows(const QString& sql)
+    void ReadRows(DbConnection& connection, const QString& sql)
     {
-        SqlStatement& s = RefConnection().statement(sql);
+        SqlStatement& s = connection.statement(sql);
         s.exec();
         std::vector<int> columns;
         for (const auto& f : layout_.columns) {
@@ -424,7 +424,7 @@ private:
             E* entry = Add();
             for (size_t i = 0; i < columns.size(); ++i)
                 SetFromColumn(*entry, layout_.columns[i], s.value(columns[i]));
-            AfterRead(*entry);
+            AfterRead(connection, *entry);
         }
     }
 

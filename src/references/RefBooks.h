@@ -30,14 +30,14 @@ public:
     qint16 CabNumberPhases = 3; // phase conductors of the cable
     QString strName = QStringLiteral("Новый тип"); // name of the conductor type
 
-    // Stores the entry into the target database; an error adds the entry's line to `errList`.
-    void SaveBD(QStringList& errList);
+    // Stores the entry into the database of `connection`; an error adds the entry's line to `errList`.
+    void SaveBD(DbConnection& connection, QStringList& errList);
     // Copies identifier, voltage, mark and the data fields (not the type name) into `target`.
     void Copy(TProvod* target) const;
     // True when the neutral conductor's data repeat the phase data.
     bool PhaseNullSameAsPhase() const;
     // Finds or creates the target database's type row for this conductor (sets ProvodType).
-    void ResolveProvodType();
+    void ResolveProvodType(DbConnection& connection);
     // The cable flags the type row must have: "Кабель"/"кабель" types are cables by name.
     qint16 TypeFlags() const;
 };
@@ -50,8 +50,11 @@ public:
     TProvods() : RefBookWithComment(LayoutOf<TProvod>()) {}
 
 protected:
-    void StoreEntry(TProvod& entry, QStringList& errList) override { entry.SaveBD(errList); }
-    void AfterRead(TProvod& entry) override; // neutral data of low-voltage cables
+    void StoreEntry(DbConnection& connection, TProvod& entry, QStringList& errList) override
+    {
+        entry.SaveBD(connection, errList);
+    }
+    void AfterRead(DbConnection& connection, TProvod& entry) override; // neutral data of low-voltage cables
 };
 
 // ---------------------------------------------------------------------------------------------------
@@ -70,7 +73,7 @@ public:
     double Ukz = 0;
     double Ulv = 0;      // low-voltage winding
 
-    void SaveBD(QStringList& errList);
+    void SaveBD(DbConnection& connection, QStringList& errList);
     void Copy(TTransform* target) const;
 };
 
@@ -101,13 +104,13 @@ public:
 
 class TTransform3 : public TThreeWindingFields {
 public:
-    void SaveBD(QStringList& errList);
+    void SaveBD(DbConnection& connection, QStringList& errList);
     void Copy(TTransform3* target) const;
 };
 
 class TTransformA : public TThreeWindingFields {
 public:
-    void SaveBD(QStringList& errList);
+    void SaveBD(DbConnection& connection, QStringList& errList);
     void Copy(TTransformA* target) const;
 };
 
@@ -126,7 +129,7 @@ public:
     qint16 NumberOtp = 0;
     double DeltaUotp = 0;
 
-    void SaveBD(QStringList& errList);
+    void SaveBD(DbConnection& connection, QStringList& errList);
     void Copy(TTransformSS* target) const;
 };
 
@@ -146,7 +149,10 @@ public:
     using RefBookWithComment<E>::RefBookWithComment;
 
 protected:
-    void StoreEntry(E& entry, QStringList& errList) override { entry.SaveBD(errList); }
+    void StoreEntry(DbConnection& connection, E& entry, QStringList& errList) override
+    {
+        entry.SaveBD(connection, errList);
+    }
 };
 
 class TTransforms : public SelfStoringBook<TTransform> {
@@ -186,10 +192,10 @@ public:
     double Ton = 0;
     QString sName;          // device type name
 
-    void SaveBD(QStringList& errList);
+    void SaveBD(DbConnection& connection, QStringList& errList);
     void Copy(TSwitchGR* target) const;
     // Finds the target database's type row by name or creates it (sets SwitchGType).
-    void ResolveSwitchType();
+    void ResolveSwitchType(DbConnection& connection);
 };
 
 class TCurrentLimitReactorsRef : public TBaseElement {
@@ -201,7 +207,7 @@ public:
     double X = 0;
     double Ksv = 0;
 
-    void SaveBD(QStringList& errList);
+    void SaveBD(DbConnection& connection, QStringList& errList);
     void Copy(TCurrentLimitReactorsRef* target) const;
 };
 

@@ -4,7 +4,7 @@
 #include "common/Readable.h"
 #include "common/UserInteraction.h"
 #include "common/Value.h"
-#include "database/DataModules.h"
+#include "database/DataModules.h" // CreateKeyTableIfMissing
 
 #include <QRegularExpression>
 
@@ -17,11 +17,8 @@ namespace RefClasses {
 
 QString TBaseElement::UnomText() const { return field::FormatReal(Unom); }
 
-DbConnection& RefConnection() { return RefData().SQLConnection; }
-
-void EnsureUnom(double unom)
+void EnsureUnom(DbConnection& c, double unom)
 {
-    DbConnection& c = RefConnection();
     SqlStatement& count = c.execute(QStringLiteral("select count(*) from \"Unom\" where \"Unom\"=:Unom"), {unom});
     const int found = count.next() ? IntValue(count.value(0)) : 0;
     count.finish();
@@ -117,14 +114,15 @@ OwnerKeys*& InnermostOwnerKeys()
 
 } // namespace
 
-OwnerKeys::OwnerKeys(const QStringList& ownerLists) : lists_(ownerLists), outer_(InnermostOwnerKeys())
+OwnerKeys::OwnerKeys(DbConnection& connection, const QStringList& ownerLists)
+    : connection_(connection), lists_(ownerLists), outer_(InnermostOwnerKeys())
 {
-    if (outer_ && outer_->lists_ == lists_) {
+    if (outer_ && &outer_->connection_ == &connection_ && outer_->lists_ == lists_) {
         InnermostOwnerKeys() = this;
         return;
     }
     const std::vector<qint32> keys = OwnerKeysOf(ownerLists);
-    DbConnection& c = RefConnection();
+    DbConnection& c = connection_;
     CreateKeyTableIfMissing(c);
     c.startTransaction();
     try {
@@ -157,7 +155,7 @@ OwnerKeys::~OwnerKeys()
     if (!own_)
         return;
     try {
-        RefConnection().rollback(); // the rows go with the transaction; nothing else was changed
+        connection_.rollback(); // the rows go with the transaction; nothing else was changed
     } catch (...) {
         // A connection that is gone took the transaction with it.
     }

@@ -23,11 +23,8 @@ class SqlStatement;
 
 namespace RefClasses {
 
-// The reference connection that reads and stores the books.
-DbConnection& RefConnection();
-
 // Keeps the voltage list of the database complete: inserts the voltage into "Unom" when missing.
-void EnsureUnom(double unom);
+void EnsureUnom(DbConnection& connection, double unom);
 
 // Abstract collection: an ordered list of owned entries and the lines collected while storing.
 class TXMLCustomClass {
@@ -48,9 +45,11 @@ public:
     virtual void ReadXML(const pugi::xml_node& node) = 0;
     virtual void WriteXML(pugi::xml_node& node) = 0;
     virtual void Sort() = 0;
-    virtual void WriteBD() = 0;
-    // With rReadFider, `whereSQL` holds comma-separated owner lists; none (nullptr) reads nothing.
-    virtual void ReadBD(tReadMetod method, const QStringList* whereSQL) = 0;
+    // Stores the book into the database of `connection`.
+    virtual void WriteBD(DbConnection& connection) = 0;
+    // Reads the book from the database of `connection`. With rReadFider, `whereSQL` holds
+    // comma-separated owner lists; none (nullptr) reads nothing.
+    virtual void ReadBD(DbConnection& connection, tReadMetod method, const QStringList* whereSQL) = 0;
     virtual TBaseElement* Copy(const TBaseElement& element, int& newIndex) = 0;
     virtual int NewItemIndex(const TBaseElement& element) const = 0;
     // True when two entries of this book agree on every field, identifiers and flags included.
@@ -113,18 +112,19 @@ struct StoredField {
 };
 
 // Feeder mode: the keys of the owner lists (comma-separated integers; anything else throws DbError) in
-// the temporary table "tmpGUIDs" of the reference connection, in a transaction of their own, for as long
-// as the scope lives. The statements of feeder mode take their owners from there: the engine then finds
-// the owners' rows through their indexes, however many owners there are. A scope opened inside one for
-// the same lists uses that one's keys.
+// the temporary table "tmpGUIDs" of the connection, in a transaction of their own, for as long as the
+// scope lives. The statements of feeder mode take their owners from there: the engine then finds the
+// owners' rows through their indexes, however many owners there are. A scope opened inside one for the
+// same lists on the same connection uses that one's keys.
 class OwnerKeys {
 public:
-    explicit OwnerKeys(const QStringList& ownerLists);
+    OwnerKeys(DbConnection& connection, const QStringList& ownerLists);
     ~OwnerKeys();
     OwnerKeys(const OwnerKeys&) = delete;
     OwnerKeys& operator=(const OwnerKeys&) = delete;
 
 private:
+    DbConnection& connection_;
     QStringList lists_;
     bool own_ = false;         // this scope filled the table (and ends its transaction)
     OwnerKeys* outer_ = nullptr;

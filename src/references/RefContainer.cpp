@@ -37,13 +37,13 @@ void TReference::ReadXML(const pugi::xml_node& node)
         book->ReadXML(node);
 }
 
-void TReference::SaveBD()
+void TReference::SaveBD(DbConnection& connection)
 {
     for (TXMLCustomClass* book : books_)
-        book->WriteBD();
+        book->WriteBD(connection);
 }
 
-void TReference::OpenBD(tReadMetod method, const QStringList* whereSQL)
+void TReference::OpenBD(DbConnection& connection, tReadMetod method, const QStringList* whereSQL)
 {
     // The owners' keys go into the database once for all books. Without them every book of the feeders
     // would come out empty and the file would lack the entries its feeders use: that is an error, not a
@@ -51,7 +51,7 @@ void TReference::OpenBD(tReadMetod method, const QStringList* whereSQL)
     std::optional<OwnerKeys> owners;
     if (method == rReadFider && whereSQL && !whereSQL->isEmpty()) {
         try {
-            owners.emplace(*whereSQL);
+            owners.emplace(connection, *whereSQL);
         } catch (const std::exception& error) {
             throw DbError(QStringLiteral("Справочники оборудования фидеров не прочитаны: ключи фидеров не "
                                          "записаны во временную таблицу \"tmpGUIDs\" (%1)")
@@ -62,7 +62,7 @@ void TReference::OpenBD(tReadMetod method, const QStringList* whereSQL)
              &FProvods, &FTransforms, &FTransforms3, &FTransformsSS, &FTransformsA, &FCurrentLimitReactorsRefs,
              &FSwitchGRs}) {
         try {
-            book->ReadBD(method, whereSQL);
+            book->ReadBD(connection, method, whereSQL);
         } catch (const std::exception&) {
             // A book the database cannot give (a missing table, say) stays as far as it was read.
         }

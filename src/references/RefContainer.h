@@ -41,12 +41,12 @@ public:
     void CreateXML(pugi::xml_node& node);
     // Every book, in field order, reads its items found anywhere below `node`.
     void ReadXML(const pugi::xml_node& node);
-    // Stores every book (WriteBD, in field order).
-    void SaveBD();
+    // Stores every book into the database of `connection` (WriteBD, in field order).
+    void SaveBD(DbConnection& connection);
     // Reads the seven books feeders name, each on its own: a failing book keeps what it read and the
     // next book is still read. In feeder mode, throws DbError when the owners' keys cannot be handed to
     // the database (the key table "tmpGUIDs" missing and not to be made, or refusing the keys).
-    void OpenBD(tReadMetod method, const QStringList* whereSQL);
+    void OpenBD(DbConnection& connection, tReadMetod method, const QStringList* whereSQL);
     void Sort();
 
 private:

@@ -149,10 +149,22 @@ const RefBookLayout<TTransformSS>& LayoutOf<TTransformSS>()
     return layout;
 }
 
-void TTransform::SaveBD(QStringList& errList) { StoreEntryWith(*this, LayoutOf<TTransform>(), errList); }
-void TTransform3::SaveBD(QStringList& errList) { StoreEntryWith(*this, LayoutOf<TTransform3>(), errList); }
-void TTransformA::SaveBD(QStringList& errList) { StoreEntryWith(*this, LayoutOf<TTransformA>(), errList); }
-void TTransformSS::SaveBD(QStringList& errList) { StoreEntryWith(*this, LayoutOf<TTransformSS>(), errList); }
+void TTransform::SaveBD(DbConnection& connection, QStringList& errList)
+{
+    StoreEntryWith(connection, *this, LayoutOf<TTransform>(), errList);
+}
+void TTransform3::SaveBD(DbConnection& connection, QStringList& errList)
+{
+    StoreEntryWith(connection, *this, LayoutOf<TTransform3>(), errList);
+}
+void TTransformA::SaveBD(DbConnection& connection, QStringList& errList)
+{
+    StoreEntryWith(connection, *this, LayoutOf<TTransformA>(), errList);
+}
+void TTransformSS::SaveBD(DbConnection& connection, QStringList& errList)
+{
+    StoreEntryWith(connection, *this, LayoutOf<TTransformSS>(), errList);
+}
 
 void TTransform::Copy(TTransform* target) const { CopyEntry(*this, target); }
 void TTransform3::Copy(TTransform3* target) const { CopyEntry(*this, target); }

@@ -308,4 +308,3 @@ void TFeederListDataSets::MainDataSet038CalcFields(TClientDataSet& dataSet)
         ownerTP->SetValue(type->Text() + QStringLiteral("–") + power->Text() + addStr->Text());
 }
 
-TFeederListDataSets& FeederLists() { return Data().Part<TFeederListDataSets>(); }

@@ -68,5 +68,3 @@ private:
     std::vector<std::unique_ptr<TField>> mainsFields_;
 };
 
-// The shared data sets of the main data module (on its connection), made on first use.
-TFeederListDataSets& FeederLists();

@@ -110,7 +110,8 @@ std::unique_ptr<TExchangeTreeNode> TExportFileTree::NewNode(int level, TOwnerIte
 
 // ---- the placement
 
-TExportPlacement::TExportPlacement(DbConnection& connection) : file_(all_), loader_(database_, connection)
+TExportPlacement::TExportPlacement(DbConnection& connection)
+    : source_(connection), file_(all_), loader_(database_, connection)
 {
     file_.AddListener(this);
     AddHint();
@@ -128,7 +129,7 @@ void TExportPlacement::AddHint() { file_.Add(nullptr, TExportTreeNode::Hint()); 
 bool TExportPlacement::OpenDatabase(const QString& database)
 {
     all_.FileBD = database;
-    if (!OpenBD(all_, true))
+    if (!OpenBD(source_, all_, true))
         return false;
     return loader_.SetBaseName(all_.FileBD);
 }
@@ -318,7 +319,7 @@ void TExportPlacement::LoadFeeders(const std::vector<qint32>& keys)
     for (size_t done = 0; done < fresh.size(); done += kKeysPerStatement) {
         const auto from = fresh.begin() + std::ptrdiff_t(done);
         const auto to = fresh.begin() + std::ptrdiff_t(std::min(fresh.size(), done + kKeysPerStatement));
-        AddFidersBD(all_, std::vector<qint32>(from, to));
+        AddFidersBD(source_, all_, std::vector<qint32>(from, to));
         progress.Set(before + int(to - fresh.begin()));
     }
     if (dropProgress_)
@@ -458,7 +459,7 @@ bool TExportPlacement::EditOptionsOf(const TTreeNode* selected)
 bool TExportPlacement::Save(const QString& idbd)
 {
     all_.IDBD = idbd;
-    if (!WriteXML(all_))
+    if (!WriteXML(all_, &source_))
         return false;
     changed_ = false;
     canSave_ = false;
@@ -489,7 +490,7 @@ bool TExportPlacement::OpenFile(const QString& idbd)
     file_.Clear();
     DeleteAllLVFiders();
     try {
-        ReadXML(all_, file);
+        ReadXML(all_, file, &source_);
     } catch (...) {
         all_.FileXML = previous; // a later save does not overwrite the file that could not be read
         ShowContainer();

@@ -80,8 +80,9 @@ public:
     // Drops that load more feeders than this show the progress window.
     static constexpr int kProgressAbove = 10;
 
-    // Both trees empty, the hint in the exchange tree; the database tree reads through `connection`
-    // (the reference connection).
+    // Both trees empty, the hint in the exchange tree. Everything the placement reads of its source (the
+    // database tree, the feeders, their samples and reference entries) goes through `connection`, which
+    // the caller keeps for that source: opening a database points it there.
     explicit TExportPlacement(DbConnection& connection);
     ~TExportPlacement() override;
     TExportPlacement(const TExportPlacement&) = delete;
@@ -92,8 +93,8 @@ public:
     TACTreeVtew& Loader() { return loader_; }
     TExportFileTree& FileTree() { return file_; }
 
-    // Makes `database` (a file path or a server string; empty: asked for) the source: both connections
-    // move to it, its sample dates are read and the database tree shows its companies. False when the
+    // Makes `database` (a file path or a server string; empty: asked for) the source: the placement's
+    // connection moves to it, its sample dates are read and the database tree shows its companies. False when the
     // choice was cancelled or the tree could not be read (the reason has been shown).
     bool OpenDatabase(const QString& database);
     // The section voltages of the database tree, ascending.
@@ -189,6 +190,7 @@ private:
     void DeleteUnusedOwners(const std::vector<qint32>& owners);
     const std::unordered_map<quint64, std::vector<TExportTreeNode*>>& Counterparts() const;
 
+    DbConnection& source_;
     TALLFiders all_;
     TExportFileTree file_;
     TTreeNodes database_;

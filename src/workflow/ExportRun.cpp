@@ -4,9 +4,9 @@
 #include "exchange/FileWriter.h"
 #include "exchange/LoadRows.h"
 
-#include "database/DataModules.h"
+#include "database/SettingsStore.h"
 
-TExportRun::TExportRun() = default;
+TExportRun::TExportRun() { source_.setParams(UnattendedParams(QString())); }
 
 TExportRun::~TExportRun() = default;
 
@@ -14,21 +14,21 @@ bool TExportRun::OpenSource(const QString& database)
 {
     // On before the connection moves to the source: the snapshot starts with the first read there.
     if (!snapshot_)
-        snapshot_ = std::make_unique<SnapshotReads>(RefData().SQLConnection);
+        snapshot_ = std::make_unique<SnapshotReads>(source_);
     all_.FileBD = database;
-    return OpenBD(all_, true);
+    return OpenBD(source_, all_, true);
 }
 
-std::vector<qint32> TExportRun::AllFeeders() const
+std::vector<qint32> TExportRun::AllFeeders()
 {
     std::vector<qint32> keys;
-    Rows rows(QStringLiteral(R"(select GUID from "Fiders" order by GUID)"), std::vector<QVariant>{});
+    Rows rows(source_, QStringLiteral(R"(select GUID from "Fiders" order by GUID)"), std::vector<QVariant>{});
     while (rows.next())
         keys.push_back(rows.i32(0));
     return keys;
 }
 
-void TExportRun::AddFeeders(const std::vector<qint32>& keys) { AddFidersBD(all_, keys); }
+void TExportRun::AddFeeders(const std::vector<qint32>& keys) { AddFidersBD(source_, all_, keys); }
 
 void TExportRun::SetTopology(bool topology)
 {
@@ -45,5 +45,5 @@ void TExportRun::SetMeasurements(bool samples, bool results)
 bool TExportRun::Write(const QString& file)
 {
     all_.FileXML = file;
-    return WriteXML(all_);
+    return WriteXML(all_, &source_);
 }

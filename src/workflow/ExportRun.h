@@ -7,6 +7,7 @@
 // those reads: what another connection commits meanwhile (an import, say) is in the file wholly or not
 // at all.
 
+#include "database/DbConnection.h"
 #include "exchange/AllFiders.h"
 
 #include <QString>
@@ -24,12 +25,14 @@ public:
     TExportRun& operator=(const TExportRun&) = delete;
 
     TALLFiders& Container() { return all_; }
+    // The run's own connection to its source.
+    DbConnection& Source() { return source_; }
 
-    // Makes `database` the source (both connections move to it) and reads its sample dates and
+    // Makes `database` the source (the run's connection opens on it) and reads its sample dates and
     // periods. An empty name asks for the database. False when the user cancelled that choice.
     bool OpenSource(const QString& database);
     // Every feeder of the source, by key.
-    std::vector<qint32> AllFeeders() const;
+    std::vector<qint32> AllFeeders();
     // Takes feeders into the exchange with everything below them (a feeder taken already stays once).
     void AddFeeders(const std::vector<qint32>& keys);
 
@@ -45,7 +48,10 @@ public:
     bool Write(const QString& file = {});
 
 private:
+    // The source's connection, with the user name and password of unattended connections
+    // (database/SettingsStore.h).
+    DbConnection source_;
     TALLFiders all_;
-    // Snapshot reads on the reference connection from OpenSource on, for as long as the run lives.
+    // Snapshot reads on the source's connection from OpenSource on, for as long as the run lives.
     std::unique_ptr<SnapshotReads> snapshot_;
 };

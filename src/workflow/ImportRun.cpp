@@ -1,6 +1,6 @@
 #include "workflow/ImportRun.h"
 
-#include "database/DataModules.h"
+#include "database/SettingsStore.h"
 #include "database/DbError.h"
 #include "exchange/FiderStoring.h"
 #include "exchange/FileReader.h"
@@ -12,6 +12,7 @@
 
 TImportRun::TImportRun(const QString& database)
 {
+    target_.setParams(UnattendedParams(database));
     all_.FileBD = database;
     Include(all_.Options, flXML_Read);
 }
@@ -43,8 +44,9 @@ void ReadImportFile(TALLFiders& all, const QString& file)
     all.ResetWriteSelection();
 }
 
-void ReadImportSource(TALLFiders& all, const QString& source)
+void ReadImportSource(TALLFiders& all, const QString& source, std::unique_ptr<DbConnection>& sourceConnection)
 {
+    sourceConnection.reset();
     if (QFileInfo(source).suffix().toUpper() == QLatin1String("XML")) {
         ReadImportFile(all, source);
         return;
@@ -54,21 +56,6 @@ void ReadImportSource(TALLFiders& all, const QString& source)
         throw DbError(QStringLiteral("не удалось создать временную папку для чтения базы данных %1").arg(source));
     const QString file = folder.filePath(QStringLiteral("source.xml"));
     {
-        // The export moves both connections to the source; they go back to the target however it ends.
-        struct BackToTarget {
-            const QString& target;
-            ~BackToTarget()
-            {
-                if (target.isEmpty())
-                    return;
-                try {
-                    RefData().setDatabase(target);
-                    Data().Connection.setDatabase(target);
-                } catch (const std::exception&) {
-                    // The next statement on the target reports why it cannot be reached.
-                }
-            }
-        } back{all.FileBD};
         TExportRun run;
         run.Container().SilentMode = true;
         run.SetTopology(true);
@@ -80,6 +67,8 @@ void ReadImportSource(TALLFiders& all, const QString& source)
     }
     ReadImportFile(all, file);
     all.FileXML = source;
+    sourceConnection = std::make_unique<DbConnection>();
+    sourceConnection->setParams(UnattendedParams(source));
 }
 
 void SetImportTopology(TALLFiders& all, bool topology)
@@ -97,8 +86,16 @@ void SetImportTopology(TALLFiders& all, bool topology)
 void TImportRun::ReadFile(const QString& file, bool silent)
 {
     placement_.reset();
+    source_.reset();
     all_.SilentMode = silent;
     ReadImportFile(all_, file);
+}
+
+void TImportRun::ReadSource(const QString& source, bool silent)
+{
+    placement_.reset();
+    all_.SilentMode = silent;
+    ReadImportSource(all_, source, source_);
 }
 
 void TImportRun::LoadNodeLinks(const QString& file) { ::LoadNodeLinks(all_.GUIDEx, file); }
@@ -116,10 +113,8 @@ void TImportRun::SetMeasurements(bool samples, bool results)
 
 ImportPlacement& TImportRun::Placement()
 {
-    if (!placement_) {
-        RefData().setDatabase(all_.FileBD);
-        placement_ = std::make_unique<ImportPlacement>(all_, RefData().SQLConnection);
-    }
+    if (!placement_)
+        placement_ = std::make_unique<ImportPlacement>(all_, target_);
     return *placement_;
 }
 
@@ -141,7 +136,7 @@ TPlacedCounts TImportRun::Placed() const { return PlacedCounts(all_); }
 bool TImportRun::Store(bool dryRun)
 {
     all_.DryRun = dryRun;
-    return WriteBD_2(all_);
+    return WriteBD_2(target_, all_, source_.get());
 }
 
 QStringList RunImport(const QString& database, const QString& file, bool silent)
@@ -151,6 +146,9 @@ QStringList RunImport(const QString& database, const QString& file, bool silent)
     all.SilentMode = silent;
     all.FileBD = IsServerDatabaseString(database) || QFileInfo::exists(database) ? database : QString();
     all.FileXML = QFileInfo::exists(file) ? file : QString();
-    WriteBD(all);
+    // The import's own connection to its target (WriteBD points it at the database chosen).
+    DbConnection target;
+    target.setParams(UnattendedParams(all.FileBD));
+    WriteBD(target, all);
     return all.ErrList();
 }

@@ -6,6 +6,7 @@
 // The process-wide decimal separator that reading the file switches to is put back when the run ends.
 
 #include "common/DecimalSeparator.h"
+#include "database/DbConnection.h"
 #include "exchange/AllFiders.h"
 #include "workflow/ImportPlacement.h"
 
@@ -30,16 +31,21 @@ struct TPlacedCounts {
 void ReadImportFile(TALLFiders& all, const QString& file);
 // Reads what an import takes from `source`: an exchange file (by its extension ".xml"), or a source
 // database, whose every feeder with its scheme, samples and results is written to a temporary exchange
-// file first and read from there; the container then names the source database as its file, so that
-// the store reads the source's reference entries, samples and results afresh. The reference connection
-// is back on the container's target database afterwards.
-void ReadImportSource(TALLFiders& all, const QString& source);
+// file first (by an export run on its own connection) and read from there; the container then names
+// the source database as its file, so that the store reads the source's reference entries, samples and
+// results afresh. For a source database `sourceConnection` receives a connection of the import's own to
+// it, for the store to read through (StoreImport's `source`); for a file it is emptied. The target's
+// connection is not touched.
+void ReadImportSource(TALLFiders& all, const QString& source, std::unique_ptr<DbConnection>& sourceConnection);
 // Whether the schemes are written, for the container and every feeder and 0.38 kV line in it.
 void SetImportTopology(TALLFiders& all, bool topology);
 
 // How many feeders and 0.38 kV lines the container will write, as placed.
 TPlacedCounts PlacedCounts(const TALLFiders& all);
 
+// An import run works on connections of its own (with the user name and password of unattended
+// connections, database/SettingsStore.h): one to its target, and, while a source database is what it
+// imports, one to that source.
 class TImportRun {
 public:
     // An import into `database` (a file path or a server string).
@@ -49,12 +55,18 @@ public:
     TImportRun& operator=(const TImportRun&) = delete;
 
     TALLFiders& Container() { return all_; }
+    // The run's connection to its target.
+    DbConnection& Target() { return target_; }
 
     // Reads the exchange file for import. The values the file names but lacks are listed in the
     // container's error list (in the check's window unless silent), and such a file is not stored
     // (CanWriteBD false) unless the container allows missing references. Throws when the file cannot be
     // read.
     void ReadFile(const QString& file, bool silent);
+    // Reads what the import takes from `source`, an exchange file or a source database
+    // (ReadImportSource); a source database is read, and read again by the store, through a connection
+    // of the run's own.
+    void ReadSource(const QString& source, bool silent);
     // Reads the node links of an earlier import (which target object each object of a file became).
     void LoadNodeLinks(const QString& file);
     // Writes the node links this import made.
@@ -77,6 +89,8 @@ public:
 
 private:
     DecimalSeparatorScope separator_;
+    DbConnection target_;
+    std::unique_ptr<DbConnection> source_; // while the container holds what a source database gave
     TALLFiders all_;
     std::unique_ptr<ImportPlacement> placement_;
 };

@@ -15,7 +15,7 @@ QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
 TEST_F(ClientDataSet, OpensWithFieldsMadeFromTheColumnsAndWalksTheRows)
 {
-    TClientDataSet ds;
+    TClientDataSet ds(&Data().Connection);
     ds.SetCommandText(Text(kFeeders).replace(QStringLiteral(" order by"), QStringLiteral(" where s.\"Unom\" > :U order by")));
     ASSERT_EQ(ds.Params().Count(), 1);
     ds.Params().ParamByName(QStringLiteral("u")).Value = 8;
@@ -76,7 +76,7 @@ TEST_F(ClientDataSet, OpensWithFieldsMadeFromTheColumnsAndWalksTheRows)
 
 TEST_F(ClientDataSet, PersistentFieldsTakeTheirColumnsInTheOrderTheyWereAttached)
 {
-    TClientDataSet ds;
+    TClientDataSet ds(&Data().Connection);
     ds.SetCommandText(Text(kFeeders));
     TField unom(QStringLiteral("Unom"), TFieldType::Decimal, 2, 9);
     TField guid(QStringLiteral("GUID"), TFieldType::Integer);
@@ -115,7 +115,7 @@ TEST_F(ClientDataSet, PersistentFieldsTakeTheirColumnsInTheOrderTheyWereAttached
 
 TEST_F(ClientDataSet, CalculatedFieldsAreComputedPerRowAndAgainAfterAPost)
 {
-    TClientDataSet ds;
+    TClientDataSet ds(&Data().Connection);
     ds.SetCommandText(Text(kFeeders));
     TField guid(QStringLiteral("GUID"), TFieldType::Integer);
     TField unom(QStringLiteral("Unom"), TFieldType::Decimal, 2, 9);
@@ -168,7 +168,7 @@ TEST_F(ClientDataSet, DisplayTextFollowsTheFormatAndTheTextHandler)
         {1.5, "0.##", "1,5"},        {2, "0.##", "2"},               {0.5, "#.0", ",5"},
         {-0.0001, "0.00", "0,00"},   {1234.5, "", "1234,5"},         {7, "000", "007"},
     };
-    TClientDataSet ds;
+    TClientDataSet ds(&Data().Connection);
     ds.SetCommandText(QStringLiteral(R"(select cast(:v as double precision) as "V" from rdb$database)"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);
@@ -218,7 +218,7 @@ TEST_F(ClientDataSet, FilterSelectsTheRowsItsExpressionMatches)
         {"[SectionName] = 'С1' AND Unom = 10.00", {10, 11, 14, 16}},
         {"10 = Unom and 12 < GUID", {14, 16}},
     };
-    TClientDataSet ds;
+    TClientDataSet ds(&Data().Connection);
     ds.SetCommandText(Text(kFeeders));
     ds.Open();
     ds.SetFiltered(true);
@@ -255,7 +255,7 @@ TEST_F(ClientDataSet, FilterSelectsTheRowsItsExpressionMatches)
 
 TEST_F(ClientDataSet, IndexOrdersTheRowsStablyWithNullsFirstUpwards)
 {
-    TClientDataSet ds;
+    TClientDataSet ds(&Data().Connection);
     ds.SetCommandText(Text(kFeeders));
     ds.IndexDefs.push_back({QStringLiteral("ByName"), QStringLiteral("Name;Dkor"), QStringLiteral(" Dkor")});
     ds.IndexDefs.push_back({QStringLiteral("BySection"), QStringLiteral(" SectionName "), QString()});
@@ -283,7 +283,7 @@ TEST_F(ClientDataSet, IndexOrdersTheRowsStablyWithNullsFirstUpwards)
 // "Owners" rows 1..3 (in place of the seeded ones) and a data set over them that writes back into "Owners" by "Ident".
 class EditingOwners : public QueryTest {
 protected:
-    TClientDataSet ds;
+    TClientDataSet ds{&Data().Connection};
 
     void SetUp() override
     {
@@ -426,7 +426,7 @@ TEST_F(EditingOwners, FailedApplyRollsBackOrKeepsTheRowsThatFailed)
     EXPECT_EQ(Data().Connection.transactionIndex(), -1) << "the transaction ended";
 
     // Without an update table there is nowhere to write.
-    TClientDataSet plain;
+    TClientDataSet plain(&Data().Connection);
     plain.SetCommandText(QStringLiteral(R"(select "Ident" from "Owners")"));
     plain.Open();
     EXPECT_THROW(plain.ApplyUpdates(-1), DbError);

@@ -227,7 +227,7 @@ TEST_F(StoredSettings, TheDefaultCompanyHasTheMostFeeders)
     company(QStringLiteral("Малая"), 1);
     const int big = company(QStringLiteral("Большая"), 3);
     company(QStringLiteral("Тоже большая"), 3); // the first of equal counts wins
-    EXPECT_EQ(TInitMOX::DefaultCompany(), big);
+    EXPECT_EQ(TInitMOX::DefaultCompany(Data().Connection), big);
     // Without a stored company filter, the parameter takes the default company.
     EXPECT_EQ(InitMOX().GetByIndexInt(smAOEnergoGUID), big);
     EXPECT_EQ(InitMOX().GetAOEnergoName(), QStringLiteral("Большая"));
@@ -236,11 +236,11 @@ TEST_F(StoredSettings, TheDefaultCompanyHasTheMostFeeders)
 TEST_F(StoredSettings, WithoutFeedersTheDefaultCompanyComesFromTheSettingsStore)
 {
     company(QStringLiteral("Пустая"), 0);
-    EXPECT_EQ(TInitMOX::DefaultCompany(), 0);
+    EXPECT_EQ(TInitMOX::DefaultCompany(Data().Connection), 0);
     WriteRegInteger(QStringLiteral("AOEnergo"), 12);
-    EXPECT_EQ(TInitMOX::DefaultCompany(), 12);
+    EXPECT_EQ(TInitMOX::DefaultCompany(Data().Connection), 12);
     WriteRegInteger(QStringLiteral("AOEnergo"), -3);
-    EXPECT_EQ(TInitMOX::DefaultCompany(), 0);
+    EXPECT_EQ(TInitMOX::DefaultCompany(Data().Connection), 0);
 }
 
 TEST_F(StoredSettings, AWriteTheOlderCheckRejectsUpgradesTheConstraintOnce)

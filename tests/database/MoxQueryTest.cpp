@@ -26,7 +26,7 @@ QStringList Names(TMOXCommonQuery& query)
 
 TEST_F(MoxQuery, SqlRunsItsStatementOnTheMainConnection)
 {
-    TMOXSQL sql;
+    TMOXSQL sql(Data().Connection);
     EXPECT_TRUE(sql.ParamCheck());
     sql.SetSQL({kSectionFeeders, QStringLiteral("order by GUID")});
     EXPECT_EQ(sql.SQLText(), kSectionFeeders + QStringLiteral("\norder by GUID"));
@@ -70,7 +70,8 @@ TEST_F(MoxQuery, SqlRunsItsStatementOnTheMainConnection)
 TEST_F(MoxQuery, FailingOpenShowsTheStatementAndTheErrorThenRethrows)
 {
     const QString bad = QStringLiteral(R"(select "Nope" from "Fiders")");
-    std::unique_ptr<TMOXCommonQuery> wrappers[] = {std::make_unique<TMOXSQL>(), std::make_unique<TMOXQuery>()};
+    std::unique_ptr<TMOXCommonQuery> wrappers[] = {std::make_unique<TMOXSQL>(Data().Connection),
+                                                   std::make_unique<TMOXQuery>(Data().Connection)};
     for (auto& wrapper : wrappers) {
         ui.messages.clear();
         wrapper->SetSQLText(bad);
@@ -90,7 +91,7 @@ TEST_F(MoxQuery, FailingOpenShowsTheStatementAndTheErrorThenRethrows)
 
 TEST_F(MoxQuery, StoredProcHasNoTextAndRunsTheProcedure)
 {
-    TMOXStoredProc proc;
+    TMOXStoredProc proc(Data().Connection);
     EXPECT_EQ(proc.SQL(), nullptr);
     proc.SetSQL({QStringLiteral("select 1 from rdb$database")});
     ASSERT_EQ(ui.messages.size(), 2u);
@@ -134,7 +135,7 @@ TEST_F(MoxQuery, StoredProcHasNoTextAndRunsTheProcedure)
 
 TEST_F(MoxQuery, QueryCopiesItsLinesIntoTheDataSetAndOpens)
 {
-    TMOXQuery query;
+    TMOXQuery query(Data().Connection);
     TMOXSimpleDataSet& ds = *query.ClientDataSet();
     query.SQL()->Add(QStringLiteral(R"(select GUID, "Name", "Dkor" from "Fiders")"));
     query.SQL()->Add(QStringLiteral("order by GUID"));
@@ -207,7 +208,7 @@ TEST(IndexFieldNames, DescendingNamesAreThoseBeforeADesc)
 
 TEST_F(MoxQuery, QueryPreparesAppliesAndCancelsThroughItsDataSet)
 {
-    TMOXQuery query;
+    TMOXQuery query(Data().Connection);
     try {
         query.Prepare();
         ADD_FAILURE() << "nothing to prepare";
@@ -239,7 +240,7 @@ TEST_F(MoxQuery, QueryPreparesAppliesAndCancelsThroughItsDataSet)
 // A wrapper that reports when it is freed.
 template <class Wrapper>
 struct Observed : Wrapper {
-    explicit Observed(bool& freed) : freed_(freed) {}
+    Observed(DbConnection& connection, bool& freed) : Wrapper(connection), freed_(freed) {}
     ~Observed() override { freed_ = true; }
     bool& freed_;
 };
@@ -255,10 +256,11 @@ struct SharedObserved : TMOXQuery {
 TEST(MoxQueryLinks, FreeingEitherSideFreesTheOtherOnce)
 {
     using Make = std::function<TMOXCommonQuery*(bool&)>;
+    DbConnection connection; // never opened: nothing runs
     const std::pair<const char*, Make> kinds[] = {
-        {"TMOXSQL", [](bool& freed) { return new Observed<TMOXSQL>(freed); }},
-        {"TMOXStoredProc", [](bool& freed) { return new Observed<TMOXStoredProc>(freed); }},
-        {"TMOXQuery", [](bool& freed) { return new Observed<TMOXQuery>(freed); }},
+        {"TMOXSQL", [&connection](bool& freed) { return new Observed<TMOXSQL>(connection, freed); }},
+        {"TMOXStoredProc", [&connection](bool& freed) { return new Observed<TMOXStoredProc>(connection, freed); }},
+        {"TMOXQuery", [&connection](bool& freed) { return new Observed<TMOXQuery>(connection, freed); }},
     };
     for (const auto& [name, make] : kinds) {
         SCOPED_TRACE(name);

@@ -90,9 +90,9 @@ protected:
     void Store()
     {
         RefData().SQLConnection.startTransaction();
-        WriteOwnersToBD(all);
-        WriteFidersToBD(all);
-        WriteLVFidersToBD(all);
+        WriteOwnersToBD(RefData().SQLConnection, all);
+        WriteFidersToBD(RefData().SQLConnection, all);
+        WriteLVFidersToBD(RefData().SQLConnection, all);
         RefData().SQLConnection.commit();
     }
 };

@@ -82,14 +82,14 @@ protected:
         all.SilentMode = true;
         Include(all.Options, flSelectedSamples);
         Include(all.Options, flSelectedResults);
-        EXPECT_TRUE(OpenBD(all, true));
+        EXPECT_TRUE(OpenBD(RefData().SQLConnection, all, true));
         std::vector<qint32> feeders;
         SqlStatement& s = RefData().SQLConnection.execute(QStringLiteral(R"(select GUID from "Fiders" order by GUID)"));
         while (s.next())
             feeders.push_back(IntValue(s.value(0)));
-        AddFidersBD(all, feeders);
+        AddFidersBD(RefData().SQLConnection, all, feeders);
         all.FileXML = folder.filePath(QStringLiteral("exchange.xml"));
-        EXPECT_TRUE(WriteXML(all));
+        EXPECT_TRUE(WriteXML(all, &RefData().SQLConnection));
         RefData().SQLConnection.close();
         return all.FileXML;
     }
@@ -137,7 +137,7 @@ protected:
     // `all` (the target connected): the import may name them.
     static void ChooseCompared(ImportedRows& rows, TALLFiders& all)
     {
-        for (const TCompareRow& row : CreateCompareTable(all)) {
+        for (const TCompareRow& row : CreateCompareTable(RefData().SQLConnection, all)) {
             if (row.IDBD < 0)
                 continue;
             switch (row.TypeRef) {

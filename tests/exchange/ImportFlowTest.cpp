@@ -18,7 +18,7 @@ protected:
     {
         TALLFiders first;
         ReadAndPlace(first, file);
-        EXPECT_TRUE(WriteBD_2(first));
+        EXPECT_TRUE(WriteBD_2(RefData().SQLConnection, first));
         RefData().SQLConnection.close();
         ui.beeps = 0;
         ui.messages.clear();
@@ -40,7 +40,7 @@ TEST_F(ImportFlow, EveryQuestionIsAnsweredBeforeTheImportWritesAnything)
     DbConnection& other = target.connection();
     const QStringList before = TableCounts(other);
     int exists = -1;
-    const TCompareTable table = CreateCompareTable(all);
+    const TCompareTable table = CreateCompareTable(RefData().SQLConnection, all);
     for (size_t i = 0; i < table.size(); ++i)
         if (table[i].TypeRef == 1 && table[i].IDXML == conductor.GUID() && table[i].Sync == kSyncExists)
             exists = int(i);
@@ -54,13 +54,13 @@ TEST_F(ImportFlow, EveryQuestionIsAnsweredBeforeTheImportWritesAnything)
     ui.whenAsked = [&] {
         ++asked;
         EXPECT_EQ(RefData().SQLConnection.transactionIndex(), -1) << "question " << asked;
-        EXPECT_EQ(RefConnection().transactionIndex(), -1) << "question " << asked;
+        EXPECT_EQ(RefData().SQLConnection.transactionIndex(), -1) << "question " << asked;
         if (ui.beeps == 0) { // before the closing message
             EXPECT_EQ(TableCounts(other), before) << "question " << asked;
         }
     };
 
-    ASSERT_TRUE(WriteBD_2(all));
+    ASSERT_TRUE(WriteBD_2(RefData().SQLConnection, all));
     RefData().SQLConnection.close();
 
     EXPECT_EQ(ui.comparisonTables.size(), 1u);
@@ -82,7 +82,7 @@ TEST_F(ImportFlow, ARowAnotherConnectionHoldsEndsTheImportAndLeavesTheTargetAsIt
     // The target's row of the file's first conductor gets other values, and one structure is gone:
     // the next import adds the structure, then updates the conductor's row.
     qint32 row = -1;
-    for (const TCompareRow& compared : CreateCompareTable(second))
+    for (const TCompareRow& compared : CreateCompareTable(RefData().SQLConnection, second))
         if (compared.TypeRef == 1 && compared.IDXML == second.Reference.Provods().At(0)->GUID())
             row = compared.IDBD;
     ASSERT_GT(row, 0);
@@ -96,7 +96,7 @@ TEST_F(ImportFlow, ARowAnotherConnectionHoldsEndsTheImportAndLeavesTheTargetAsIt
     second.SilentMode = false;
     ImportPlacement(second, RefData().SQLConnection).PlaceByNames();
     int update = -1;
-    const TCompareTable table = CreateCompareTable(second);
+    const TCompareTable table = CreateCompareTable(RefData().SQLConnection, second);
     for (size_t i = 0; i < table.size(); ++i)
         if (table[i].TypeRef == 1 && table[i].IDBD == row && table[i].Sync == kSyncExists)
             update = int(i);
@@ -110,7 +110,7 @@ TEST_F(ImportFlow, ARowAnotherConnectionHoldsEndsTheImportAndLeavesTheTargetAsIt
     other.execute(QStringLiteral(R"(update "Provods" set R0 = R0 where "Ident"=?)"), {QVariant(row)});
     RefData().SQLConnection.setLockTimeout(1);
 
-    EXPECT_FALSE(WriteBD_2(second));
+    EXPECT_FALSE(WriteBD_2(RefData().SQLConnection, second));
     RefData().SQLConnection.close();
     other.rollback();
     other.close();

@@ -72,7 +72,7 @@ TEST_F(ImportLockTest, AnImportWaitsForTheLockAnotherHoldsAndThenStores)
         EXPECT_FALSE(LockIsFree());
     };
 
-    ASSERT_TRUE(WriteBD_2(all));
+    ASSERT_TRUE(WriteBD_2(RefData().SQLConnection, all));
     RefData().SQLConnection.close();
 
     EXPECT_GT(stores, 0);
@@ -117,7 +117,7 @@ TEST_F(ImportLockTest, TheLockIsFreeAfterAnImportThatStoredNothing)
         ReadAndPlace(all, file);
         c.arrange(all);
         ui.messages.clear();
-        EXPECT_FALSE(WriteBD_2(all) && !all.DryRun);
+        EXPECT_FALSE(WriteBD_2(RefData().SQLConnection, all) && !all.DryRun);
         RefData().SQLConnection.close();
         EXPECT_EQ(Count("Fiders"), 0);
         EXPECT_TRUE(LockIsFree());
@@ -139,7 +139,7 @@ TEST_F(ImportLockTest, ALockThatCannotBeTakenEndsTheImportWithTheTargetAsItWas)
     const QStringList before = TableCounts(target.connection());
     target.connection().close();
 
-    EXPECT_FALSE(WriteBD_2(all));
+    EXPECT_FALSE(WriteBD_2(RefData().SQLConnection, all));
     RefData().SQLConnection.close();
 
     EXPECT_EQ(TableCounts(target.connection()), before);
@@ -160,7 +160,7 @@ TEST_F(ImportLockTest, ADatabaseWithoutTheLockRowGetsItFromItsFirstImport)
     TALLFiders all;
     ReadAndPlace(all, file);
 
-    ASSERT_TRUE(WriteBD_2(all));
+    ASSERT_TRUE(WriteBD_2(RefData().SQLConnection, all));
     RefData().SQLConnection.close();
 
     EXPECT_EQ(Count("Locks"), 1);
@@ -180,7 +180,7 @@ TEST_F(ImportLockTest, TheSecondOfTwoImportsPlacedTogetherBringsOnlySamples)
     ReadAndPlace(second, file);
     ASSERT_GT(first.LVFiderCount(), 0) << "the file holds 0.38 kV lines";
 
-    ASSERT_TRUE(WriteBD_2(first));
+    ASSERT_TRUE(WriteBD_2(RefData().SQLConnection, first));
     RefData().SQLConnection.close();
     const QStringList once = TableCounts(target.connection()) + Content(target.connection());
     const int levels = Count("PES") + Count("RES") + Count("Centers") + Count("Sections");
@@ -190,7 +190,7 @@ TEST_F(ImportLockTest, TheSecondOfTwoImportsPlacedTogetherBringsOnlySamples)
     EXPECT_EQ(first.Rechecked.fiders + first.Rechecked.levels + first.Rechecked.lvFiders, 0);
 
     ui.errorLists.clear();
-    ASSERT_TRUE(WriteBD_2(second));
+    ASSERT_TRUE(WriteBD_2(RefData().SQLConnection, second));
     RefData().SQLConnection.close();
 
     EXPECT_EQ((TableCounts(target.connection()) + Content(target.connection())).join('\n').toStdString(),
@@ -215,7 +215,7 @@ TEST_F(ImportLockTest, ANewFeederGoesBelowTheLevelsAnotherImportMadeMeanwhile)
     TALLFiders second;
     ReadAndPlace(first, file);
     ReadAndPlace(second, file);
-    ASSERT_TRUE(WriteBD_2(first));
+    ASSERT_TRUE(WriteBD_2(RefData().SQLConnection, first));
     RefData().SQLConnection.close();
     // One feeder of the first import is deleted again: only the second brings it.
     const QString gone = first.Fider(0)->Name;
@@ -238,7 +238,7 @@ TEST_F(ImportLockTest, ANewFeederGoesBelowTheLevelsAnotherImportMadeMeanwhile)
     const int fiders = Count("Fiders");
     target.connection().close();
 
-    ASSERT_TRUE(WriteBD_2(second));
+    ASSERT_TRUE(WriteBD_2(RefData().SQLConnection, second));
     RefData().SQLConnection.close();
 
     EXPECT_EQ(Levels(), levels);

@@ -16,7 +16,7 @@ TEST_F(Import, TheDemoNetworkArrivesWholeWithEveryKeyPointingAtATargetRow)
     ChooseCompared(rows, all);
     ImportPlacement(all, RefData().SQLConnection).PlaceByNames();
 
-    ASSERT_TRUE(WriteBD_2(all));
+    ASSERT_TRUE(WriteBD_2(RefData().SQLConnection, all));
     EXPECT_TRUE(all.ErrList().isEmpty()) << all.ErrList().join('\n').toStdString();
     EXPECT_EQ(ui.beeps, 1);
     RefData().SQLConnection.close();
@@ -55,7 +55,7 @@ TEST_F(Import, ASecondImportOfTheSameFileTakesEveryFeederAsSamplesOnlyAndAddsNoR
     {
         TALLFiders first;
         ReadAndPlace(first, file);
-        ASSERT_TRUE(WriteBD_2(first));
+        ASSERT_TRUE(WriteBD_2(RefData().SQLConnection, first));
         links = first.GUIDEx;
     }
     RefData().SQLConnection.close();
@@ -82,7 +82,7 @@ TEST_F(Import, ASecondImportOfTheSameFileTakesEveryFeederAsSamplesOnlyAndAddsNoR
     for (const QString& line : skipped)
         EXPECT_TRUE(line.contains(QStringLiteral("получает только замеры и результаты"))) << line.toStdString();
 
-    ASSERT_TRUE(WriteBD_2(second));
+    ASSERT_TRUE(WriteBD_2(RefData().SQLConnection, second));
     RefData().SQLConnection.close();
     EXPECT_EQ(TableCounts(target.connection()).join('\n').toStdString(), before.join('\n').toStdString());
     // Every sample was there already: each is listed as refused by the target, none went astray.
@@ -128,7 +128,7 @@ TEST_F(Import, AFeederPlacedIntoAnExistingSectionStaysThereWhenANewSectionHadThe
     ASSERT_TRUE(existing);
     ASSERT_EQ(plan.DropOn(alone, *existing).kind, ImportPlacement::Drop::Copied);
     ASSERT_EQ(plan.DropOn(section, static_cast<TmoxTreeNode&>(*existing->Parent())).kind, ImportPlacement::Drop::Copied);
-    ASSERT_TRUE(WriteBD_2(all));
+    ASSERT_TRUE(WriteBD_2(RefData().SQLConnection, all));
     RefData().SQLConnection.close();
 
     EXPECT_EQ(target.scalar(QStringLiteral(R"(select count(*) from "Fiders" where "OwnerGUID"=?)"), {QVariant(key)}), 1);
@@ -154,7 +154,7 @@ TEST_F(Import, TheImportWindowDecidesWhatIsStored)
             ImportPlacement(shown, RefData().SQLConnection).PlaceByNames();
             return false; // closed without OK
         });
-        EXPECT_FALSE(WriteBD(all));
+        EXPECT_FALSE(WriteBD(RefData().SQLConnection, all));
     }
     RefData().SQLConnection.close();
     EXPECT_EQ(target.scalar(fiders), 0);
@@ -163,7 +163,7 @@ TEST_F(Import, TheImportWindowDecidesWhatIsStored)
         TALLFiders all;
         ReadForImport(all, file);
         all.CanWriteBD = false; // the file's reference check failed: no window
-        EXPECT_FALSE(WriteBD(all));
+        EXPECT_FALSE(WriteBD(RefData().SQLConnection, all));
         EXPECT_EQ(ui.merges, 1);
     }
     {
@@ -173,7 +173,7 @@ TEST_F(Import, TheImportWindowDecidesWhatIsStored)
             ImportPlacement(shown, RefData().SQLConnection).PlaceByNames();
             return true;
         });
-        EXPECT_TRUE(WriteBD(all));
+        EXPECT_TRUE(WriteBD(RefData().SQLConnection, all));
         EXPECT_EQ(all.StoredRows()[QStringLiteral("Fiders")], all.CountFiders());
     }
     RefData().SQLConnection.close();
@@ -196,7 +196,7 @@ TEST_F(Import, AFailureHalfWayLeavesTheTargetAsItWasAndSaysWhy)
     TFiderClass& last = *all.Fider(all.CountFiders() - 1);
     last.NodeAt(last.CountNodes() - 1)->Node().si.X = 777;
 
-    EXPECT_FALSE(WriteBD_2(all));
+    EXPECT_FALSE(WriteBD_2(RefData().SQLConnection, all));
     RefData().SQLConnection.close();
 
     ASSERT_FALSE(ui.messages.empty());

@@ -129,33 +129,33 @@ protected:
     void LoadEverything(TALLFiders& all, bool oneByOne)
     {
         all.FileBD = db.database();
-        ASSERT_TRUE(OpenBD(all, true));
+        ASSERT_TRUE(OpenBD(RefData().SQLConnection, all, true));
         Include(all.Options, flSelectedSamples);
         Include(all.Options, flSelectedResults);
         if (oneByOne) {
             for (qint32 guid : Feeders())
-                AddFiderBD(all, guid);
+                AddFiderBD(RefData().SQLConnection, all, guid);
             for (int i = 0; i < all.CountFiders(); ++i) {
                 TFiderClass& f = *all.Fider(i);
                 const QString p = f.StringSamleDates(_CheckedP), w = f.StringSamleDates(_CheckedW);
-                ReadPSamples(f, p, false);
-                ReadWSamples(f, w, false);
+                ReadPSamples(RefData().SQLConnection, f, p, false);
+                ReadWSamples(RefData().SQLConnection, f, w, false);
                 for (int n = 0; n < f.CountNodes(); ++n) {
-                    ReadPLoads(f, *f.NodeAt(n), p, false);
-                    ReadWLoads(f, *f.NodeAt(n), w, false);
+                    ReadPLoads(RefData().SQLConnection, f, *f.NodeAt(n), p, false);
+                    ReadWLoads(RefData().SQLConnection, f, *f.NodeAt(n), w, false);
                 }
-                ReadPResults(f, f.StringSamleDates(_CheckedPr), false);
-                ReadWResults(f, f.StringSamleDates(_CheckedWr), false);
+                ReadPResults(RefData().SQLConnection, f, f.StringSamleDates(_CheckedPr), false);
+                ReadWResults(RefData().SQLConnection, f, f.StringSamleDates(_CheckedWr), false);
             }
             for (int i = 0; i < all.LVFiderCount(); ++i)
-                ReadLVResults(*all.LVFider(i), false);
+                ReadLVResults(RefData().SQLConnection, *all.LVFider(i), false);
         } else {
-            AddFidersBD(all, Feeders());
-            RefreshMeasurements(all);
+            AddFidersBD(RefData().SQLConnection, all, Feeders());
+            RefreshMeasurements(RefData().SQLConnection, all);
             std::vector<TLVFider*> lines;
             for (int i = 0; i < all.LVFiderCount(); ++i)
                 lines.push_back(all.LVFider(i));
-            ReadLVResultsOf(lines, false);
+            ReadLVResultsOf(RefData().SQLConnection, lines, false);
         }
     }
 };
@@ -224,10 +224,10 @@ TEST_F(Loading, LoadingAFeederTwiceRunsNoStatement)
 {
     TALLFiders all;
     const qint32 feeder = Feeders().front();
-    AddFiderBD(all, feeder);
+    AddFiderBD(RefData().SQLConnection, all, feeder);
     const QStringList before = Describe(all);
     RefData().setDatabase(db.database() + QStringLiteral(".absent")); // any statement would now fail
-    EXPECT_NO_THROW(AddFiderBD(all, feeder));
+    EXPECT_NO_THROW(AddFiderBD(RefData().SQLConnection, all, feeder));
     EXPECT_EQ(Describe(all), before);
 }
 
@@ -273,7 +273,7 @@ protected:
         c.execute(R"(insert into "Lines" (GUID,"OwnerGUID") values (113,100))");
         c.close();
         RefData().setDatabase(db.database());
-        AddFidersBD(all, {kF1, kF2});
+        AddFidersBD(RefData().SQLConnection, all, {kF1, kF2});
     }
     void TearDown() override { RefData().SQLConnection.close(); }
 
@@ -380,7 +380,7 @@ protected:
         }
         c.close();
         RefData().setDatabase(db.database());
-        ReadLVFiders(all, kF1); // the line was added after the feeders were loaded
+        ReadLVFiders(RefData().SQLConnection, all, kF1); // the line was added after the feeders were loaded
     }
 
     const _TResultbyOwner* Group(const _TResult& r, bool power, qint32 owner, qint32 calcType)
@@ -397,7 +397,7 @@ protected:
 TEST_F(ResultsReading, EachCalculationKindKeepsItsKind)
 {
     TFiderClass& f = *all.FindFiderGuid(kF1);
-    ReadPResults(f, QStringLiteral("-1,7"), false);
+    ReadPResults(RefData().SQLConnection, f, QStringLiteral("-1,7"), false);
     ASSERT_EQ(f.Rezults().PResultsCount(), 2);
     const _TResultbyOwner* plain = Group(f.Rezults(), true, 1, 0);
     const _TResultbyOwner* other = Group(f.Rezults(), true, 1, 1);
@@ -411,7 +411,7 @@ TEST_F(ResultsReading, LowVoltageGroupsCarryTheirOwnValuesUnderTheirResultNames)
 {
     ASSERT_EQ(all.LVFiderCount(), 1);
     TLVFider& line = *all.LVFider(0);
-    ReadLVResults(line, false);
+    ReadLVResults(RefData().SQLConnection, line, false);
     ASSERT_EQ(line.Results.WResultsCount(), 2);
     for (int balance : {1, 2}) {
         const _TResultbyOwner* g = Group(line.Results, false, balance, 0);
@@ -444,8 +444,9 @@ protected:
 TEST_F(OpeningDatabase, AsksForTheDatabaseOnceAndReadsItsSampleDates)
 {
     TALLFiders all;
+    DbConnection source;
     ui.fileAnswers.push_back(QString()); // cancelled
-    EXPECT_FALSE(OpenBD(all, true));
+    EXPECT_FALSE(OpenBD(source, all, true));
     ASSERT_EQ(ui.fileDialogs.size(), 1u);
     EXPECT_EQ(ui.fileDialogs[0].filter, QStringLiteral("БД|*.gdb|БД|*.fdb"));
     EXPECT_EQ(ui.fileDialogs[0].defaultExtension, QStringLiteral("gdb"));
@@ -453,17 +454,17 @@ TEST_F(OpeningDatabase, AsksForTheDatabaseOnceAndReadsItsSampleDates)
     EXPECT_TRUE(all.FileBD.isEmpty());
 
     ui.fileAnswers.push_back(db.database());
-    ASSERT_TRUE(OpenBD(all, true));
+    ASSERT_TRUE(OpenBD(source, all, true));
     EXPECT_EQ(all.FileBD, db.database());
-    EXPECT_EQ(RefData().SQLConnection.params().database, db.database());
-    EXPECT_EQ(Data().Connection.params().database, db.database());
+    EXPECT_EQ(source.params().database, db.database());
+    EXPECT_TRUE(Data().Connection.params().database.isEmpty()) << "the main connection is not the source's";
     EXPECT_FALSE(Data().Connection.isOpen()) << "opening does not log in";
     EXPECT_EQ(all.CountSampleDates(), db.scalar(R"(select count(*) from "SamplesDates" where "Ident">0)"));
     EXPECT_GT(all.CountPeriods(), 0);
     for (const TSampleDate& date : all.AllSampleDates())
         EXPECT_TRUE(Has(date.selected, _CheckedP) == date.P && Has(date.selected, _CheckedWr) == date.Wr);
 
-    EXPECT_TRUE(OpenBD(all, false)) << "a database once chosen is not asked for again";
+    EXPECT_TRUE(OpenBD(source, all, false)) << "a database once chosen is not asked for again";
     EXPECT_EQ(ui.fileDialogs.size(), 2u);
 }
 
@@ -471,7 +472,7 @@ TEST_F(OpeningDatabase, AFailureWhileReadingDatesStillOpens)
 {
     TALLFiders all;
     all.FileBD = db.database() + QStringLiteral(".absent");
-    EXPECT_TRUE(OpenBD(all, true));
+    EXPECT_TRUE(OpenBD(RefData().SQLConnection, all, true));
     EXPECT_EQ(all.CountSampleDates(), 0);
 }
 

@@ -201,7 +201,7 @@ TEST_F(LostConnection, AnImportWhoseAttachmentIsEndedStopsPromptlyAndTheTargetKe
 
     QElapsedTimer clock;
     clock.start();
-    EXPECT_FALSE(WriteBD_2(all));
+    EXPECT_FALSE(WriteBD_2(RefData().SQLConnection, all));
     EXPECT_LT(clock.elapsed(), 15000) << "no waiting for a connection that is gone";
     ASSERT_NE(ended, 0) << "the import reached its second feeder";
 

@@ -78,8 +78,8 @@ TEST_F(OwnerChain, ASectionWhoseDistrictIsMissingFillsTheSlotsBelowTheGap)
     TALLFiders all;
     all.FileBD = db.database();
     all.SilentMode = true;
-    ASSERT_TRUE(OpenBD(all, true));
-    AddFidersBD(all, feeders);
+    ASSERT_TRUE(OpenBD(RefData().SQLConnection, all, true));
+    AddFidersBD(RefData().SQLConnection, all, feeders);
 
     const TFiderClass& fider = *all.Fider(0);
     TOwners whole;

@@ -111,7 +111,7 @@ TEST_F(ReferenceSync, IdenticalConductorIsTakenAsItStands)
     TLVLine& lvLine = LVLine(7, 7);
     ui.comparisonAnswers.push_back(ScriptedInteraction::ComparisonAnswer{});
 
-    ASSERT_TRUE(SincrEquipment(all));
+    ASSERT_TRUE(SincrEquipment(RefData().SQLConnection, all));
 
     ASSERT_EQ(ui.comparisonTables.size(), 1u);
     ASSERT_EQ(ui.comparisonTables[0].size(), 1u);
@@ -163,7 +163,7 @@ TEST_P(ReferenceSyncCollision, EndsAsAnswered)
     if (!c.presses.empty())
         ui.addStrAnswers.push_back(c.presses);
 
-    ASSERT_TRUE(SincrEquipment(all));
+    ASSERT_TRUE(SincrEquipment(RefData().SQLConnection, all));
 
     const TCompareRow& shown = ui.comparisonTables.at(0).at(0);
     EXPECT_EQ(shown.Sync, QStringLiteral("существует"));
@@ -255,7 +255,7 @@ TEST_F(ReferenceSync, ApplyToAllReusesTheTextWhileItIsFree)
     ui.addStrAnswers.push_back({Press{true, QStringLiteral("новый"), true}});
     ui.addStrAnswers.push_back({Press{true, QStringLiteral("другой"), true}});
 
-    ASSERT_TRUE(SincrEquipment(all));
+    ASSERT_TRUE(SincrEquipment(RefData().SQLConnection, all));
 
     ASSERT_EQ(ui.addStrDialogs.size(), 2u);
     EXPECT_EQ(ui.addStrDialogs[1].description, QStringLiteral("АС-150(10кВ)"));
@@ -288,7 +288,7 @@ TEST_F(ReferenceSync, ApplyToAllChecksTheTextAgainstTheEntriesThePassAdds)
         askedBeforeStoring += TargetConductors().size() == 1u ? 1 : 0;
     };
 
-    ASSERT_TRUE(SincrEquipment(all));
+    ASSERT_TRUE(SincrEquipment(RefData().SQLConnection, all));
 
     ASSERT_EQ(ui.addStrDialogs.size(), 2u);
     EXPECT_EQ(asked, 4) << "the comparison, two dialogs, the refusal of the taken text";
@@ -314,7 +314,7 @@ TEST_F(ReferenceSync, ApplyToAllAfterAnUpdateKeepsEachEntrysOwnText)
     ui.comparisonAnswers.push_back(ScriptedInteraction::ComparisonAnswer{});
     ui.addStrAnswers.push_back({Press{false, std::nullopt, true}});
 
-    ASSERT_TRUE(SincrEquipment(all));
+    ASSERT_TRUE(SincrEquipment(RefData().SQLConnection, all));
 
     EXPECT_EQ(ui.addStrDialogs.size(), 1u);
     const std::map<int, QString> rows = TargetConductors();
@@ -332,7 +332,7 @@ TEST_F(ReferenceSync, ConductorListedTwiceIsInsertedTwiceAndLinesNameTheFirstRow
     TLVLine& lvLine = LVLine(7, 7);
     all.SilentMode = true;
 
-    ASSERT_TRUE(SincrEquipment(all));
+    ASSERT_TRUE(SincrEquipment(RefData().SQLConnection, all));
 
     const std::map<int, QString> rows = TargetConductors();
     ASSERT_EQ(rows.size(), 2u);
@@ -351,7 +351,7 @@ TEST_F(ReferenceSync, SilentModeShowsNoWindowButStillAsks)
     all.SilentMode = true;
     ui.addStrAnswers.push_back({Press{false, std::nullopt}});
 
-    ASSERT_TRUE(SincrEquipment(all));
+    ASSERT_TRUE(SincrEquipment(RefData().SQLConnection, all));
 
     EXPECT_TRUE(ui.comparisonTables.empty());
     EXPECT_EQ(ui.addStrDialogs.size(), 1u);
@@ -370,7 +370,7 @@ TEST_F(ReferenceSync, CancelStoresNothing)
     const int owners = db.scalar(QStringLiteral(R"(select count(*) from "Owners")"));
     const int structures = db.scalar(QStringLiteral(R"(select count(*) from "Structures")"));
 
-    EXPECT_FALSE(SincrEquipment(all));
+    EXPECT_FALSE(SincrEquipment(RefData().SQLConnection, all));
 
     ASSERT_EQ(ui.comparisonTables.size(), 1u);
     EXPECT_EQ(ui.comparisonTables[0].size(), 4u);
@@ -394,7 +394,7 @@ TEST_F(ReferenceSync, BalancesAreRemappedOnceEvenWhenTargetAndSourceIdentifiersM
     TACLineLoadInfo& three = Line(0, 3);
     all.SilentMode = true;
 
-    ASSERT_TRUE(SincrEquipment(all));
+    ASSERT_TRUE(SincrEquipment(RefData().SQLConnection, all));
 
     EXPECT_EQ(one.si.onBalance.Ident, 2);
     EXPECT_EQ(two.si.onBalance.Ident, 5);
@@ -413,7 +413,7 @@ TEST_F(ReferenceSync, PeriodMissingIsInsertedUnderItsSourceIdentifier)
     all.AddPeriod({43, QStringLiteral("Другое имя")});
     ui.comparisonAnswers.push_back(ScriptedInteraction::ComparisonAnswer{});
 
-    ASSERT_TRUE(SincrEquipment(all));
+    ASSERT_TRUE(SincrEquipment(RefData().SQLConnection, all));
 
     const TCompareTable& table = ui.comparisonTables.at(0);
     ASSERT_EQ(table.size(), 2u);
@@ -435,9 +435,9 @@ TEST_F(ReferenceSync, LongNamesAreStoredCutAndFoundCutNextTime)
     TACLineLoadInfo& line = Line(0, 9, 9);
     all.SilentMode = true;
 
-    ASSERT_TRUE(SincrEquipment(all));
+    ASSERT_TRUE(SincrEquipment(RefData().SQLConnection, all));
 
-    const TCompareTable table = CreateCompareTable(all); // the second import of the same names
+    const TCompareTable table = CreateCompareTable(RefData().SQLConnection, all); // the second import of the same names
     ASSERT_EQ(table.size(), 2u);
     EXPECT_EQ(table[0].Name, longName.left(60));
     EXPECT_EQ(table[1].NameSh, longShort.left(8));
@@ -472,13 +472,13 @@ TEST_P(ReferenceSyncBlankAddStr, FindsTheRowItWasStoredAs)
     source.addStr = GetParam().second;
     TProvod& entry = SourceConductor(7, source);
 
-    const TCompareTable table = CreateCompareTable(all);
+    const TCompareTable table = CreateCompareTable(RefData().SQLConnection, all);
 
     ASSERT_EQ(table.size(), 1u);
     EXPECT_EQ(table[0].Sync, QStringLiteral("совпадает"));
     EXPECT_EQ(table[0].IDBD, target);
-    EXPECT_TRUE(AddStrInUse(entry, source.addStr.toString()));
-    EXPECT_FALSE(AddStrInUse(entry, QStringLiteral("другой")));
+    EXPECT_TRUE(AddStrInUse(RefData().SQLConnection, entry, source.addStr.toString()));
+    EXPECT_FALSE(AddStrInUse(RefData().SQLConnection, entry, QStringLiteral("другой")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sides, ReferenceSyncBlankAddStr,
@@ -521,7 +521,7 @@ TEST_F(ReferenceSync, EveryKindFindsItsTwinAndNoticesAChange)
         auto* twin = targetBook.Add();
         fill(*twin);
         twin->Edited = true;
-        twin->SaveBD(errors);
+        twin->SaveBD(RefData().SQLConnection, errors);
         stored.push_back(twin->GUID());
         auto* entry = sourceBook.Add();
         fill(*entry);
@@ -536,7 +536,7 @@ TEST_F(ReferenceSync, EveryKindFindsItsTwinAndNoticesAChange)
     TCurrentLimitReactorsRef* cr = both(twins.CurrentLimitReactorsRefs(), all.Reference.CurrentLimitReactorsRefs(), 114, reactor);
     ASSERT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
 
-    const TCompareTable same = CreateCompareTable(all);
+    const TCompareTable same = CreateCompareTable(RefData().SQLConnection, all);
     const std::vector<qint32> kinds{4, 6, 5, 7, 2, 14};
     const QStringList names{QStringLiteral("ТМ-400(10кВ)"), QStringLiteral("ТДТН-25000(110кВ)"),
                             QStringLiteral("ТРДН-25000(110кВ)"), QStringLiteral("ТДТН-25000(110кВ)"),
@@ -555,7 +555,7 @@ TEST_F(ReferenceSync, EveryKindFindsItsTwinAndNoticesAChange)
     ta->DeltaUotpB = 2;
     sw->Ioff = 25;
     cr->X = 0.3;
-    const TCompareTable changed = CreateCompareTable(all);
+    const TCompareTable changed = CreateCompareTable(RefData().SQLConnection, all);
     ASSERT_EQ(changed.size(), kinds.size());
     for (size_t i = 0; i + 1 < changed.size(); ++i) {
         EXPECT_EQ(changed[i].Sync, QStringLiteral("существует")) << changed[i].TypeRef;
@@ -566,8 +566,8 @@ TEST_F(ReferenceSync, EveryKindFindsItsTwinAndNoticesAChange)
 
     // The key with another parameter is free for every kind that has one.
     for (const TBaseElement* e : std::initializer_list<const TBaseElement*>{t2, t3, tss, ta, sw}) {
-        EXPECT_TRUE(AddStrInUse(*e, QString()));
-        EXPECT_FALSE(AddStrInUse(*e, QStringLiteral("другой")));
+        EXPECT_TRUE(AddStrInUse(RefData().SQLConnection, *e, QString()));
+        EXPECT_FALSE(AddStrInUse(RefData().SQLConnection, *e, QStringLiteral("другой")));
     }
 }
 

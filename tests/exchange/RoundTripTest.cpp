@@ -52,15 +52,15 @@ protected:
         all.FileBD = db.database();
         Include(all.Options, flSelectedSamples);
         Include(all.Options, flSelectedResults);
-        EXPECT_TRUE(OpenBD(all, true));
+        EXPECT_TRUE(OpenBD(RefData().SQLConnection, all, true));
         std::vector<qint32> feeders;
         SqlStatement& s = db.connection().execute(R"(select GUID from "Fiders" order by GUID)");
         while (s.next())
             feeders.push_back(IntValue(s.value(0)));
         db.connection().close();
-        AddFidersBD(all, feeders);
+        AddFidersBD(RefData().SQLConnection, all, feeders);
         all.FileXML = file;
-        EXPECT_TRUE(WriteXML(all));
+        EXPECT_TRUE(WriteXML(all, &RefData().SQLConnection));
     }
 
     // The file's bytes with the moment of writing taken out.

@@ -85,12 +85,12 @@ TEST_F(SampleWriting, AKnownIntervalKeepsItsRowAndANewOneGetsTheInsertedKey)
     TSampleDate known = NewDate(900, 1);
     known.SampleDate1 = dateFrom;
     known.SampleDate2 = dateTo;
-    EXPECT_EQ(EnsureSampleDate(known), dateKey);
+    EXPECT_EQ(EnsureSampleDate(RefData().SQLConnection, known), dateKey);
     const int before = Count(QStringLiteral(R"(select count(*) from "SamplesDates")"));
-    const qint32 fresh = EnsureSampleDate(NewDate(901, 3));
+    const qint32 fresh = EnsureSampleDate(RefData().SQLConnection, NewDate(901, 3));
     EXPECT_EQ(Count(QStringLiteral(R"(select count(*) from "SamplesDates")")), before + 1);
     EXPECT_EQ(Count(QStringLiteral(R"(select max("Ident") from "SamplesDates")")), fresh);
-    EXPECT_EQ(EnsureSampleDate(NewDate(902, 3)), fresh) << "the same interval again";
+    EXPECT_EQ(EnsureSampleDate(RefData().SQLConnection, NewDate(902, 3)), fresh) << "the same interval again";
 }
 
 TEST_F(SampleWriting, DatesAreReKeyedOnceEvenWhenANewKeyIsAnotherDatesOldKey)
@@ -110,7 +110,7 @@ TEST_F(SampleWriting, DatesAreReKeyedOnceEvenWhenANewKeyIsAnotherDatesOldKey)
     Sample(f, _PSamples, fiderKey, dateKey);
     Sample(f, _PSamples, fiderKey, 777);
 
-    WriteSampleDatesToBD(all);
+    WriteSampleDatesToBD(RefData().SQLConnection, all);
 
     const qint32 second = all.AllSampleDates()[1].Ident;
     EXPECT_NE(second, dateKey);
@@ -125,7 +125,7 @@ TEST_F(SampleWriting, EachKindGoesToItsTableAndRefusedRowsAreListed)
 {
     const TSampleDate date = NewDate(dateKey, 1); // the key is the target's; the rows are new
     all.AddSampleDate(date);
-    const qint32 fresh = EnsureSampleDate(NewDate(0, 11));
+    const qint32 fresh = EnsureSampleDate(RefData().SQLConnection, NewDate(0, 11));
     all.AllSampleDates()[0].Ident = fresh;
     TFiderClass& f = *all.NewFider(fiderKey);
     f.Unom = 10;
@@ -138,7 +138,7 @@ TEST_F(SampleWriting, EachKindGoesToItsTableAndRefusedRowsAreListed)
     Sample(f, _PSamples, fiderKey, fresh).P = 6;       // a second head sample of the date: refused
     Sample(f, _PSamples, fiderKey, 424242).P = 1;      // a date the import does not carry: left alone
 
-    WriteFiderSamples(all, f);
+    WriteFiderSamples(RefData().SQLConnection, all, f);
 
     EXPECT_EQ(Rows("PSamples", fresh), 1);
     EXPECT_EQ(Rows("PLoads", fresh), 1);
@@ -157,7 +157,7 @@ TEST_F(SampleWriting, EachKindGoesToItsTableAndRefusedRowsAreListed)
 
 TEST_F(SampleWriting, GeneratedCoordinatesAddTheComputedFromLoadsMarker)
 {
-    const qint32 fresh = EnsureSampleDate(NewDate(0, 13));
+    const qint32 fresh = EnsureSampleDate(RefData().SQLConnection, NewDate(0, 13));
     TSampleDate date = NewDate(fresh, 13);
     all.AddSampleDate(date);
     all.GenCoors = true;
@@ -165,7 +165,7 @@ TEST_F(SampleWriting, GeneratedCoordinatesAddTheComputedFromLoadsMarker)
     f.Unom = 6;
     Sample(f, _PSamples, fiderKey, fresh).P = 5;
 
-    WriteFiderSamples(all, f);
+    WriteFiderSamples(RefData().SQLConnection, all, f);
 
     SqlStatement& w = RefData().SQLConnection.execute(
         QStringLiteral(R"(select "Wa","Wr","T","U","Kzap","SampleType" from "WSamples" where "SampleIdent"=%1 and GUID=%2)").arg(fresh).arg(fiderKey));
@@ -181,7 +181,7 @@ TEST_F(SampleWriting, GeneratedCoordinatesAddTheComputedFromLoadsMarker)
 
 TEST_F(SampleWriting, ResultsGetOneHeadRowPerKindDateAndObject)
 {
-    const qint32 fresh = EnsureSampleDate(NewDate(0, 15));
+    const qint32 fresh = EnsureSampleDate(RefData().SQLConnection, NewDate(0, 15));
     all.AddSampleDate(NewDate(fresh, 15));
     TFiderClass& f = *all.NewFider(fiderKey);
     _TResult& r = f.Rezults();
@@ -196,7 +196,7 @@ TEST_F(SampleWriting, ResultsGetOneHeadRowPerKindDateAndObject)
     w.AdItem(QStringLiteral("T"))->Value = 744;
     w.AdItem(QStringLiteral("DWa_line_cu"))->Value = 12;
 
-    WriteFiderResults(all, f);
+    WriteFiderResults(RefData().SQLConnection, all, f);
 
     EXPECT_TRUE(all.ErrList().isEmpty()) << all.ErrList().join('\n').toStdString();
     EXPECT_FALSE(r.UpdatedGuid);
@@ -209,14 +209,14 @@ TEST_F(SampleWriting, ResultsGetOneHeadRowPerKindDateAndObject)
 
     // Written again (a second import): the head row is found, the repeated rows are refused and listed.
     r.UpdatedGuid = true;
-    WriteFiderResults(all, f);
+    WriteFiderResults(RefData().SQLConnection, all, f);
     EXPECT_EQ(Count(QStringLiteral(R"(select count(*) from "MVResults" where "SampleIdent"=%1)").arg(fresh)), 1);
     EXPECT_EQ(all.ErrList().size(), 3) << all.ErrList().join('\n').toStdString();
 }
 
 TEST_F(SampleWriting, LowVoltageLoadsAndResultsKeepBothPartsOfARow)
 {
-    const qint32 fresh = EnsureSampleDate(NewDate(0, 17));
+    const qint32 fresh = EnsureSampleDate(RefData().SQLConnection, NewDate(0, 17));
     all.AddSampleDate(NewDate(fresh, 17));
     TLVFider& lv = *all.NewLVFider();
     lv.GUID = lvKey;
@@ -235,8 +235,8 @@ TEST_F(SampleWriting, LowVoltageLoadsAndResultsKeepBothPartsOfARow)
     row.AdItem(QStringLiteral("dP"))->Value = 1.05;
     row.AdItem(QStringLiteral("kdp"))->Value = 1.22; // stored in the column "Kdp"
 
-    WriteLVSamples(all, lv);
-    WriteLVResults(all, lv);
+    WriteLVSamples(RefData().SQLConnection, all, lv);
+    WriteLVResults(RefData().SQLConnection, all, lv);
 
     EXPECT_TRUE(all.ErrList().isEmpty()) << all.ErrList().join('\n').toStdString();
     SqlStatement& l = RefData().SQLConnection.execute(

@@ -132,7 +132,7 @@ TEST_P(StoredKeys, AreTheImportsOwnOrChosenAndWhatIsLeftOutIsNamed)
     ChooseCompared(rows, all);
     ImportPlacement plan(all, RefData().SQLConnection);
     plan.PlaceByNames();
-    const bool stored = WriteBD_2(all);
+    const bool stored = WriteBD_2(RefData().SQLConnection, all);
     RefData().SQLConnection.close();
 
     if (c.refused) {
@@ -370,7 +370,7 @@ TEST_F(StoredKeys, SamplesOfADateTheFileLacksAreNamedAndNeverStoredUnderAnotherD
     ReadForImport(all, file);
     ChooseCompared(rows, all);
     ImportPlacement(all, RefData().SQLConnection).PlaceByNames();
-    ASSERT_TRUE(WriteBD_2(all));
+    ASSERT_TRUE(WriteBD_2(RefData().SQLConnection, all));
     RefData().SQLConnection.close();
 
     bool named = false;
@@ -405,7 +405,7 @@ TEST_F(StoredKeys, WithoutSchemesTheFeedersKeepTheirResultsAndWhatHangsOnNodesIs
         Exclude(all.Fider(i)->Options, flTopology);
     ChooseCompared(rows, all);
     ImportPlacement(all, RefData().SQLConnection).PlaceByNames();
-    ASSERT_TRUE(WriteBD_2(all));
+    ASSERT_TRUE(WriteBD_2(RefData().SQLConnection, all));
     RefData().SQLConnection.close();
 
     const QString results = QStringLiteral(R"(select count(*) from "MVResults")");

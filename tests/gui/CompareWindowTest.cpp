@@ -328,7 +328,7 @@ TEST_F(Import, UpdateChosenInTheComparisonWindowUpdatesTheTargetsRow)
             QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
         },
         shown);
-    ASSERT_TRUE(WriteBD_2(all));
+    ASSERT_TRUE(WriteBD_2(RefData().SQLConnection, all));
     RefData().SQLConnection.close();
 
     EXPECT_TRUE(shown) << "the comparison window was shown";

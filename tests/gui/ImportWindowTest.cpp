@@ -142,7 +142,7 @@ protected:
     {
         TALLFiders before;
         ReadAndPlace(before, file);
-        ASSERT_TRUE(WriteBD_2(before));
+        ASSERT_TRUE(WriteBD_2(RefData().SQLConnection, before));
         RefData().SQLConnection.close();
     }
 

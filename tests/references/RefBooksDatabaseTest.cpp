@@ -53,7 +53,7 @@ TEST_P(RoundTrip, EveryBookComesBackFieldByFieldThroughItsSection)
     SetDecimalSeparator(QLatin1Char(GetParam()));
     TReference source;
     for (TXMLCustomClass* book : source.Books()) {
-        book->ReadBD(rReadAll, nullptr);
+        book->ReadBD(RefData().SQLConnection, rReadAll, nullptr);
         EXPECT_GT(book->Count(), 0) << book->SectionName() << ": the demo database fills every book";
     }
     pugi::xml_document written;
@@ -126,7 +126,7 @@ TEST_F(RefBooksOnDemo, FeederModeReadsExactlyWhatTheOwnersUse)
 
     for (const QStringList& where : {QStringList{all}, lists}) {
         TReference container;
-        container.OpenBD(rReadFider, &where);
+        container.OpenBD(RefData().SQLConnection, rReadFider, &where);
         std::set<int> conductors = mv;
         conductors.insert(lv.begin(), lv.end());
         EXPECT_EQ(Guids(container.Provods()), conductors);
@@ -141,10 +141,10 @@ TEST_F(RefBooksOnDemo, FeederModeReadsExactlyWhatTheOwnersUse)
     }
 
     TReference none;
-    none.OpenBD(rReadFider, nullptr);
+    none.OpenBD(RefData().SQLConnection, rReadFider, nullptr);
     EXPECT_EQ(none.Provods().Count(), 0);
     const QStringList unsafe{QStringLiteral("1) or (1=1")};
-    EXPECT_THROW(none.Provods().ReadBD(rReadFider, &unsafe), std::exception);
+    EXPECT_THROW(none.Provods().ReadBD(RefData().SQLConnection, rReadFider, &unsafe), std::exception);
 }
 
 // The statements feeder mode ran when they carried the owner lists themselves: the first list in "%S",
@@ -263,7 +263,7 @@ TEST_F(RefBooksOnDemo, FeederModeStatementsReturnTheRowsTheOwnerListsSelected)
         for (size_t i = 0; i < c.statements.size(); ++i) {
             const std::vector<QStringList> expected = RowsOf(db.connection().execute(ListStatementText(c.before[i], lists)));
             EXPECT_FALSE(expected.empty()) << c.book->SectionName() << " statement " << i;
-            const OwnerKeys owners(lists);
+            const OwnerKeys owners(RefData().SQLConnection, lists);
             EXPECT_EQ(RowsOf(RefData().SQLConnection.execute(c.statements[i])), expected)
                 << c.book->SectionName() << " statement " << i;
         }
@@ -281,7 +281,7 @@ TEST_F(RefBooksOnDemo, FeederModeFailsWhenTheOwnersKeysCannotBeHandedOver)
     const QStringList owners{JoinKeys(std::vector<int>(feeders.begin(), feeders.end()), 0, feeders.size())};
     TReference container;
     try {
-        container.OpenBD(rReadFider, &owners);
+        container.OpenBD(RefData().SQLConnection, rReadFider, &owners);
         FAIL() << "the books were read without the owners' keys";
     } catch (const DbError& error) {
         EXPECT_TRUE(error.message().contains(QStringLiteral("tmpGUIDs"))) << error.message().toStdString();
@@ -294,7 +294,7 @@ TEST_F(RefBooksOnDemo, OpenBDFillsTheOtherBooksWhenOneTableIsMissing)
     db.connection().executeOnce(QStringLiteral(R"(drop table "TransformsSS")"));
     db.connection().close();
     TReference container;
-    container.OpenBD(rReadAll, nullptr);
+    container.OpenBD(RefData().SQLConnection, rReadAll, nullptr);
     EXPECT_EQ(container.TransformsSS().Count(), 0);
     for (TXMLCustomClass* book : std::initializer_list<TXMLCustomClass*>{
              &container.Provods(), &container.Transforms(), &container.Transforms3(), &container.TransformsA(),
@@ -305,7 +305,7 @@ TEST_F(RefBooksOnDemo, OpenBDFillsTheOtherBooksWhenOneTableIsMissing)
 TEST_F(RefBooksOnDemo, LowVoltageCablesReadTheirNeutralData)
 {
     TProvods book;
-    book.ReadBD(rReadAll, nullptr);
+    book.ReadBD(RefData().SQLConnection, rReadAll, nullptr);
     const std::set<int> withNeutral = Idents(R"(select "Ident" from "Cables")");
     ASSERT_FALSE(withNeutral.empty());
     int checked = 0;
@@ -352,7 +352,7 @@ protected:
 TEST_F(Storing, NewEntriesTakeTheIdentifierTheInsertHandsBack)
 {
     TProvod p = conductor("Провод", 10, 0);
-    p.SaveBD(errors);
+    p.SaveBD(RefData().SQLConnection, errors);
     ASSERT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_GT(p.GUID(), 0);
     EXPECT_EQ(p.OldGUID(), p.GUID());
@@ -362,10 +362,10 @@ TEST_F(Storing, NewEntriesTakeTheIdentifierTheInsertHandsBack)
 
     p.R0 = 0.5;
     p.Edited = true;
-    p.SaveBD(errors);
+    p.SaveBD(RefData().SQLConnection, errors);
     EXPECT_EQ(scalar(QStringLiteral(R"(select count(*) from "Provods" where "Ident"=%1 and R0=0.5)").arg(p.GUID())), 1);
     p.Deleted = true;
-    p.SaveBD(errors);
+    p.SaveBD(RefData().SQLConnection, errors);
     EXPECT_EQ(scalar(QStringLiteral(R"(select count(*) from "Provods" where "Ident"=%1)").arg(p.GUID())), 0);
 }
 
@@ -383,10 +383,10 @@ TEST_P(ConductorTypes, TypeRowIsFoundOrCreatedWithTheCableRule)
     const TypeCase& c = GetParam();
     const int typesBefore = scalar(R"(select count(*) from "ProvodTypes")");
     TProvod first = conductor(c.name, c.unom, c.flags);
-    first.SaveBD(errors);
+    first.SaveBD(RefData().SQLConnection, errors);
     TProvod second = conductor(c.name, c.unom, c.flags);
     second.Marka = QStringLiteral("другой");
-    second.SaveBD(errors);
+    second.SaveBD(RefData().SQLConnection, errors);
     ASSERT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(first.ProvodType, second.ProvodType);
     EXPECT_EQ(scalar(R"(select count(*) from "ProvodTypes")"), typesBefore + 1) << "one type row for both";
@@ -408,19 +408,19 @@ TEST_F(Storing, CableNeutralDataIsKeptReplacedOrDropped)
     p.CabR0 = 0.6;
     p.CabIdop = 150;
     p.CabNumberPhases = 4;
-    p.SaveBD(errors);
+    p.SaveBD(RefData().SQLConnection, errors);
     ASSERT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
     const QString row = QStringLiteral(R"(select count(*) from "Cables" where "Ident"=%1)").arg(p.GUID());
     EXPECT_EQ(scalar(row + QStringLiteral(R"( and "PhaseNull_F"=50 and "NumberPhases"=4)")), 1);
 
     p.CabR0 = 0.7;
     p.Edited = true;
-    p.SaveBD(errors);
+    p.SaveBD(RefData().SQLConnection, errors);
     EXPECT_EQ(scalar(row + QStringLiteral(R"( and "PhaseNull_R0"=0.7)")), 1);
 
     p.CabF = 0; // no neutral data: the row is left alone
     p.Edited = true;
-    p.SaveBD(errors);
+    p.SaveBD(RefData().SQLConnection, errors);
     EXPECT_EQ(scalar(row), 1);
 
     p.CabF = p.F; // neutral repeats the phases: no row is kept
@@ -429,7 +429,7 @@ TEST_F(Storing, CableNeutralDataIsKeptReplacedOrDropped)
     p.CabB0 = p.B0;
     p.CabIdop = p.Idop;
     p.Edited = true;
-    p.SaveBD(errors);
+    p.SaveBD(RefData().SQLConnection, errors);
     EXPECT_EQ(scalar(row), 0);
     EXPECT_TRUE(errors.isEmpty());
 }
@@ -444,13 +444,13 @@ TEST_F(Storing, SwitchingDeviceTypesAreFoundByNameOrCreated)
     known.SwitchGType = 5; // the source's type identifier
     known.Inom = 630;
     known.Edited = true;
-    known.SaveBD(errors);
+    known.SaveBD(RefData().SQLConnection, errors);
     EXPECT_EQ(known.SwitchGType, 77);
     TSwitchGR fresh = known;
     fresh.sName = QStringLiteral("Разъединитель");
     fresh.ReplaceGUID(-1);
     fresh.Edited = true;
-    fresh.SaveBD(errors);
+    fresh.SaveBD(RefData().SQLConnection, errors);
     ASSERT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_NE(fresh.SwitchGType, 77);
     EXPECT_EQ(scalar(QStringLiteral(R"(select count(*) from "SwitchGN" where "Ident"=%1 and "Name"='Разъединитель')")
@@ -469,12 +469,12 @@ TEST_F(Storing, OptionalColumnsAreNullWhenZero)
     t.Unom = 10;
     t.Snom = 400;
     t.Edited = true;
-    t.SaveBD(errors);
+    t.SaveBD(RefData().SQLConnection, errors);
     EXPECT_EQ(scalar(QStringLiteral(R"(select count(*) from "Transforms2" where "Ident"=%1 and "NumberOtp" is null )"
                                     R"(and "DeltaUotp" is null and "Snom"=400)").arg(t.GUID())),
               1);
     TTransforms book;
-    book.ReadBD(rReadAll, nullptr);
+    book.ReadBD(RefData().SQLConnection, rReadAll, nullptr);
     ASSERT_EQ(book.Count(), 1);
     EXPECT_EQ(book.At(0)->Notv, 0);
     EXPECT_EQ(book.At(0)->DeltaOtv, 0);
@@ -485,13 +485,13 @@ TEST_F(Storing, OptionalColumnsAreNullWhenZero)
     reactor.Snom = QStringLiteral("630");
     reactor.X = 0.45;
     reactor.Edited = true;
-    reactor.SaveBD(errors);
+    reactor.SaveBD(RefData().SQLConnection, errors);
     const QString byIdent = QStringLiteral(R"(select count(*) from "CurrentLimitReactorsRef" where "Ident"=%1 and )").arg(reactor.GUID());
     EXPECT_EQ(scalar(byIdent + QStringLiteral(R"("Ksv" is null)")), 1);
     db.connection().execute(R"(update "CurrentLimitReactorsRef" set "Ksv"=0.5 where "Ident"=?)", {reactor.GUID()});
     reactor.X = 0.5;
     reactor.Edited = true;
-    reactor.SaveBD(errors);
+    reactor.SaveBD(RefData().SQLConnection, errors);
     EXPECT_EQ(scalar(byIdent + QStringLiteral(R"("Ksv"=0.5 and "X"=0.5)")), 1) << "the update leaves Ksv alone";
     EXPECT_TRUE(errors.isEmpty());
 }
@@ -509,7 +509,7 @@ TEST_F(Storing, AFailingEntryAddsItsLineAndTheOthersAreStored)
     fine->Unom = 10;
     fine->Snom = 250;
     fine->Edited = true;
-    book.WriteBD();
+    book.WriteBD(RefData().SQLConnection);
     // The entry's line says which field of which table refused which value.
     EXPECT_EQ(book.ErrList(), QStringList{QStringLiteral("ТМГ-1000/10-1000 (10 кВ): значение «ТМГ-1000/10» длиннее, чем "
                                                          "допускает поле «TypeTR» таблицы «Transforms2» (допустимая длина 8)")});
@@ -523,7 +523,7 @@ TEST_F(Storing, AFailingEntryAddsItsLineAndTheOthersAreStored)
     r->Marka = QString(200, QLatin1Char('x'));
     r->Unom = 35;
     r->Edited = true;
-    reactors.WriteBD();
+    reactors.WriteBD(RefData().SQLConnection);
     // A long mark is cut in the line as in the value it quotes.
     const QString cut = QString(59, QLatin1Char('x')) + QStringLiteral("…");
     EXPECT_EQ(reactors.ErrList(), QStringList{cut + QStringLiteral(" (35 кВ): значение «") + cut +
@@ -539,7 +539,7 @@ TEST_F(Storing, InlineBooksInsertUpdateAndDeleteTheirRows)
     m->Unom = QStringLiteral("3x230/400");
     m->PrefailureLife = 150000;
     m->Edited = true;
-    meters.WriteBD();
+    meters.WriteBD(RefData().SQLConnection);
     ASSERT_TRUE(meters.ErrList().isEmpty()) << meters.ErrList().join(QLatin1Char('\n')).toStdString();
     const int ident = m->GUID();
     const QString row = QStringLiteral(R"(select count(*) from "MetersRef" where "Ident"=%1)").arg(ident);
@@ -547,11 +547,11 @@ TEST_F(Storing, InlineBooksInsertUpdateAndDeleteTheirRows)
 
     m->PrefailureLife = 200000;
     m->Edited = true;
-    meters.WriteBD();
+    meters.WriteBD(RefData().SQLConnection);
     EXPECT_EQ(scalar(row + QStringLiteral(R"( and "PrefailureLife"=200000)")), 1);
 
     meters.MarkDelete(m);
-    meters.WriteBD();
+    meters.WriteBD(RefData().SQLConnection);
     EXPECT_EQ(meters.Count(), 0);
     EXPECT_EQ(scalar(row), 0);
     EXPECT_TRUE(ui.errorLists.empty());

@@ -58,8 +58,8 @@ protected:
     {
         all.FileBD = source.database();
         all.SilentMode = true;
-        ASSERT_TRUE(OpenBD(all, true));
-        AddFidersBD(all, feeders);
+        ASSERT_TRUE(OpenBD(RefData().SQLConnection, all, true));
+        AddFidersBD(RefData().SQLConnection, all, feeders);
     }
     // The whole network written to a file and read back as the import window reads it.
     void ReadExported(TALLFiders& all)
@@ -68,7 +68,7 @@ protected:
             TALLFiders exported;
             Load(exported, Feeders());
             exported.FileXML = folder.filePath(QStringLiteral("exchange.xml"));
-            ASSERT_TRUE(WriteXML(exported));
+            ASSERT_TRUE(WriteXML(exported, &RefData().SQLConnection));
             RefData().SQLConnection.close();
         }
         all.SilentMode = true;
@@ -274,7 +274,7 @@ TEST_F(FileTree, NodesKeepTheirObjectsWhileTheExportAddsFeeders)
 
     // The export goes on: the other feeders arrive with their owners and 0.38 kV lines ...
     const int ownersBefore = all.CountOwnersRead();
-    AddFidersBD(all, later);
+    AddFidersBD(RefData().SQLConnection, all, later);
     ASSERT_GT(all.CountOwnersRead(), ownersBefore);
     // ... and a section row that no node shows, ahead of shown rows, is removed.
     int removed = -1;

@@ -54,7 +54,7 @@ protected:
     }
     void TearDown() override { ReleaseDataModules(); }
 
-    TFeederListDataSets& lists() { return ::FeederLists(); }
+    TFeederListDataSets& lists() { return Data().Part<TFeederListDataSets>(); }
 
     int scalar(const QString& sql, const std::vector<QVariant>& values = {}) { return db->scalar(sql, values); }
     void execute(const QString& sql, const std::vector<QVariant>& values = {})

@@ -388,7 +388,7 @@ TEST_F(MoxTreeTest, WithoutTheSettingsTableNoCompanyIsSelected)
     withoutSettings.connection().close();
     WriteRegString(QStringLiteral("user_name"), DefaultUserName());
     vault.entries[QStringLiteral("Password")] = DefaultPassword();
-    InstallInitMOXStorage();
+    InstallInitMOXStorage(Data());
     struct Uninstall {
         ~Uninstall()
         {

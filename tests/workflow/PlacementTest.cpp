@@ -35,7 +35,7 @@ protected:
         {
             TALLFiders first;
             ReadAndPlace(first, file);
-            EXPECT_TRUE(WriteBD_2(first));
+            EXPECT_TRUE(WriteBD_2(RefData().SQLConnection, first));
             links = first.GUIDEx;
         }
         RefData().SQLConnection.close();
@@ -206,7 +206,7 @@ TEST_F(Placement, AFeederOfAnotherVoltageStaysOutOfTheNewSectionItsFirstFeederGa
     ASSERT_TRUE(copy);
     EXPECT_EQ(plan.DropOn(odd, *copy).kind, ImportPlacement::Drop::VoltageMismatch);
 
-    ASSERT_TRUE(WriteBD_2(all));
+    ASSERT_TRUE(WriteBD_2(RefData().SQLConnection, all));
     RefData().SQLConnection.close();
     EXPECT_EQ(target.scalar(QStringLiteral(R"(select count(*) from "Fiders")")), all.CountFiders() - 1);
     EXPECT_EQ(target.scalar(QStringLiteral(R"(select count(*) from "Fiders" where "Name"=?)"), {QVariant(odd.Text())}), 0);

@@ -139,6 +139,7 @@ TEST_F(Roads, TheLaunchedSilentImportStoresNoFileThatLacksReferences)
         EXPECT_EQ(shown.ErrList().filter(QRegularExpression(QStringLiteral("^Провод.*=%1$").arg(missing))).size(), 1)
             << shown.ErrList().join('\n').toStdString();
         EXPECT_TRUE(ui.errorLists.empty());
+        RefData().setDatabase(shown.FileBD); // the window's connection, as the import window points it
         ImportPlacement(shown, RefData().SQLConnection).PlaceByNames();
         return true;
     });
@@ -198,9 +199,12 @@ TEST_F(Roads, ASourceDatabaseIsReadAsTheFileExportedOfIt)
     TALLFiders all;
     all.FileBD = target.database();
     RefData().setDatabase(all.FileBD);
-    ReadImportSource(all, source.database());
+    std::unique_ptr<DbConnection> sourceConnection;
+    ReadImportSource(all, source.database(), sourceConnection);
     EXPECT_EQ(ContentSummary(ContentOf(all)), ContentSummary(ContentOf(fromFile)));
     EXPECT_EQ(all.FileXML, source.database());
+    ASSERT_TRUE(sourceConnection) << "the store reads the source again through a connection of its own";
+    EXPECT_EQ(sourceConnection->params().database, source.database());
     EXPECT_EQ(RefData().SQLConnection.params().database, target.database());
     EXPECT_EQ(Lines(RefData().SQLConnection, QStringLiteral(R"(select "Name" from "AOEnergo")")),
               QStringList{QStringLiteral("Целевая компания")});

@@ -22,15 +22,6 @@
 
 namespace {
 
-ConnectionParams UnattendedParams(const QString& database)
-{
-    ConnectionParams params;
-    params.database = database;
-    params.userName = DefaultUserName();
-    params.password = DefaultPassword();
-    return params;
-}
-
 void Print(const QString& text) { std::printf("%s\n", text.toUtf8().constData()); }
 
 // What a new database is filled with once its schema is in.
