@@ -69,11 +69,9 @@ protected:
     static QProcessEnvironment Environment(int waitSeconds)
     {
         const QString config = folder_->filePath(QStringLiteral("config-%1").arg(waitSeconds));
-        QDir().mkpath(config + QStringLiteral("/MOX 3"));
-        QFile settings(config + QStringLiteral("/MOX 3/3.1.conf"));
-        if (settings.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            settings.write(QStringLiteral("[General]\nHeldDatabaseWaitSeconds=%1\n").arg(waitSeconds).toUtf8());
-        return ToolEnvironment(config, QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+        const QProcessEnvironment env = ToolEnvironment(config, QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+        WriteProgramSettings(config, env, {QStringLiteral("HeldDatabaseWaitSeconds=%1").arg(waitSeconds)});
+        return env;
     }
 
     static QTemporaryDir* folder_;

@@ -44,6 +44,7 @@ protected:
         folder_ = new QTemporaryDir;
         const QString source = folder_->filePath(QStringLiteral("source.fdb"));
         file_ = new QString(folder_->filePath(QStringLiteral("exchange.xml")));
+        WriteProgramSettings(folder_->filePath(QStringLiteral("config")), Environment());
         MakeDemoExchangeFile(source, *file_, feeders, 5, true, Environment());
     }
 

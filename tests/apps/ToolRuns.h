@@ -4,7 +4,10 @@
 // tool wrote.
 
 #include "database/DbConnection.h"
+#include "database/PasswordCipher.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -35,6 +38,23 @@ inline QProcessEnvironment ToolEnvironment(const QString& config, const QString&
         env.insert(QStringLiteral("ISC_PASSWORD"), QStringLiteral("masterkey"));
     }
     return env;
+}
+
+// Writes the programs' settings under `config` (the folder ToolEnvironment names): the "Key=value" lines
+// of `settings`, and a saved login of the environment's user, its password enciphered as an older
+// installation kept it (what a machine without a credential store finds), so that the desktop program
+// logs in to its target without the dialog.
+inline void WriteProgramSettings(const QString& config, const QProcessEnvironment& env, const QStringList& settings = {})
+{
+    QDir().mkpath(config + QStringLiteral("/MOX 3"));
+    QFile file(config + QStringLiteral("/MOX 3/3.1.conf"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << file.fileName().toStdString();
+    constexpr qint32 kKey = 4242;
+    QStringList lines{QStringLiteral("[General]"), QStringLiteral("CW=%1").arg(kKey),
+                      QStringLiteral("user_name=") + env.value(QStringLiteral("ISC_USER")),
+                      QStringLiteral("Password=") + EncipherPassword(env.value(QStringLiteral("ISC_PASSWORD")), kKey)};
+    lines += settings;
+    file.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
 }
 
 // Runs the command-line tool to its end (five minutes at the most).
