@@ -15,15 +15,6 @@
 
 namespace {
 
-ConnectionParams ParamsFor(const QString& database)
-{
-    ConnectionParams params;
-    params.database = database;
-    params.userName = DefaultUserName();
-    params.password = DefaultPassword();
-    return params;
-}
-
 // The schema-only database every embedded test copies, so that a test's set-up is a file copy. The
 // test run makes it once (MOX_TEST_TEMPLATE names it); a test program run on its own makes its own.
 const QString& TemplateFile()
@@ -34,7 +25,7 @@ const QString& TemplateFile()
         if (!shared.isEmpty() && QFile::exists(shared))
             return shared;
         const QString file = folder.filePath(QStringLiteral("template.fdb"));
-        CreateMoxDatabase(ParamsFor(file), false);
+        CreateMoxDatabase(UnattendedParams(file), false);
         return file;
     }();
     return path;
@@ -95,7 +86,7 @@ TestDatabase::~TestDatabase()
     }
 }
 
-ConnectionParams TestDatabase::params() const { return ParamsFor(database_); }
+ConnectionParams TestDatabase::params() const { return UnattendedParams(database_); }
 
 DbConnection& TestDatabase::connection()
 {
