@@ -1,9 +1,9 @@
 #include "exchange/FiderStoring.h"
 
-#include "exchange/ExchangeInteraction.h"
 #include "common/DecimalSeparator.h"
 #include "common/HierarchyLevel.h"
 #include "common/Readable.h"
+#include "common/UserInteraction.h"
 #include "common/Value.h"
 #include "database/DbConnection.h"
 #include "database/DbError.h"
@@ -621,16 +621,6 @@ void WriteLVSegments(DbConnection& target, TALLFiders& all, LVStore& line)
 }
 
 } // namespace
-
-bool WriteBD(DbConnection& target, TALLFiders& all)
-{
-    if (!all.CanWriteBD || !OpenBD(target, all, false))
-        return false;
-    all.ResetWriteSelection();
-    if (!ExchangeUi().showMerge(all))
-        return false;
-    return WriteBD_2(target, all);
-}
 
 bool WriteBD_2(DbConnection& target, TALLFiders& all, DbConnection* source)
 {

@@ -15,13 +15,6 @@
 
 class DbConnection;
 
-// The whole import: unless the exchange file's reference check failed (CanWriteBD) or the target cannot
-// be opened, every selection is reset and the import window lets the user place the file's objects;
-// when it closes with OK, everything placed is stored (WriteBD_2). The target database (asked for when
-// the container names none) becomes the database of `target`, a connection the caller keeps for it.
-// False when nothing was stored.
-bool WriteBD(DbConnection& target, TALLFiders& all);
-
 // Stores what the import window chose (selected feeders and 0.38 kV lines, their owners, the write-owner
 // table) into the database of `target`: a source database's reference entries, samples and results are
 // read afresh first, through `source`, the import's own connection open on it (the container names the

@@ -2,6 +2,8 @@
 
 #include "database/SettingsStore.h"
 #include "database/DbError.h"
+#include "exchange/ExchangeInteraction.h"
+#include "exchange/FiderLoading.h"
 #include "exchange/FiderStoring.h"
 #include "exchange/FileReader.h"
 
@@ -137,6 +139,16 @@ bool TImportRun::Store(bool dryRun)
 {
     all_.DryRun = dryRun;
     return WriteBD_2(target_, all_, source_.get());
+}
+
+bool WriteBD(DbConnection& target, TALLFiders& all)
+{
+    if (!all.CanWriteBD || !OpenBD(target, all, false))
+        return false;
+    all.ResetWriteSelection();
+    if (!ExchangeUi().showMerge(all))
+        return false;
+    return WriteBD_2(target, all);
 }
 
 QStringList RunImport(const QString& database, const QString& file, bool silent)

@@ -95,6 +95,13 @@ private:
     std::unique_ptr<ImportPlacement> placement_;
 };
 
+// The whole import: unless the exchange file's reference check failed (CanWriteBD) or the target cannot
+// be opened, every selection is reset and the import window lets the user place the file's objects;
+// when it closes with OK, everything placed is stored (WriteBD_2). The target database (asked for when
+// the container names none) becomes the database of `target`, a connection the caller keeps for it.
+// False when nothing was stored.
+bool WriteBD(DbConnection& target, TALLFiders& all);
+
 // The import started from the main window or the command line: a fresh container for the target
 // database (`database`, or asked for when no such file exists) and the exchange file (`file`, or chosen
 // in the import window when no such file exists) goes through the import window and, confirmed there,

@@ -3,6 +3,8 @@
 // the same file only adds what is new; and an import that fails half-way leaves the target as it was.
 #include "ImportFixture.h"
 
+#include "workflow/ImportRun.h"
+
 namespace {
 
 TEST_F(Import, TheDemoNetworkArrivesWholeWithEveryKeyPointingAtATargetRow)
