@@ -320,11 +320,7 @@ TEST_P(CommandLineBadFiles, AreRefusedOrImportedWithoutTheRowsTheyBreakNamed)
     ASSERT_EQ(Tool({QStringLiteral("create-db"), target, QStringLiteral("--company"), QStringLiteral("Приёмник")}).code, 0);
 
     DbConnection db;
-    ConnectionParams params;
-    params.database = target;
-    params.userName = QStringLiteral("SYSDBA");
-    params.password = QStringLiteral("masterkey");
-    db.setParams(params);
+    db.setParams(EmbeddedParams(target));
     ImportedRows rows(db);
     for (const char* table : {"AOEnergo", "Owners", "Structures"})
         rows.ChooseAll(QString::fromLatin1(table)); // the company, and the groups and structures every database holds

@@ -84,16 +84,22 @@ inline void MakeDemoExchangeFile(const QString& source, const QString& file, int
     }
 }
 
+// A connection's parameters for a database the tools made on the embedded engine.
+inline ConnectionParams EmbeddedParams(const QString& database)
+{
+    ConnectionParams params;
+    params.database = database;
+    params.userName = QStringLiteral("SYSDBA");
+    params.password = QStringLiteral("masterkey");
+    return params;
+}
+
 // The first value of a query on an embedded database the tool wrote (as SYSDBA), null when there is no
 // row.
 inline QVariant DatabaseValue(const QString& database, const QString& sql, const std::vector<QVariant>& values = {})
 {
     DbConnection db;
-    ConnectionParams params;
-    params.database = database;
-    params.userName = QStringLiteral("SYSDBA");
-    params.password = QStringLiteral("masterkey");
-    db.setParams(params);
+    db.setParams(EmbeddedParams(database));
     SqlStatement& s = db.execute(sql, values);
     const QVariant value = s.next() ? s.value(0) : QVariant();
     s.finish();
